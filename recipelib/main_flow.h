@@ -1,0 +1,101 @@
+// The steps that the three converters share from start to end: banner,
+// command line, opening the files, the question and its answer, the closing
+// summary and the fixed stops. Each program's flow calls these steps in
+// order, with its own converter procedures between them; where the programs
+// differ, the MainFlowVariant record says how.
+#ifndef RECIPELIB_MAIN_FLOW_H_
+#define RECIPELIB_MAIN_FLOW_H_
+
+#include <string>
+#include <string_view>
+
+#include "recipelib/platform/text_file.h"
+
+namespace recipelib {
+
+enum class ProgramKind { Chef, Master, Book };
+
+// A banner row of two cells: the converter's side and the source product's.
+struct NoticeRow {
+  std::string_view Left;
+  std::string_view Right;
+};
+
+// Every difference between the main flows of the three programs.
+struct MainFlowVariant {
+  ProgramKind Program;
+  std::string_view ProductName;  // "Compu-Chef", "Meal-Master", "Edna's Cook Book"
+  int RightCellWidth;            // of the notice rows
+  bool FillProductNameCell;      // pad the product name on the version row
+  NoticeRow Notices[3];          // banner rows 7 to 9
+  int BannerClosingLines;        // empty lines after the banner's second rule
+  std::string_view UsageLine;    // empty for a program that takes no argument
+};
+
+extern const MainFlowVariant ChefFlow;
+extern const MainFlowVariant MasterFlow;
+extern const MainFlowVariant BookFlow;
+
+// The files the main flow owns for the whole run. SourceFile is the export
+// of CHEFIMPT and MASTIMPT, or RECIPE.ECB of BOOKIMPT; ListFile is LIST.ECB.
+extern platform::TextFile SourceFile;
+extern platform::TextFile ListFile;
+extern platform::TextFile OutputFile;
+
+inline constexpr std::string_view OutputFileName = "RECIPE.TXT";
+
+// Sets up the console, clears the screen and shows the banner.
+void ShowBanner(const MainFlowVariant& flow);
+
+// The source file name from the command line, used whole. Without one,
+// shows the usage message and ends the program with exit code 0.
+std::string SourceArgument(const MainFlowVariant& flow, int argc, char** argv);
+
+// Opens SourceFile for reading (CHEFIMPT, MASTIMPT); when it cannot be
+// opened, "Can find or open file: " and the name end the program.
+void OpenSource(const MainFlowVariant& flow, std::string_view name);
+
+// Opens LIST.ECB and then RECIPE.ECB (BOOKIMPT), found whatever the case of
+// their names; the first that cannot be opened ends the program with the
+// critical-error block.
+void OpenBookInputs();
+
+// Creates RECIPE.TXT, emptying any earlier file of that name; when it cannot
+// be created, the program's open-failure stop names it.
+void CreateOutput(const MainFlowVariant& flow);
+
+// Asks whether to convert `count` recipes and waits for "Y" or "N"; returns
+// the letter in upper case after echoing it and two line ends.
+char AskQuestion(long long count);
+
+// The closing summary: 15 lines for CHEFIMPT and MASTIMPT, 17 for BOOKIMPT.
+void ShowClosingSummary(const MainFlowVariant& flow);
+
+// The reader's stop for a source that ends inside a recipe: shows
+// "Error: unexpected end of file,  program halted" and ends with code 0.
+// The records already written stay in RECIPE.TXT.
+[[noreturn]] void UnexpectedEndStop();
+
+// The normal end: exit code 0.
+[[noreturn]] void FinishProgram();
+
+// Checked file operations for the converters and the flows. A failure ends
+// the program with one line naming the file and the system's reason, and
+// exit code 1; the records already written stay.
+void RewindChecked(platform::TextFile& file);
+void CloseChecked(platform::TextFile& file);
+void SkipLineChecked(platform::TextFile& file);
+void ReadLineChecked(platform::TextFile& file, char* out, std::size_t capacity,
+                     std::size_t& length);
+template <std::size_t N>
+void ReadLineChecked(platform::TextFile& file, ShortText<N>& line) {
+  std::size_t length = 0;
+  ReadLineChecked(file, line.Data(), N, length);
+  line.SetLength(length);
+}
+void WriteLineChecked(platform::TextFile& file, std::string_view text);
+[[noreturn]] void FileFailureStop(const platform::TextFile& file, platform::FileResult result);
+
+}  // namespace recipelib
+
+#endif  // RECIPELIB_MAIN_FLOW_H_

@@ -1,0 +1,70 @@
+// The text console of the converters: 80 columns, code page 437 bytes shown
+// as UTF-8, one key read without echo, pauses, colours and the break key.
+// When standard output is not a terminal the output is plain text with "\n"
+// line ends and nothing else (no screen clearing, no colours, no pauses).
+#ifndef RECIPELIB_PLATFORM_CONSOLE_H_
+#define RECIPELIB_PLATFORM_CONSOLE_H_
+
+#include <string_view>
+
+namespace recipelib::platform {
+
+// Looks at standard input and output and installs the break-key handler.
+// Called once, before any other console operation.
+void InitConsole();
+
+// True when standard output is a terminal.
+bool OutputIsTerminal();
+
+// Empties the screen and puts the cursor at the top left (terminal only).
+void ClearScreen();
+
+// Writes code page 437 text. A control byte (0x00-0x1F, 0x7F) is shown as
+// its code page 437 glyph, never sent raw.
+void Write(std::string_view text);
+void WriteLine(std::string_view text);
+
+// Writes text that is already in the terminal's own encoding (a file name
+// from the command line), with control bytes shown as glyphs.
+void WriteNative(std::string_view text);
+
+// Writes `value` in decimal right-aligned in a field of `width` characters;
+// a longer number is written in full, width 0 writes the digits alone.
+void WriteNumber(long long value, int width);
+
+// Waits for one key and returns its character, without echo. From a
+// terminal the keys are read raw (an escape sequence of an arrow or function
+// key comes back as one character 0); from any other standard input the
+// bytes are read one by one. At the end of standard input the answer "N" is
+// returned. Ctrl-C is the break key.
+char ReadKey();
+
+// Pauses `milliseconds` when standard output is a terminal; otherwise returns
+// at once.
+void Pause(int milliseconds);
+
+// Sets the text and background colours (PC colour numbers 0 to 15, 0 to 7).
+void SetColours(int text, int background);
+
+// The video mode the terminal stands for: 3 for a colour terminal, 7 for one
+// without colour (NO_COLOR set, or TERM empty or "dumb").
+int VideoMode();
+
+// Sets a video mode; on a terminal this clears the screen.
+void SetVideoMode(int mode);
+
+// Shows everything written so far.
+void FlushConsole();
+
+// Ends the program with `code`: shows what was written, puts the terminal
+// back and exits. The one way out of every program.
+[[noreturn]] void EndProgram(int code);
+
+// Acts on the break key if it was pressed: shows "^C" and a line end, keeps
+// the finished records of every output file and ends with code 255. Every
+// console operation calls it.
+void CheckBreak();
+
+}  // namespace recipelib::platform
+
+#endif  // RECIPELIB_PLATFORM_CONSOLE_H_

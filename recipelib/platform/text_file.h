@@ -1,0 +1,103 @@
+// Text files as the converters read and write them: lines that end at a
+// carriage return (or at a line feed in a file that holds no carriage return
+// at all), Ctrl-Z as the end of the file, and CR LF after every line written.
+// Every operation gives a result code; the reason of a failure is kept in
+// the file record for the one-line report.
+#ifndef RECIPELIB_PLATFORM_TEXT_FILE_H_
+#define RECIPELIB_PLATFORM_TEXT_FILE_H_
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recipelib/short_text.h"
+
+namespace recipelib::platform {
+
+enum class FileResult {
+  Ok = 0,
+  OpenFailed,
+  ReadFailed,
+  WriteFailed,
+  CloseFailed,
+};
+
+// One open text file. The fields belong to this unit; other code only passes
+// the record to the procedures below. A record must not be copied or moved
+// while it is open (the break key finds open output files by address).
+struct TextFile {
+  std::FILE* Handle = nullptr;
+  std::string Name;          // the name it was opened with
+  bool Writing = false;
+  bool LineFeedEnds = false;  // the file holds no carriage return: LF ends a line
+  int ErrorNumber = 0;        // the system's code of the last failure, 0 if none
+  // Reading: a window of the file.
+  std::vector<char> Buffer;
+  std::size_t Position = 0;
+  std::size_t Filled = 0;
+  bool PhysicalEnd = false;  // nothing more to read from the handle
+  bool ControlZ = false;     // a Ctrl-Z byte was met: the file ends there
+  // Writing: lines not yet handed to the system. Everything before
+  // RecordEnd belongs to finished records.
+  std::vector<char> Pending;
+  std::size_t RecordEnd = 0;
+};
+
+// Opens an existing file for reading at its first line. A directory, or a
+// file that opens but cannot be read, fails with OpenFailed.
+FileResult OpenForReading(TextFile& file, std::string_view name);
+
+// Sets an open input file back to its first line.
+FileResult Rewind(TextFile& file);
+
+// Creates `name` for writing; an existing file of that name is emptied.
+FileResult CreateForWriting(TextFile& file, std::string_view name);
+
+// Reads the next line into `out`, which holds `capacity` characters: the
+// characters up to the line end, the first `capacity` of them when the line
+// is longer (the rest of that line is skipped). At the end of the file the
+// line is empty. Sets `length` to the characters stored.
+FileResult ReadLine(TextFile& file, char* out, std::size_t capacity, std::size_t& length);
+
+template <std::size_t N>
+FileResult ReadLine(TextFile& file, ShortText<N>& line) {
+  std::size_t length = 0;
+  const FileResult result = ReadLine(file, line.Data(), N, length);
+  line.SetLength(length);
+  return result;
+}
+
+// Skips the next line without keeping any of it.
+FileResult SkipLine(TextFile& file);
+
+// True at the physical end of the file and at a Ctrl-Z byte.
+bool AtEnd(TextFile& file);
+
+// Writes `text` followed by carriage return and line feed.
+FileResult WriteLine(TextFile& file, std::string_view text);
+
+// Marks that every line written so far belongs to finished records. When the
+// break key ends the program, an output file keeps exactly the lines written
+// up to its last mark: never half a record.
+void MarkRecordEnd(TextFile& file);
+
+// Hands every line written to the system and closes the file. Closing a file
+// that is not open succeeds and does nothing.
+FileResult Close(TextFile& file);
+
+// True while the file is open.
+bool IsOpen(const TextFile& file);
+
+// The system's words for the last failure of `file` ("No space left on
+// device"), or an empty text when there was none.
+std::string FailureReason(const TextFile& file);
+
+// The break key's way out: every open output file keeps the lines up to its
+// last record mark and is closed; failures are ignored, the program is ending.
+void CloseOutputFilesAtBreak();
+
+}  // namespace recipelib::platform
+
+#endif  // RECIPELIB_PLATFORM_TEXT_FILE_H_

@@ -1,0 +1,31 @@
+// The lines of a record of RECIPE.TXT, the Mealwright ASCII format: the
+// start line, title, empty line, servings, categories, "<I>" with the
+// ingredient lines and "<P>" with the preparation lines. Every line ends in
+// carriage return and line feed.
+#ifndef RECIPELIB_RECIPE_FORMAT_H_
+#define RECIPELIB_RECIPE_FORMAT_H_
+
+#include <string_view>
+
+namespace recipelib {
+
+// "<S>", 25 hyphens, " Mealwright ", 25 hyphens: 65 characters.
+inline constexpr std::string_view RecordStartLine =
+    "<S>------------------------- Mealwright -------------------------";
+inline constexpr std::string_view IngredientsMarker = "<I>";
+inline constexpr std::string_view PreparationMarker = "<P>";
+
+// The pause after every converted recipe, in milliseconds.
+inline constexpr int RecipePause = 300;
+
+// Appends one line to RECIPE.TXT (OutputFile); a failed write ends the
+// program with the one-line report.
+void WriteRecordLine(std::string_view line);
+
+// Marks that the lines written so far form finished records; the break key
+// never leaves RECIPE.TXT with less than that or more.
+void EndRecord();
+
+}  // namespace recipelib
+
+#endif  // RECIPELIB_RECIPE_FORMAT_H_

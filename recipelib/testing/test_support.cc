@@ -1,0 +1,204 @@
+#include "recipelib/testing/test_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "recipelib/platform/console.h"
+
+namespace recipelib::testing {
+namespace {
+
+// Feeds `input` to `fd` and closes it; a reader that stops early is fine.
+void FeedAndClose(int fd, std::string_view input) {
+  std::size_t done = 0;
+  while (done < input.size()) {
+    const ssize_t n = ::write(fd, input.data() + done, input.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+std::string ReadAll(int fd) {
+  std::string out;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// Runs `child` in a fork with the input fed through a temporary file (so a
+// large input never blocks) and standard output collected through a pipe.
+RunResult RunForked(const std::function<void()>& child, std::string_view input) {
+  char input_path[] = "/tmp/mealwright-input-XXXXXX";
+  const int input_fd = ::mkstemp(input_path);
+  if (input_fd < 0) return {};
+  FeedAndClose(input_fd, input);
+  int out_pipe[2];
+  if (::pipe(out_pipe) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open(input_path, O_RDONLY);
+    ::dup2(in, 0);
+    ::close(in);
+    ::dup2(out_pipe[1], 1);
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    child();
+    _exit(127);
+  }
+  ::close(out_pipe[1]);
+  RunResult result;
+  result.Output = ReadAll(out_pipe[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.ExitCode = ExitCodeOf(status);
+  ::unlink(input_path);
+  return result;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/mealwright-test-XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  path_ = made ? made : "";
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  // Make everything writable again first, so a test that took rights away
+  // still leaves nothing behind.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_symlink(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::File(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir, std::string_view input) {
+  return RunForked(
+      [&] {
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        _exit(127);
+      },
+      input);
+}
+
+RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
+                     std::string_view input) {
+  return RunForked(
+      [&] {
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0) _exit(126);
+        body();
+        platform::FlushConsole();
+        _exit(0);
+      },
+      input);
+}
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c > 0x7E) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+::testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  const std::size_t from = at > 60 ? at - 60 : 0;
+  return ::testing::AssertionFailure()
+         << "the texts differ from byte " << at << " on (actual " << actual.size()
+         << " bytes, expected " << expected.size() << ")\n  actual:   ..."
+         << Escaped(actual.substr(from, 160)) << "\n  expected: ..."
+         << Escaped(expected.substr(from, 160));
+}
+
+std::string CorpusDirectory() {
+  const std::string dir = MEALWRIGHT_CORPUS_DIR;
+  std::error_code ignored;
+  return std::filesystem::is_directory(dir, ignored) ? dir : std::string();
+}
+
+ShortText<79> PaddedTo79(std::string_view text) {
+  ShortText<79> padded = text;
+  while (padded.Length() < 79) padded.Append(' ');
+  return padded;
+}
+
+}  // namespace recipelib::testing

@@ -1,0 +1,82 @@
+// Test-only helpers: temporary directories, files as bytes, running a
+// program or a piece of this process with given standard input, capturing
+// what it shows, and a byte-for-byte comparison that shows where two texts
+// part.
+#ifndef RECIPELIB_TESTING_TEST_SUPPORT_H_
+#define RECIPELIB_TESTING_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recipelib/short_text.h"
+
+namespace recipelib::testing {
+
+// A fresh directory under the system's temporary folder, removed with all
+// its contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Path() + "/" + name.
+  std::string File(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+std::string ReadFileBytes(const std::string& path);
+bool FileExists(const std::string& path);
+
+struct RunResult {
+  int ExitCode = -1;   // the exit code, or 128 + signal number after a signal
+  std::string Output;  // everything written to standard output
+};
+
+// Runs `program` with `args` in directory `dir`, `input` on its standard
+// input (closed after it), and collects its standard output. Standard error
+// goes to the test's own.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir, std::string_view input);
+
+// Runs `body` in a child process of this test, in directory `dir` (empty:
+// stay), with `input` on standard input, and collects its standard output
+// and the code it ends with (0 when `body` returns).
+RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
+                     std::string_view input);
+
+// Succeeds when the two byte strings are equal; otherwise tells the first
+// differing offset and shows both around it with CR, LF and bytes outside
+// printable ASCII escaped.
+::testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected);
+
+// `text` with CR, LF, tabs and bytes outside 0x20-0x7E written as escapes.
+std::string Escaped(std::string_view text);
+
+// The directory of the shared Meal-Master corpus as the build was told it,
+// or an empty string when it is not there.
+std::string CorpusDirectory();
+
+// `text` followed by blanks up to 79 characters.
+ShortText<79> PaddedTo79(std::string_view text);
+
+}  // namespace recipelib::testing
+
+namespace recipelib {
+// Lets a failing expectation print a ShortText as text.
+template <std::size_t N>
+void PrintTo(const ShortText<N>& text, std::ostream* os) {
+  *os << '"' << testing::Escaped(text.View()) << '"';
+}
+}  // namespace recipelib
+
+#endif  // RECIPELIB_TESTING_TEST_SUPPORT_H_
