@@ -30,6 +30,7 @@ struct MainFlowVariant {
   NoticeRow Notices[3];          // banner rows 7 to 9
   int BannerClosingLines;        // empty lines after the banner's second rule
   std::string_view UsageLine;    // empty for a program that takes no argument
+  bool UsageBetweenEmptyLines;   // an empty line before and after the usage line
 };
 
 extern const MainFlowVariant ChefFlow;

@@ -37,8 +37,11 @@ struct TextFile {
   std::vector<char> Buffer;
   std::size_t Position = 0;
   std::size_t Filled = 0;
-  bool PhysicalEnd = false;  // nothing more to read from the handle
-  bool ControlZ = false;     // a Ctrl-Z byte was met: the file ends there
+  bool PhysicalEnd = false;    // nothing more to read from the handle
+  bool ControlZ = false;       // a Ctrl-Z byte was met: the file ends there
+  bool SkipLineFeed = false;   // a line ended at CR: an LF right after it goes too
+  bool ReadError = false;      // a read failed while looking ahead
+  bool BufferFromStart = false;  // Buffer holds the file from its first byte
   // Writing: lines not yet handed to the system. Everything before
   // RecordEnd belongs to finished records.
   std::vector<char> Pending;
@@ -94,9 +97,10 @@ bool IsOpen(const TextFile& file);
 // device"), or an empty text when there was none.
 std::string FailureReason(const TextFile& file);
 
-// The break key's way out: every open output file keeps the lines up to its
-// last record mark and is closed; failures are ignored, the program is ending.
-void CloseOutputFilesAtBreak();
+// The way out of the program (the break key among others): every output file
+// still open keeps the lines up to its last record mark and is closed;
+// failures are ignored, the program is ending.
+void CloseOutputFilesAtExit();
 
 }  // namespace recipelib::platform
 

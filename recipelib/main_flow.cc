@@ -1,0 +1,272 @@
+#include "recipelib/main_flow.h"
+
+#include <string>
+
+#include "recipelib/platform/console.h"
+#include "recipelib/platform/directory.h"
+#include "recipelib/short_text.h"
+
+namespace recipelib {
+
+namespace {
+
+constexpr std::string_view BannerTitle = "Mealwright Conversion Utility for ";
+constexpr std::string_view VersionText = "Version 1.1";
+constexpr std::size_t LeftCellWidth = 40;
+constexpr std::size_t RuleLength = 70;
+constexpr char RuleCharacter = '\xCD';  // the double horizontal line
+
+constexpr NoticeRow Notices[3] = {
+    {"Mealwright conversion utilities", "Source format"},
+    {"Free to use, provided as is", "rights belong to"},
+    {"without warranty of any kind", "their owners"},
+};
+
+constexpr std::string_view OpenFailureText = "Can find or open file: ";  // one trailing blank
+constexpr std::string_view QuestionStart = "    Start conversion of ";   // 4 leading, 1 trailing
+constexpr std::string_view QuestionEnd = " recipes?  [Y/N]  ";           // 2 trailing blanks
+constexpr std::string_view UnexpectedEndText = "Error: unexpected end of file,  program halted";
+
+// The closing summary's texts, each ending in blanks.
+constexpr std::string_view SummaryConverted = "Recipes converted to Mealwright ASCII format           ";
+constexpr std::string_view SummaryNewFile = "MEALWRIT.TXT is the new text file                      ";
+constexpr std::string_view SummarySteps = "Steps for completion of conversion:                    ";
+constexpr std::string_view SummaryEdit = "     1. Edit RECIPE.TXT for corrections                 ";
+constexpr std::string_view SummaryRun = "     2. Run CONVERT.EXE                                 ";
+
+// BOOKIMPT's critical-error block, indented by 14 blanks.
+constexpr std::string_view CriticalIndent = "              ";
+
+ShortText<70> RuleText() {
+  ShortText<70> rule;
+  for (std::size_t i = 0; i < RuleLength; ++i) rule.Append(RuleCharacter);
+  return rule;
+}
+
+// `text` filled up with blanks to `width` characters.
+ShortText<100> Cell(std::string_view text, std::size_t width) {
+  ShortText<100> cell = text;
+  while (cell.Length() < width) cell.Append(' ');
+  return cell;
+}
+
+void WriteRow(std::string_view left, std::string_view right, std::size_t right_width) {
+  platform::Write(Cell(left, LeftCellWidth).View());
+  platform::WriteLine(Cell(right, right_width).View());
+}
+
+void WriteEmptyLines(int count) {
+  for (int i = 0; i < count; ++i) platform::WriteLine("");
+}
+
+[[noreturn]] void OpenFailureStop(std::string_view name) {
+  platform::Write(OpenFailureText);
+  platform::WriteNative(name);
+  platform::WriteLine("");
+  platform::EndProgram(0);
+}
+
+[[noreturn]] void CriticalErrorStop(std::string_view name) {
+  platform::WriteLine("");
+  platform::Write(CriticalIndent);
+  platform::WriteLine("Critical Error");
+  platform::WriteLine("");
+  platform::Write(CriticalIndent);
+  platform::Write("Can not find ");
+  platform::Write(name);
+  platform::WriteLine(" file");
+  platform::WriteLine("");
+  platform::Write(CriticalIndent);
+  platform::WriteLine("Program Aborted");
+  platform::WriteLine("");
+  platform::EndProgram(0);
+}
+
+char FoldToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string_view FailedAction(platform::FileResult result) {
+  switch (result) {
+    case platform::FileResult::OpenFailed:
+      return "opening";
+    case platform::FileResult::ReadFailed:
+      return "reading";
+    case platform::FileResult::WriteFailed:
+      return "writing";
+    case platform::FileResult::CloseFailed:
+      return "closing";
+    case platform::FileResult::Ok:
+      break;
+  }
+  return "using";
+}
+
+}  // namespace
+
+const MainFlowVariant ChefFlow = {
+    .Program = ProgramKind::Chef,
+    .ProductName = "Compu-Chef",
+    .RightCellWidth = 24,
+    .FillProductNameCell = true,
+    .Notices = {Notices[0], Notices[1], Notices[2]},
+    .BannerClosingLines = 3,
+    .UsageLine = "Correct usage:  CHEFIMPT file_name ",
+    .UsageBetweenEmptyLines = false,
+};
+
+const MainFlowVariant MasterFlow = {
+    .Program = ProgramKind::Master,
+    .ProductName = "Meal-Master",
+    .RightCellWidth = 18,
+    .FillProductNameCell = true,
+    .Notices = {Notices[0], Notices[1], Notices[2]},
+    .BannerClosingLines = 3,
+    .UsageLine = "Correct usage:  MASTIMPT file_name ",
+    .UsageBetweenEmptyLines = true,
+};
+
+const MainFlowVariant BookFlow = {
+    .Program = ProgramKind::Book,
+    .ProductName = "Edna's Cook Book",
+    .RightCellWidth = 22,
+    .FillProductNameCell = false,
+    .Notices = {Notices[0], Notices[1], Notices[2]},
+    .BannerClosingLines = 1,
+    .UsageLine = "",
+    .UsageBetweenEmptyLines = false,
+};
+
+platform::TextFile SourceFile;
+platform::TextFile ListFile;
+platform::TextFile OutputFile;
+
+void ShowBanner(const MainFlowVariant& flow) {
+  platform::InitConsole();
+  platform::ClearScreen();
+  const ShortText<70> rule = RuleText();
+  const std::size_t right_width = static_cast<std::size_t>(flow.RightCellWidth);
+  WriteEmptyLines(2);
+  platform::Write(BannerTitle);
+  platform::WriteLine(flow.ProductName);
+  WriteEmptyLines(1);
+  platform::WriteLine(rule.View());
+  platform::Write(Cell(VersionText, LeftCellWidth).View());
+  platform::WriteLine(flow.FillProductNameCell ? Cell(flow.ProductName, right_width).View()
+                                               : flow.ProductName);
+  for (const NoticeRow& row : flow.Notices) WriteRow(row.Left, row.Right, right_width);
+  platform::WriteLine(rule.View());
+  WriteEmptyLines(flow.BannerClosingLines);
+}
+
+std::string SourceArgument(const MainFlowVariant& flow, int argc, char** argv) {
+  const std::string name = argc > 1 && argv[1] != nullptr ? argv[1] : "";
+  if (!name.empty()) return name;
+  if (flow.UsageBetweenEmptyLines) WriteEmptyLines(1);
+  platform::WriteLine(flow.UsageLine);
+  if (flow.UsageBetweenEmptyLines) WriteEmptyLines(1);
+  platform::EndProgram(0);
+}
+
+void OpenSource(const MainFlowVariant&, std::string_view name) {
+  if (platform::OpenForReading(SourceFile, name) != platform::FileResult::Ok) {
+    OpenFailureStop(name);
+  }
+}
+
+void OpenBookInputs() {
+  if (platform::OpenForReading(ListFile, platform::FindFileIgnoringCase("LIST.ECB")) !=
+      platform::FileResult::Ok) {
+    CriticalErrorStop("LIST.ECB");
+  }
+  if (platform::OpenForReading(SourceFile, platform::FindFileIgnoringCase("RECIPE.ECB")) !=
+      platform::FileResult::Ok) {
+    CriticalErrorStop("RECIPE.ECB");
+  }
+}
+
+void CreateOutput(const MainFlowVariant& flow) {
+  if (platform::CreateForWriting(OutputFile, OutputFileName) == platform::FileResult::Ok) return;
+  if (flow.Program == ProgramKind::Book) CriticalErrorStop(OutputFileName);
+  OpenFailureStop(OutputFileName);
+}
+
+char AskQuestion(long long count) {
+  platform::WriteLine("");
+  platform::Write(QuestionStart);
+  platform::WriteNumber(count, 0);
+  platform::Write(QuestionEnd);
+  char answer = 0;
+  while (answer != 'Y' && answer != 'N') answer = FoldToUpper(platform::ReadKey());
+  platform::WriteLine(std::string_view(&answer, 1));
+  platform::WriteLine("");
+  return answer;
+}
+
+void ShowClosingSummary(const MainFlowVariant& flow) {
+  const ShortText<70> rule = RuleText();
+  if (flow.Program == ProgramKind::Book) {
+    WriteEmptyLines(3);
+    platform::WriteLine(rule.View());
+  } else {
+    WriteEmptyLines(1);
+    platform::WriteLine(rule.View());
+    WriteEmptyLines(1);
+  }
+  platform::WriteLine(SummaryConverted);
+  WriteEmptyLines(1);
+  platform::WriteLine(SummaryNewFile);
+  WriteEmptyLines(1);
+  platform::WriteLine(SummarySteps);
+  WriteEmptyLines(1);
+  platform::WriteLine(SummaryEdit);
+  platform::WriteLine(SummaryRun);
+  WriteEmptyLines(1);
+  platform::WriteLine(rule.View());
+  WriteEmptyLines(flow.Program == ProgramKind::Book ? 3 : 2);
+}
+
+void UnexpectedEndStop() {
+  platform::WriteLine(UnexpectedEndText);
+  CloseChecked(OutputFile);
+  platform::EndProgram(0);
+}
+
+void FinishProgram() { platform::EndProgram(0); }
+
+void FileFailureStop(const platform::TextFile& file, platform::FileResult result) {
+  platform::Write("Error ");
+  platform::Write(FailedAction(result));
+  platform::Write(" ");
+  platform::WriteNative(file.Name);
+  platform::Write(": ");
+  platform::WriteNative(platform::FailureReason(file));
+  platform::WriteLine("");
+  platform::EndProgram(1);
+}
+
+void RewindChecked(platform::TextFile& file) {
+  const platform::FileResult result = platform::Rewind(file);
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+}
+
+void CloseChecked(platform::TextFile& file) {
+  const platform::FileResult result = platform::Close(file);
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+}
+
+void SkipLineChecked(platform::TextFile& file) {
+  const platform::FileResult result = platform::SkipLine(file);
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+}
+
+void ReadLineChecked(platform::TextFile& file, char* out, std::size_t capacity,
+                     std::size_t& length) {
+  const platform::FileResult result = platform::ReadLine(file, out, capacity, length);
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+}
+
+void WriteLineChecked(platform::TextFile& file, std::string_view text) {
+  const platform::FileResult result = platform::WriteLine(file, text);
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+}
+
+}  // namespace recipelib

@@ -1,0 +1,290 @@
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "recipelib/platform/console.h"
+#include "recipelib/platform/cp437.h"
+#include "recipelib/platform/text_file.h"
+
+namespace recipelib::platform {
+namespace {
+
+constexpr char BreakCharacter = 3;  // Ctrl-C read from a raw terminal
+constexpr char EscapeCharacter = 27;
+// How long the rest of an escape sequence may take to arrive after its ESC.
+constexpr int EscapeSequenceWait = 40;
+constexpr std::size_t ConsoleChunk = 32 * 1024;
+
+volatile std::sig_atomic_t break_pressed = 0;
+
+struct ConsoleState {
+  bool Initialised = false;
+  bool OutputTerminal = false;
+  bool InputTerminal = false;
+  bool ColoursSet = false;
+  bool RawMode = false;
+  termios SavedMode{};
+  std::string Pending;  // shown at the next flush
+};
+
+ConsoleState console;
+
+// The terminal mode to put back from a signal handler: a copy that the
+// handler may read without touching the rest of the state.
+termios saved_mode_for_signals{};
+volatile std::sig_atomic_t raw_mode_for_signals = 0;
+
+void OnBreak(int) { break_pressed = 1; }
+
+// A signal that ends the program outright still puts the terminal back.
+void OnFatalSignal(int signal_number) {
+  if (raw_mode_for_signals) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode_for_signals);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // a closed or broken console loses its text, nothing more
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void FlushPending() {
+  WriteAll(STDOUT_FILENO, console.Pending.data(), console.Pending.size());
+  console.Pending.clear();
+}
+
+void Emit(std::string_view bytes) {
+  console.Pending.append(bytes);
+  if (console.Pending.size() >= ConsoleChunk) FlushPending();
+}
+
+// Escape sequences go out only to a terminal.
+void EmitControl(std::string_view sequence) {
+  if (console.OutputTerminal) Emit(sequence);
+}
+
+void EnterRawMode() {
+  if (console.RawMode) return;
+  if (::tcgetattr(STDIN_FILENO, &console.SavedMode) != 0) return;
+  termios raw = console.SavedMode;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  saved_mode_for_signals = console.SavedMode;
+  raw_mode_for_signals = 1;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) console.RawMode = true;
+}
+
+void LeaveRawMode() {
+  if (!console.RawMode) return;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &console.SavedMode);
+  console.RawMode = false;
+  raw_mode_for_signals = 0;
+}
+
+// Waits until standard input has a byte (or its end); false when the wait
+// was cut short by a signal.
+bool WaitForInput(int milliseconds) {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  const int ready = ::poll(&in, 1, milliseconds);
+  return ready > 0;
+}
+
+// Reads one byte of standard input: 1 for a byte, 0 at its end, -1 when the
+// wait was interrupted.
+int ReadInputByte(char& byte) {
+  if (!WaitForInput(-1)) return -1;
+  const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+  if (n < 0) return errno == EINTR || errno == EAGAIN ? -1 : 0;
+  return static_cast<int>(n);
+}
+
+// Swallows the rest of the escape sequence of an arrow or function key
+// after its ESC: "[" with parameters and a final byte, or "O" and one byte.
+void SkipEscapeSequence() {
+  char byte = 0;
+  if (!WaitForInput(EscapeSequenceWait) || ::read(STDIN_FILENO, &byte, 1) != 1) return;
+  if (byte == 'O') {
+    if (WaitForInput(EscapeSequenceWait)) ::read(STDIN_FILENO, &byte, 1);
+    return;
+  }
+  if (byte != '[') return;
+  while (WaitForInput(EscapeSequenceWait) && ::read(STDIN_FILENO, &byte, 1) == 1) {
+    if (byte >= 0x40 && byte <= 0x7E) return;  // the final byte
+  }
+}
+
+// The ANSI colour number of a PC colour number 0 to 7.
+int AnsiColour(int pc_colour) {
+  static constexpr int Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return Ansi[pc_colour & 7];
+}
+
+void RestoreTerminal() {
+  LeaveRawMode();
+  if (console.ColoursSet) {
+    WriteAll(STDOUT_FILENO, "\x1b[0m", 4);
+    console.ColoursSet = false;
+  }
+}
+
+void WriteText(std::string_view text, bool native) {
+  CheckBreak();
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      console.Pending.push_back(ch);
+    } else if (native && c >= 0x80) {
+      console.Pending.push_back(ch);  // already in the terminal's encoding
+    } else {
+      console.Pending.append(Cp437Glyph(c));
+    }
+  }
+  if (console.Pending.size() >= ConsoleChunk) FlushPending();
+}
+
+}  // namespace
+
+void InitConsole() {
+  if (console.Initialised) return;
+  console.Initialised = true;
+  console.OutputTerminal = ::isatty(STDOUT_FILENO) == 1;
+  console.InputTerminal = ::isatty(STDIN_FILENO) == 1;
+  console.Pending.reserve(ConsoleChunk + 1024);
+
+  // File reads and writes restart after the break key's signal; the waits
+  // for a key or a pause are cut short by it and look at the flag.
+  struct sigaction on_break {};
+  on_break.sa_handler = OnBreak;
+  sigemptyset(&on_break.sa_mask);
+  on_break.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &on_break, nullptr);
+
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  ::sigaction(SIGTERM, &fatal, nullptr);
+  ::sigaction(SIGHUP, &fatal, nullptr);
+  ::sigaction(SIGQUIT, &fatal, nullptr);
+
+  // A console that went away must not end the conversion half-way.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+bool OutputIsTerminal() { return console.OutputTerminal; }
+
+void ClearScreen() {
+  CheckBreak();
+  EmitControl("\x1b[H\x1b[2J");
+}
+
+void Write(std::string_view text) { WriteText(text, false); }
+
+void WriteLine(std::string_view text) {
+  WriteText(text, false);
+  Emit("\n");
+}
+
+void WriteNative(std::string_view text) { WriteText(text, true); }
+
+void WriteNumber(long long value, int width) {
+  CheckBreak();
+  char digits[32];
+  const int length = std::snprintf(digits, sizeof digits, "%*lld", width, value);
+  Emit(std::string_view(digits, static_cast<std::size_t>(length)));
+}
+
+char ReadKey() {
+  CheckBreak();
+  FlushPending();
+  if (console.InputTerminal) EnterRawMode();
+  for (;;) {
+    char byte = 0;
+    const int got = ReadInputByte(byte);
+    if (got < 0) {
+      CheckBreak();
+      continue;
+    }
+    if (got == 0) {
+      LeaveRawMode();
+      return 'N';  // the end of the input answers "N"
+    }
+    if (byte == BreakCharacter) {
+      break_pressed = 1;
+      CheckBreak();
+    }
+    if (byte == EscapeCharacter && console.RawMode) {
+      SkipEscapeSequence();
+      byte = 0;
+    }
+    LeaveRawMode();
+    return byte;
+  }
+}
+
+void Pause(int milliseconds) {
+  CheckBreak();
+  if (!console.OutputTerminal) return;
+  FlushPending();
+  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) CheckBreak();
+}
+
+void SetColours(int text, int background) {
+  CheckBreak();
+  if (!console.OutputTerminal) return;
+  char sequence[32];
+  const int foreground = (text & 8) ? 90 + AnsiColour(text) : 30 + AnsiColour(text);
+  const int length = std::snprintf(sequence, sizeof sequence, "\x1b[0;%d;%dm", foreground,
+                                   40 + AnsiColour(background));
+  Emit(std::string_view(sequence, static_cast<std::size_t>(length)));
+  console.ColoursSet = true;
+}
+
+int VideoMode() {
+  const char* no_color = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  if (no_color != nullptr && no_color[0] != '\0') return 7;
+  if (term == nullptr || term[0] == '\0' || std::string_view(term) == "dumb") return 7;
+  return 3;
+}
+
+void SetVideoMode(int) {
+  CheckBreak();
+  EmitControl("\x1b[0m\x1b[H\x1b[2J");
+}
+
+void FlushConsole() { FlushPending(); }
+
+void EndProgram(int code) {
+  CloseOutputFilesAtExit();
+  FlushPending();
+  RestoreTerminal();
+  std::exit(code);
+}
+
+void CheckBreak() {
+  if (!break_pressed) return;
+  break_pressed = 0;
+  LeaveRawMode();
+  Emit("^C\n");
+  EndProgram(255);
+}
+
+}  // namespace recipelib::platform

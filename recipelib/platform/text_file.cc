@@ -1,0 +1,336 @@
+#include "recipelib/platform/text_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "recipelib/platform/file_faults.h"
+
+namespace recipelib::platform {
+namespace {
+
+constexpr char CarriageReturn = '\r';
+constexpr char LineFeed = '\n';
+constexpr char ControlZByte = 26;
+
+// Size of the window through which a file is read.
+constexpr std::size_t ReadChunk = 128 * 1024;
+// Finished records are handed to the system once this much is pending.
+constexpr std::size_t WriteChunk = 64 * 1024;
+// A single record larger than this is written out before it is finished,
+// so that memory stays bounded whatever the record.
+constexpr std::size_t UnfinishedLimit = 4 * 1024 * 1024;
+
+// Planned failures: the number of calls of each operation still to go before
+// one fails, 0 for none.
+std::array<int, 4> planned_failures{};
+
+bool PlannedFailure(FileOperation operation) {
+  int& left = planned_failures[static_cast<int>(operation)];
+  if (left == 0) return false;
+  return --left == 0;
+}
+
+// The output files now open, for the break key's way out.
+std::array<TextFile*, 4> open_outputs{};
+
+void RegisterOutput(TextFile* file) {
+  for (TextFile*& slot : open_outputs) {
+    if (slot == nullptr) {
+      slot = file;
+      return;
+    }
+  }
+}
+
+void UnregisterOutput(TextFile* file) {
+  for (TextFile*& slot : open_outputs) {
+    if (slot == file) slot = nullptr;
+  }
+}
+
+void ResetReading(TextFile& file) {
+  file.Position = 0;
+  file.Filled = 0;
+  file.PhysicalEnd = false;
+  file.ControlZ = false;
+  file.SkipLineFeed = false;
+  file.ReadError = false;
+  file.BufferFromStart = false;
+}
+
+// Reads the next window of the file. False on a read failure.
+bool Fill(TextFile& file) {
+  file.BufferFromStart = false;
+  file.Position = 0;
+  file.Filled = 0;
+  if (file.PhysicalEnd) return true;
+  const std::size_t got = std::fread(file.Buffer.data(), 1, file.Buffer.size(), file.Handle);
+  if (got == 0) {
+    if (std::ferror(file.Handle)) {
+      file.ErrorNumber = errno != 0 ? errno : EIO;
+      file.ReadError = true;
+      return false;
+    }
+    file.PhysicalEnd = true;
+  }
+  file.Filled = got;
+  return true;
+}
+
+// Makes sure a byte is ready at Position unless the file is at its physical
+// end. False on a read failure.
+bool EnsureByte(TextFile& file) {
+  if (file.Position < file.Filled) return true;
+  return Fill(file);
+}
+
+// Drops the line feed that may follow the carriage return that ended the last
+// line. False on a read failure.
+bool SettleLineFeed(TextFile& file) {
+  if (!file.SkipLineFeed) return true;
+  if (!EnsureByte(file)) return false;
+  file.SkipLineFeed = false;
+  if (file.Position < file.Filled && file.Buffer[file.Position] == LineFeed) ++file.Position;
+  return true;
+}
+
+// Scans the file from its start for a carriage return, up to a Ctrl-Z or the
+// end, and leaves it read from its start again. False when it cannot be read.
+bool DecideLineEnd(TextFile& file) {
+  bool first_window = true;
+  for (;;) {
+    if (!Fill(file)) return false;
+    const char* begin = file.Buffer.data();
+    const char* end = begin + file.Filled;
+    const char* stop = static_cast<const char*>(std::memchr(begin, ControlZByte, file.Filled));
+    if (stop != nullptr) end = stop;
+    const bool has_cr = std::memchr(begin, CarriageReturn, static_cast<std::size_t>(end - begin));
+    if (has_cr || stop != nullptr || file.PhysicalEnd || file.Filled == 0) {
+      file.LineFeedEnds = !has_cr;
+      break;
+    }
+    first_window = false;
+  }
+  if (first_window) {
+    // The window already holds the file from its first byte: keep it.
+    file.Position = 0;
+    file.BufferFromStart = true;
+    return true;
+  }
+  if (std::fseek(file.Handle, 0, SEEK_SET) != 0) {
+    file.ErrorNumber = errno;
+    return false;
+  }
+  std::clearerr(file.Handle);
+  ResetReading(file);
+  return true;
+}
+
+// Hands `count` bytes of Pending to the system. False on a failure.
+bool WriteOut(TextFile& file, std::size_t count) {
+  if (count == 0) return true;
+  const std::size_t put = std::fwrite(file.Pending.data(), 1, count, file.Handle);
+  if (put != count) {
+    file.ErrorNumber = errno != 0 ? errno : EIO;
+    return false;
+  }
+  file.Pending.erase(file.Pending.begin(), file.Pending.begin() + static_cast<long>(count));
+  file.RecordEnd -= std::min(file.RecordEnd, count);
+  return true;
+}
+
+FileResult Fail(TextFile& file, FileResult result) {
+  if (file.ErrorNumber == 0) file.ErrorNumber = EIO;
+  return result;
+}
+
+}  // namespace
+
+void FailFileOperation(FileOperation operation, int nth) {
+  planned_failures[static_cast<int>(operation)] = nth;
+}
+
+void ClearFileFaults() { planned_failures.fill(0); }
+
+FileResult OpenForReading(TextFile& file, std::string_view name) {
+  file.Name.assign(name);
+  file.ErrorNumber = 0;
+  file.Writing = false;
+  if (PlannedFailure(FileOperation::Open)) {
+    file.ErrorNumber = EIO;
+    return FileResult::OpenFailed;
+  }
+  errno = 0;
+  file.Handle = std::fopen(file.Name.c_str(), "rb");
+  if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
+  file.Buffer.resize(ReadChunk);
+  ResetReading(file);
+  if (!DecideLineEnd(file)) {
+    std::fclose(file.Handle);
+    file.Handle = nullptr;
+    return Fail(file, FileResult::OpenFailed);
+  }
+  return FileResult::Ok;
+}
+
+FileResult Rewind(TextFile& file) {
+  if (PlannedFailure(FileOperation::Open)) {
+    file.ErrorNumber = EIO;
+    return FileResult::OpenFailed;
+  }
+  if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
+  if (file.BufferFromStart) {
+    // The whole window still holds the file from its start: no system call.
+    const bool physical_end = file.PhysicalEnd;
+    const std::size_t filled = file.Filled;
+    ResetReading(file);
+    file.PhysicalEnd = physical_end;
+    file.Filled = filled;
+    file.BufferFromStart = true;
+    return FileResult::Ok;
+  }
+  errno = 0;
+  if (std::fseek(file.Handle, 0, SEEK_SET) != 0) return Fail(file, FileResult::OpenFailed);
+  std::clearerr(file.Handle);
+  ResetReading(file);
+  if (!Fill(file)) return Fail(file, FileResult::OpenFailed);
+  file.BufferFromStart = true;
+  return FileResult::Ok;
+}
+
+FileResult CreateForWriting(TextFile& file, std::string_view name) {
+  file.Name.assign(name);
+  file.ErrorNumber = 0;
+  file.Writing = true;
+  if (PlannedFailure(FileOperation::Open)) {
+    file.ErrorNumber = EIO;
+    return FileResult::OpenFailed;
+  }
+  errno = 0;
+  file.Handle = std::fopen(file.Name.c_str(), "wb");
+  if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
+  // Pending is this file's only buffer.
+  std::setvbuf(file.Handle, nullptr, _IONBF, 0);
+  file.Pending.clear();
+  file.Pending.reserve(WriteChunk + 512);
+  file.RecordEnd = 0;
+  RegisterOutput(&file);
+  return FileResult::Ok;
+}
+
+FileResult ReadLine(TextFile& file, char* out, std::size_t capacity, std::size_t& length) {
+  length = 0;
+  if (PlannedFailure(FileOperation::Read)) {
+    file.ErrorNumber = EIO;
+    return FileResult::ReadFailed;
+  }
+  if (file.ReadError || !SettleLineFeed(file)) return Fail(file, FileResult::ReadFailed);
+  if (file.ControlZ) return FileResult::Ok;
+  const char terminator = file.LineFeedEnds ? LineFeed : CarriageReturn;
+  for (;;) {
+    if (!EnsureByte(file)) return Fail(file, FileResult::ReadFailed);
+    if (file.Position >= file.Filled) return FileResult::Ok;  // physical end
+    const char* begin = file.Buffer.data() + file.Position;
+    const std::size_t available = file.Filled - file.Position;
+    const char* found = static_cast<const char*>(std::memchr(begin, terminator, available));
+    std::size_t segment = found != nullptr ? static_cast<std::size_t>(found - begin) : available;
+    const char* control_z = static_cast<const char*>(std::memchr(begin, ControlZByte, segment));
+    if (control_z != nullptr) segment = static_cast<std::size_t>(control_z - begin);
+    const std::size_t kept = std::min(segment, capacity - length);
+    std::memcpy(out + length, begin, kept);
+    length += kept;
+    if (control_z != nullptr) {
+      file.Position += segment;
+      file.ControlZ = true;
+      return FileResult::Ok;
+    }
+    if (found != nullptr) {
+      file.Position += segment + 1;
+      file.SkipLineFeed = terminator == CarriageReturn;
+      return FileResult::Ok;
+    }
+    file.Position = file.Filled;
+  }
+}
+
+FileResult SkipLine(TextFile& file) {
+  std::size_t length = 0;
+  char none = 0;
+  return ReadLine(file, &none, 0, length);
+}
+
+bool AtEnd(TextFile& file) {
+  if (file.ReadError) return false;  // the next read reports the failure
+  if (!SettleLineFeed(file)) return false;
+  if (file.ControlZ) return true;
+  if (!EnsureByte(file)) return false;
+  if (file.Position >= file.Filled) return true;
+  if (file.Buffer[file.Position] == ControlZByte) {
+    file.ControlZ = true;
+    return true;
+  }
+  return false;
+}
+
+FileResult WriteLine(TextFile& file, std::string_view text) {
+  if (PlannedFailure(FileOperation::Write)) {
+    file.ErrorNumber = EIO;
+    return FileResult::WriteFailed;
+  }
+  if (file.Handle == nullptr) return Fail(file, FileResult::WriteFailed);
+  file.Pending.insert(file.Pending.end(), text.begin(), text.end());
+  file.Pending.push_back(CarriageReturn);
+  file.Pending.push_back(LineFeed);
+  if (file.Pending.size() >= WriteChunk) {
+    std::size_t count = file.RecordEnd;
+    if (file.Pending.size() - count > UnfinishedLimit) count = file.Pending.size();
+    if (!WriteOut(file, count)) return Fail(file, FileResult::WriteFailed);
+  }
+  return FileResult::Ok;
+}
+
+void MarkRecordEnd(TextFile& file) { file.RecordEnd = file.Pending.size(); }
+
+FileResult Close(TextFile& file) {
+  if (file.Handle == nullptr) return FileResult::Ok;
+  FileResult result = FileResult::Ok;
+  if (file.Writing) {
+    UnregisterOutput(&file);
+    errno = 0;
+    if (!WriteOut(file, file.Pending.size())) result = FileResult::WriteFailed;
+  }
+  const bool planned = PlannedFailure(FileOperation::Close);
+  errno = 0;
+  const int closed = std::fclose(file.Handle);
+  file.Handle = nullptr;
+  file.Pending.clear();
+  file.RecordEnd = 0;
+  if (result != FileResult::Ok) return Fail(file, result);
+  if (closed != 0 || planned) {
+    file.ErrorNumber = planned ? EIO : errno;
+    return Fail(file, FileResult::CloseFailed);
+  }
+  return FileResult::Ok;
+}
+
+bool IsOpen(const TextFile& file) { return file.Handle != nullptr; }
+
+std::string FailureReason(const TextFile& file) {
+  if (file.ErrorNumber == 0) return {};
+  return std::strerror(file.ErrorNumber);
+}
+
+void CloseOutputFilesAtExit() {
+  for (TextFile*& slot : open_outputs) {
+    if (slot == nullptr) continue;
+    TextFile& file = *slot;
+    slot = nullptr;
+    WriteOut(file, file.RecordEnd);
+    std::fclose(file.Handle);
+    file.Handle = nullptr;
+  }
+}
+
+}  // namespace recipelib::platform

@@ -1,0 +1,192 @@
+#include "recipelib/platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recipelib/platform/file_faults.h"
+#include "recipelib/testing/test_support.h"
+
+namespace recipelib::platform {
+namespace {
+
+using recipelib::testing::Escaped;
+using recipelib::testing::ReadFileBytes;
+using recipelib::testing::TempDir;
+using recipelib::testing::WriteFileBytes;
+
+// Every line of `bytes` read into a text of capacity N, until the end test.
+template <std::size_t N>
+std::vector<std::string> ReadAllLines(const std::string& path) {
+  TextFile file;
+  EXPECT_EQ(OpenForReading(file, path), FileResult::Ok);
+  std::vector<std::string> lines;
+  while (!AtEnd(file)) {
+    ShortText<N> line;
+    EXPECT_EQ(ReadLine(file, line), FileResult::Ok);
+    lines.emplace_back(line.View());
+    if (lines.size() > 100000) break;  // a reader that never ends
+  }
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  return lines;
+}
+
+TEST(ReadLine, FollowsTheLineRules) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"CR alone", "one\rtwo\r", {"one", "two"}},
+      {"lone LF in a CR file", "a\nb\r\nc\r\n", {"a\nb", "c"}},
+      {"LF at line start after CR LF", "a\r\n\nb\r\n", {"a", "\nb"}},
+      {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
+      {"no final line end", "one\r\ntwo", {"one", "two"}},
+      {"Ctrl-Z ends the file", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
+      {"Ctrl-Z at a line start", "one\r\n\x1Atwo\r\n", {"one"}},
+      {"LF-only file", "one\ntwo\n\nfour", {"one", "two", "", "four"}},
+      {"LF-only file with Ctrl-Z", "one\ntwo\x1A\rthree\n", {"one", "two"}},
+      {"empty file", "", {}},
+      {"NUL bytes stay", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir.File("in"), c.bytes);
+    EXPECT_EQ(ReadAllLines<100>(dir.File("in")), c.lines);
+  }
+}
+
+TEST(ReadLine, CutsLongLinesAndSkipsTheirRest) {
+  TempDir dir;
+  const std::string long_line(5000, 'x');
+  WriteFileBytes(dir.File("in"), "abcdef\r\n" + long_line + "\r\nnext\r\n");
+  EXPECT_EQ(ReadAllLines<4>(dir.File("in")),
+            (std::vector<std::string>{"abcd", "xxxx", "next"}));
+}
+
+TEST(ReadLine, ReadsLinesThatCrossTheReadWindow) {
+  // Lines of 1000 characters across many windows, and a CR LF split between two.
+  TempDir dir;
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 400; ++i) {
+    std::string line(static_cast<std::size_t>(1000 + i % 7), static_cast<char>('a' + i % 26));
+    expected.push_back(line.substr(0, 100));
+    bytes += line + "\r\n";
+  }
+  WriteFileBytes(dir.File("in"), bytes);
+  EXPECT_EQ(ReadAllLines<100>(dir.File("in")), expected);
+
+  TextFile file;
+  ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+  std::size_t count = 0;
+  while (!AtEnd(file)) {
+    ASSERT_EQ(SkipLine(file), FileResult::Ok);
+    ++count;
+  }
+  EXPECT_EQ(count, 400u);
+  ASSERT_EQ(Rewind(file), FileResult::Ok);
+  ShortText<100> first;
+  ASSERT_EQ(ReadLine(file, first), FileResult::Ok);
+  EXPECT_EQ(first, expected[0]);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+}
+
+TEST(Rewind, StartsAgainAtTheFirstLine) {
+  TempDir dir;
+  for (const std::string bytes : {"a\r\nb\r\n", "a\nb\n"}) {
+    SCOPED_TRACE(Escaped(bytes));
+    WriteFileBytes(dir.File("in"), bytes);
+    TextFile file;
+    ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+    ShortText<10> line;
+    ASSERT_EQ(ReadLine(file, line), FileResult::Ok);
+    ASSERT_EQ(ReadLine(file, line), FileResult::Ok);
+    EXPECT_TRUE(AtEnd(file));
+    ASSERT_EQ(Rewind(file), FileResult::Ok);
+    EXPECT_FALSE(AtEnd(file));
+    ASSERT_EQ(ReadLine(file, line), FileResult::Ok);
+    EXPECT_EQ(line, "a");
+    EXPECT_EQ(Close(file), FileResult::Ok);
+  }
+}
+
+TEST(OpenForReading, FailsOnMissingFilesAndDirectories) {
+  TempDir dir;
+  TextFile file;
+  EXPECT_EQ(OpenForReading(file, dir.File("missing")), FileResult::OpenFailed);
+  EXPECT_FALSE(FailureReason(file).empty());
+  EXPECT_EQ(OpenForReading(file, dir.Path()), FileResult::OpenFailed);
+  EXPECT_FALSE(IsOpen(file));
+}
+
+TEST(WriteLine, EndsEveryLineWithCarriageReturnAndLineFeed) {
+  TempDir dir;
+  TextFile file;
+  ASSERT_EQ(CreateForWriting(file, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(WriteLine(file, "one"), FileResult::Ok);
+  EXPECT_EQ(WriteLine(file, ""), FileResult::Ok);
+  EXPECT_EQ(WriteLine(file, "\xF8"), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "one\r\n\r\n\xF8\r\n");
+}
+
+TEST(CreateForWriting, EmptiesAnExistingFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("out"), "old contents\r\n");
+  TextFile file;
+  ASSERT_EQ(CreateForWriting(file, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "");
+  EXPECT_EQ(Close(file), FileResult::Ok);
+}
+
+TEST(Close, ReportsAFullDisk) {
+  TextFile file;
+  ASSERT_EQ(CreateForWriting(file, "/dev/full"), FileResult::Ok);
+  EXPECT_EQ(WriteLine(file, "a line"), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::WriteFailed);
+  EXPECT_EQ(FailureReason(file), "No space left on device");
+}
+
+TEST(FailFileOperation, MakesTheChosenCallFail) {
+  TempDir dir;
+  WriteFileBytes(dir.File("in"), "a\r\nb\r\nc\r\n");
+  TextFile file;
+  FailFileOperation(FileOperation::Open, 1);
+  EXPECT_EQ(OpenForReading(file, dir.File("in")), FileResult::OpenFailed);
+  ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+  FailFileOperation(FileOperation::Read, 2);
+  ShortText<10> line;
+  EXPECT_EQ(ReadLine(file, line), FileResult::Ok);
+  EXPECT_EQ(ReadLine(file, line), FileResult::ReadFailed);
+  EXPECT_FALSE(FailureReason(file).empty());
+  FailFileOperation(FileOperation::Close, 1);
+  EXPECT_EQ(Close(file), FileResult::CloseFailed);
+
+  TextFile out;
+  ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+  FailFileOperation(FileOperation::Write, 1);
+  EXPECT_EQ(WriteLine(out, "x"), FileResult::WriteFailed);
+  EXPECT_EQ(WriteLine(out, "y"), FileResult::Ok);
+  EXPECT_EQ(Close(out), FileResult::Ok);
+  ClearFileFaults();
+}
+
+TEST(CloseOutputFilesAtExit, KeepsOnlyFinishedRecords) {
+  TempDir dir;
+  TextFile out;
+  ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(WriteLine(out, "record one"), FileResult::Ok);
+  MarkRecordEnd(out);
+  EXPECT_EQ(WriteLine(out, "half of record two"), FileResult::Ok);
+  CloseOutputFilesAtExit();
+  EXPECT_FALSE(IsOpen(out));
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "record one\r\n");
+}
+
+}  // namespace
+}  // namespace recipelib::platform
