@@ -1,6 +1,10 @@
 #include "recipelib/testing/test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +156,84 @@ RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
         _exit(0);
       },
       input);
+}
+
+TerminalRun StartInTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& dir) {
+  TerminalRun run;
+  std::fflush(nullptr);
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) _exit(126);
+    ::setenv("TERM", "xterm", 1);
+    ::unsetenv("NO_COLOR");
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  run.Master = master;
+  run.Pid = pid;
+  return run;
+}
+
+namespace {
+
+// Reads what is there within `milliseconds`; false at the end of the output.
+bool ReadScreen(TerminalRun& run, int milliseconds) {
+  pollfd in{run.Master, POLLIN, 0};
+  if (::poll(&in, 1, milliseconds) <= 0) return true;
+  char chunk[4096];
+  const ssize_t n = ::read(run.Master, chunk, sizeof chunk);
+  if (n <= 0) return false;  // EIO once the program has closed the terminal
+  run.Screen.append(chunk, static_cast<std::size_t>(n));
+  return true;
+}
+
+}  // namespace
+
+bool WaitForScreenText(TerminalRun& run, std::string_view text) {
+  for (int waited = 0; waited < 10000; waited += 50) {
+    if (run.Screen.find(text) != std::string::npos) return true;
+    if (!ReadScreen(run, 50)) return run.Screen.find(text) != std::string::npos;
+  }
+  return false;
+}
+
+void TypeKeys(TerminalRun& run, std::string_view keys) {
+  for (std::size_t done = 0; done < keys.size();) {
+    const ssize_t n = ::write(run.Master, keys.data() + done, keys.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+int WaitForTerminalExit(TerminalRun& run) {
+  // The terminal reports its end (EIO) once the program has gone and all it
+  // showed has been read.
+  for (int waited = 0; waited < 10000 && ReadScreen(run, 50); waited += 50) {
+  }
+  int status = 0;
+  for (int waited = 0; waited < 10000; waited += 10) {
+    if (::waitpid(run.Pid, &status, WNOHANG) == run.Pid) {
+      run.ExitCode = ExitCodeOf(status);
+      return run.ExitCode;
+    }
+    ::poll(nullptr, 0, 10);
+  }
+  ::kill(run.Pid, SIGKILL);
+  ::waitpid(run.Pid, &status, 0);
+  run.ExitCode = ExitCodeOf(status);
+  return run.ExitCode;
+}
+
+bool TerminalIsCooked(const TerminalRun& run) {
+  termios mode{};
+  if (::tcgetattr(run.Master, &mode) != 0) return false;
+  return (mode.c_lflag & ECHO) != 0 && (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ISIG) != 0;
 }
 
 std::string Escaped(std::string_view text) {

@@ -54,6 +54,34 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
                      std::string_view input);
 
+// A program running on a pseudo-terminal of its own, for the tests of the
+// terminal path (raw keys, no echo, the break key).
+struct TerminalRun {
+  int Master = -1;     // our side of the terminal
+  int Pid = -1;        // the program
+  std::string Screen;  // everything it has shown so far
+  int ExitCode = -1;
+};
+
+// Starts `program` in `dir` with a new pseudo-terminal as its standard input
+// and output.
+TerminalRun StartInTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& dir);
+
+// Reads what the program shows until `text` has appeared; false when it has
+// not within ten seconds or the program ended first.
+bool WaitForScreenText(TerminalRun& run, std::string_view text);
+
+// Types `keys` on the terminal.
+void TypeKeys(TerminalRun& run, std::string_view keys);
+
+// Reads the rest of what the program shows and waits for its end; returns
+// its exit code (128 + signal number after a signal).
+int WaitForTerminalExit(TerminalRun& run);
+
+// True when the terminal is back in its ordinary mode: echo and line input.
+bool TerminalIsCooked(const TerminalRun& run);
+
 // Succeeds when the two byte strings are equal; otherwise tells the first
 // differing offset and shows both around it with CR, LF and bytes outside
 // printable ASCII escaped.

@@ -1,0 +1,142 @@
+#include "bookimpt/book_converter.h"
+
+#include "recipelib/main_flow.h"
+#include "recipelib/platform/console.h"
+#include "recipelib/platform/text_file.h"
+#include "recipelib/recipe_format.h"
+
+namespace bookimpt {
+
+using recipelib::ListFile;
+using recipelib::SourceFile;
+namespace platform = recipelib::platform;
+
+std::vector<BookEntry> RecipeList;
+std::int64_t RecipeLineCount = 0;
+std::int64_t MatchedCount = 0;
+
+namespace {
+
+constexpr std::string_view ListHeading = "RECIPE LIST";
+constexpr std::string_view NoEntry = "|||||";
+constexpr std::string_view RecipeIndent = "     ";  // before each title on screen
+constexpr std::string_view OneServing = "1";
+
+const BookEntry EntryPastTheEnd = {NoEntry, NoEntry, NoEntry};
+
+using SourceLine = ShortText<255>;
+
+// The next line of `file`, without its leading and trailing spaces.
+SourceLine ReadTrimmedLine(platform::TextFile& file) {
+  SourceLine line;
+  recipelib::ReadLineChecked(file, line);
+  recipelib::TrimSpaces(line);
+  return line;
+}
+
+BookEntry EntryFromLine(const SourceLine& line) {
+  BookEntry entry;
+  entry.Title = recipelib::SubText(line, 1, 40);
+  entry.FirstCategory = recipelib::SubText(line, 43, 16);
+  entry.SecondCategory = recipelib::SubText(line, 60, 16);
+  const std::size_t bracket = recipelib::FindText(entry.SecondCategory, ")");
+  recipelib::DeleteText(entry.SecondCategory, bracket, 1);
+  recipelib::TrimSpaces(entry.Title);
+  recipelib::TrimSpaces(entry.FirstCategory);
+  recipelib::TrimSpaces(entry.SecondCategory);
+  return entry;
+}
+
+[[noreturn]] void ComparisonAbort() {
+  platform::WriteLine("");
+  platform::WriteLine("");
+  platform::WriteLine("An error has been detected comparing the 2 input files");
+  platform::WriteLine("");
+  platform::WriteLine("Convertion program aborted");
+  platform::WriteLine("");
+  platform::EndProgram(0);
+}
+
+void WriteRecordStart(const BookEntry& entry) {
+  recipelib::WriteRecordLine("");
+  recipelib::WriteRecordLine(recipelib::RecordStartLine);
+  recipelib::WriteRecordLine(entry.Title.View());
+  recipelib::WriteRecordLine("");
+  recipelib::WriteRecordLine(OneServing);
+  ShortText<34> categories;
+  if (!entry.FirstCategory.Empty()) {
+    categories.Append(entry.FirstCategory.View());
+    categories.Append(':');
+  }
+  if (!entry.SecondCategory.Empty()) {
+    categories.Append(entry.SecondCategory.View());
+    categories.Append(':');
+  }
+  recipelib::WriteRecordLine(categories.View());
+}
+
+}  // namespace
+
+const BookEntry& ListEntry(std::int64_t number) {
+  if (number < 1 || number > ListCount()) return EntryPastTheEnd;
+  return RecipeList[static_cast<std::size_t>(number - 1)];
+}
+
+std::int64_t ListCount() { return static_cast<std::int64_t>(RecipeList.size()); }
+
+void ReadBookList() {
+  RecipeList.clear();
+  recipelib::RewindChecked(ListFile);
+  while (!platform::AtEnd(ListFile)) {
+    const SourceLine line = ReadTrimmedLine(ListFile);
+    if (line.Empty() || recipelib::ContainsText(line, ListHeading)) continue;
+    RecipeList.push_back(EntryFromLine(line));
+  }
+}
+
+void CompareBookFiles() {
+  recipelib::RewindChecked(SourceFile);
+  RecipeLineCount = 0;
+  MatchedCount = 0;
+  while (!platform::AtEnd(SourceFile)) {
+    const SourceLine line = ReadTrimmedLine(SourceFile);
+    ++RecipeLineCount;
+    if (line == ListEntry(MatchedCount + 1).Title) ++MatchedCount;
+  }
+  if (MatchedCount != ListCount()) ComparisonAbort();
+}
+
+void WriteBookRecipes() {
+  recipelib::RewindChecked(SourceFile);
+  std::int64_t cursor = 1;
+  bool ingredients_pending = false;
+  bool preparation_pending = false;
+  for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
+    const SourceLine line = ReadTrimmedLine(SourceFile);
+    const BookEntry& expected = ListEntry(cursor);
+    if (line == expected.Title) {
+      // Everything before this line is finished: the lines before the first
+      // title, or the record before this one.
+      recipelib::EndRecord();
+      ingredients_pending = true;
+      preparation_pending = true;
+      WriteRecordStart(expected);
+      platform::Write(RecipeIndent);
+      platform::WriteLine(expected.Title.View());
+      ++cursor;
+      platform::Pause(recipelib::RecipePause);
+    } else if (!line.Empty()) {
+      recipelib::WriteRecordLine(line.View());
+      if (cursor == 1) recipelib::EndRecord();  // a line before the first record
+    } else if (ingredients_pending) {
+      ingredients_pending = false;
+      recipelib::WriteRecordLine(recipelib::IngredientsMarker);
+    } else if (preparation_pending) {
+      preparation_pending = false;
+      recipelib::WriteRecordLine(recipelib::PreparationMarker);
+    }
+  }
+  recipelib::EndRecord();
+}
+
+}  // namespace bookimpt

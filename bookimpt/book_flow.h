@@ -1,0 +1,14 @@
+// The run of BOOKIMPT from start to end.
+#ifndef BOOKIMPT_BOOK_FLOW_H_
+#define BOOKIMPT_BOOK_FLOW_H_
+
+namespace bookimpt {
+
+// Converts LIST.ECB and RECIPE.ECB of the current directory into RECIPE.TXT.
+// Command-line arguments are ignored. Never returns: every end goes through
+// the platform's EndProgram.
+[[noreturn]] void RunBookimpt();
+
+}  // namespace bookimpt
+
+#endif  // BOOKIMPT_BOOK_FLOW_H_

@@ -1,0 +1,315 @@
+// BOOKIMPT from end to end: the real program in a temporary directory, the
+// answer on its standard input, RECIPE.TXT and the console compared byte for
+// byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "bookimpt/book_flow.h"
+#include "recipelib/platform/file_faults.h"
+#include "recipelib/testing/test_support.h"
+
+namespace bookimpt {
+namespace {
+
+using recipelib::testing::FileExists;
+using recipelib::testing::ReadFileBytes;
+using recipelib::testing::RunInChild;
+using recipelib::testing::RunProgram;
+using recipelib::testing::RunResult;
+using recipelib::testing::SameBytes;
+using recipelib::testing::TempDir;
+using recipelib::testing::WriteFileBytes;
+
+const std::string Program = BOOKIMPT_PATH;
+
+// Joins lines, each followed by CR LF, as the files of a collection hold them.
+std::string DosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string Rule() {
+  std::string rule;
+  for (int i = 0; i < 70; ++i) rule += "\xE2\x95\x90";  // the double line, in UTF-8
+  return rule;
+}
+
+std::string Banner() {
+  return "\n\nMealwright Conversion Utility for Edna's Cook Book\n\n" + Rule() + "\n" +
+         "Version 1.1                             Edna's Cook Book\n"
+         "Mealwright conversion utilities         Source format         \n"
+         "Free to use, provided as is             rights belong to      \n"
+         "without warranty of any kind            their owners          \n" +
+         Rule() + "\n\n";
+}
+
+std::string Question(int count, char answer) {
+  return "\n    Start conversion of " + std::to_string(count) + " recipes?  [Y/N]  " + answer +
+         "\n\n";
+}
+
+std::string Summary() {
+  return "\n\n\n" + Rule() +
+         "\n"
+         "Recipes converted to Mealwright ASCII format           \n"
+         "\n"
+         "MEALWRIT.TXT is the new text file                      \n"
+         "\n"
+         "Steps for completion of conversion:                    \n"
+         "\n"
+         "     1. Edit RECIPE.TXT for corrections                 \n"
+         "     2. Run CONVERT.EXE                                 \n"
+         "\n" +
+         Rule() + "\n\n\n\n";
+}
+
+std::string CriticalError(const std::string& name) {
+  return "\n              Critical Error\n\n              Can not find " + name +
+         " file\n\n              Program Aborted\n\n";
+}
+
+const std::string ComparisonAbort =
+    "\n\nAn error has been detected comparing the 2 input files\n\nConvertion program aborted\n\n";
+
+const std::string Start = "<S>------------------------- Mealwright -------------------------";
+
+// A list line: title in columns 1-40, categories from columns 43 and 60.
+std::string ListLine(const std::string& title, const std::string& first,
+                     const std::string& second) {
+  std::string line = title;
+  line.resize(42, ' ');
+  line += first;
+  if (!second.empty()) {
+    line.resize(58, ' ');
+    line += "(" + second + ")";
+  }
+  return line;
+}
+
+class BookimptRun : public ::testing::Test {
+ protected:
+  void WriteCollection(const std::vector<std::string>& list,
+                       const std::vector<std::string>& recipes) {
+    WriteFileBytes(dir.File("LIST.ECB"), DosLines(list));
+    WriteFileBytes(dir.File("RECIPE.ECB"), DosLines(recipes));
+  }
+  RunResult Run(std::string_view answer) { return RunProgram(Program, {}, dir.Path(), answer); }
+  std::string Output() { return ReadFileBytes(dir.File("RECIPE.TXT")); }
+
+  TempDir dir;
+};
+
+TEST_F(BookimptRun, ConvertsASmallCollection) {
+  WriteCollection(
+      {"                         RECIPE LIST", "", ListLine("Apple Crumble", "Desserts", "Baking"),
+       ListLine("Lentil Soup", "Soups", "Vegetarian"), ListLine("  Plain Omelette", "Eggs", "")},
+      {"Recipes from the family kitchen", "", "Apple Crumble", "A family favourite.", "",
+       "  4 apples, sliced  ", "1 cup flour", "", "Heat the oven to 375~.", "", "   ",
+       "Bake 30 minutes.", "Lentil Soup", "", "1 cup red lentils", "", "Simmer 25 minutes.",
+       "Plain Omelette", "Serves one.", "", "2 eggs"});
+  const RunResult run = Run("Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(3, 'Y') +
+                                        "     Apple Crumble\n     Lentil Soup\n"
+                                        "     Plain Omelette\n" +
+                                        Summary()));
+  // Leading spaces shift the columns of the third list line: its first
+  // category loses its first two characters into the unread columns.
+  EXPECT_TRUE(SameBytes(
+      Output(), DosLines({"Recipes from the family kitchen",
+                          "", Start, "Apple Crumble", "", "1", "Desserts:Baking:",
+                          "A family favourite.", "<I>", "4 apples, sliced", "1 cup flour", "<P>",
+                          "Heat the oven to 375~.", "Bake 30 minutes.",
+                          "", Start, "Lentil Soup", "", "1", "Soups:Vegetarian:", "<I>",
+                          "1 cup red lentils", "<P>", "Simmer 25 minutes.",
+                          "", Start, "Plain Omelette", "", "1", "gs:", "Serves one.", "<I>",
+                          "2 eggs"})));
+}
+
+TEST_F(BookimptRun, WritesNoMarkersForARecipeWithoutEmptyLines) {
+  WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread", "Toast it."});
+  EXPECT_EQ(Run("y").ExitCode, 0);
+  EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "", "Bread", "Toast it."})));
+}
+
+TEST_F(BookimptRun, AnswerNLeavesAnEmptyFileAndNoSummary) {
+  WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
+  WriteFileBytes(dir.File("RECIPE.TXT"), "old records\r\n");
+  const RunResult run = Run("x?\x1b[An");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'N')));
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(BookimptRun, EndOfInputAnswersN) {
+  WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
+  const RunResult run = Run("q");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'N')));
+}
+
+TEST_F(BookimptRun, CountZeroCopiesTheLinesWithoutRecords) {
+  WriteCollection({"RECIPE LIST"}, {"  one  ", "", "two"});
+  const RunResult run = Run("Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(0, 'Y') + Summary()));
+  EXPECT_TRUE(SameBytes(Output(), DosLines({"one", "two"})));
+}
+
+TEST_F(BookimptRun, MismatchAbortsAndLeavesRecipeTxtAlone) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> recipes;
+  };
+  const Case cases[] = {
+      {"titles out of order", {"Soup", "Toast"}},
+      {"a title missing", {"Toast"}},
+      {"an extra |||||", {"Toast", "Soup", "|||||"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCollection({ListLine("Toast", "", ""), ListLine("Soup", "", "")}, c.recipes);
+    WriteFileBytes(dir.File("RECIPE.TXT"), "kept\r\n");
+    const RunResult run = Run("Y");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + ComparisonAbort));
+    EXPECT_EQ(Output(), "kept\r\n");
+  }
+}
+
+TEST_F(BookimptRun, CutsLongTitlesSoTheFullTitleNeverMatches) {
+  const std::string title(45, 'T');
+  WriteCollection({title}, {title});
+  EXPECT_TRUE(SameBytes(Run("Y").Output, Banner() + ComparisonAbort));
+}
+
+TEST_F(BookimptRun, NamesTheFileThatCannotBeOpened) {
+  struct Case {
+    const char* name;
+    bool list;
+    bool recipes;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {"both missing", false, false, "LIST.ECB"},
+      {"recipe file missing", true, false, "RECIPE.ECB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir here;
+    if (c.list) WriteFileBytes(here.File("LIST.ECB"), "");
+    if (c.recipes) WriteFileBytes(here.File("RECIPE.ECB"), "");
+    const RunResult run = RunProgram(Program, {}, here.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + CriticalError(c.reported)));
+    EXPECT_FALSE(FileExists(here.File("RECIPE.TXT")));
+  }
+}
+
+TEST_F(BookimptRun, DirectoriesAreOpenFailures) {
+  ASSERT_EQ(::mkdir(dir.File("LIST.ECB").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("RECIPE.ECB"), "");
+  EXPECT_TRUE(SameBytes(Run("Y").Output, Banner() + CriticalError("LIST.ECB")));
+
+  TempDir other;
+  WriteFileBytes(other.File("LIST.ECB"), "");
+  WriteFileBytes(other.File("RECIPE.ECB"), "");
+  ASSERT_EQ(::mkdir(other.File("RECIPE.TXT").c_str(), 0755), 0);
+  const RunResult run = RunProgram(Program, {}, other.Path(), "Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + CriticalError("RECIPE.TXT")));
+}
+
+TEST_F(BookimptRun, FindsLowerCaseFileNames) {
+  WriteFileBytes(dir.File("list.ecb"), DosLines({ListLine("Toast", "Bread", "")}));
+  WriteFileBytes(dir.File("Recipe.Ecb"), DosLines({"Toast", "", "Bread"}));
+  EXPECT_EQ(Run("Y").ExitCode, 0);
+  EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "Bread:", "<I>", "Bread"})));
+  EXPECT_TRUE(FileExists(dir.File("RECIPE.TXT")));
+}
+
+TEST_F(BookimptRun, AFullDiskIsReportedWithExitCodeOne) {
+  WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
+  ASSERT_EQ(::symlink("/dev/full", dir.File("RECIPE.TXT").c_str()), 0);
+  const RunResult run = Run("Y");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'Y') + "     Toast\n" + Summary() +
+                                        "Error writing RECIPE.TXT: No space left on device\n"));
+}
+
+TEST_F(BookimptRun, KeepsOddBytesLongLinesAndStopsAtCtrlZ) {
+  const std::string long_line(3000, 'w');
+  WriteFileBytes(dir.File("LIST.ECB"), DosLines({ListLine("Toast", "", "")}));
+  WriteFileBytes(dir.File("RECIPE.ECB"),
+                 DosLines({"Toast", std::string("nul\0byte", 8), long_line, "before"}) +
+                     "af\x1Ater\r\nnever read\r\n");
+  EXPECT_EQ(Run("Y").ExitCode, 0);
+  EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "",
+                                            std::string("nul\0byte", 8), long_line.substr(0, 255),
+                                            "before", "af"})));
+}
+
+TEST_F(BookimptRun, ConvertsListsOfMoreThanFiveHundredEntries) {
+  std::vector<std::string> list;
+  std::vector<std::string> recipes;
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 620; ++i) {
+    const std::string title = "Recipe " + std::to_string(i);
+    list.push_back(ListLine(title, "", ""));
+    recipes.push_back(title);
+    for (const std::string& line : {std::string(), Start, title, std::string(), std::string("1"),
+                                    std::string()}) {
+      expected.push_back(line);
+    }
+  }
+  WriteCollection(list, recipes);
+  const RunResult run = Run("Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_NE(run.Output.find("Start conversion of 620 recipes?"), std::string::npos);
+  EXPECT_TRUE(SameBytes(Output(), DosLines(expected)));
+}
+
+TEST(BookimptFailures, AFailedReadOrWriteEndsWithOneLine) {
+  struct Case {
+    const char* name;
+    recipelib::platform::FileOperation operation;
+    int nth;
+    const char* line;
+  };
+  // LIST.ECB holds one line and RECIPE.ECB two: reads 1 is the list, 2-3 the
+  // comparison, 4-5 the conversion.
+  const Case cases[] = {
+      {"reading the list", recipelib::platform::FileOperation::Read, 1,
+       "Error reading LIST.ECB: Input/output error\n"},
+      {"reading the recipes again", recipelib::platform::FileOperation::Read, 5,
+       "Error reading RECIPE.ECB: Input/output error\n"},
+      {"writing a record", recipelib::platform::FileOperation::Write, 3,
+       "Error writing RECIPE.TXT: Input/output error\n"},
+      {"closing the output", recipelib::platform::FileOperation::Close, 3,
+       "Error closing RECIPE.TXT: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir.File("LIST.ECB"), DosLines({ListLine("Toast", "", "")}));
+    WriteFileBytes(dir.File("RECIPE.ECB"), DosLines({"Toast", "Bread"}));
+    const RunResult run = RunInChild(
+        [&] {
+          recipelib::platform::FailFileOperation(c.operation, c.nth);
+          RunBookimpt();
+        },
+        dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 1);
+    const std::string& out = run.Output;
+    ASSERT_GE(out.size(), std::string(c.line).size());
+    EXPECT_EQ(out.substr(out.size() - std::string(c.line).size()), c.line);
+  }
+}
+
+}  // namespace
+}  // namespace bookimpt

@@ -1,0 +1,87 @@
+// BOOKIMPT on a terminal of its own: raw keys without echo, the answer shown
+// in upper case, and the break key.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recipelib/testing/test_support.h"
+
+namespace bookimpt {
+namespace {
+
+using recipelib::testing::ReadFileBytes;
+using recipelib::testing::StartInTerminal;
+using recipelib::testing::TempDir;
+using recipelib::testing::TerminalIsCooked;
+using recipelib::testing::TerminalRun;
+using recipelib::testing::TypeKeys;
+using recipelib::testing::WaitForScreenText;
+using recipelib::testing::WaitForTerminalExit;
+using recipelib::testing::WriteFileBytes;
+
+const std::string Program = BOOKIMPT_PATH;
+const std::string Prompt = "recipes?  [Y/N]  ";
+
+class BookimptTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string list;
+    std::string recipes;
+    for (const char* title : {"Toast", "Soup", "Tea"}) {
+      list += std::string(title) + "\r\n";
+      recipes += std::string(title) + "\r\n\r\nsome ingredient\r\n\r\nsome step\r\n";
+    }
+    WriteFileBytes(dir.File("LIST.ECB"), list);
+    WriteFileBytes(dir.File("RECIPE.ECB"), recipes);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(BookimptTerminal, IgnoresOtherKeysSilentlyAndShowsTheAnswerInUpperCase) {
+  TerminalRun run = StartInTerminal(Program, {}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, Prompt));
+  EXPECT_NE(run.Screen.find("\x1b[H\x1b[2J"), std::string::npos);  // the screen was cleared
+  const std::size_t before = run.Screen.size();
+  // Letters, Enter, an arrow key's escape sequence and a function key's.
+  TypeKeys(run, "x q\r\x1b[A\x1bOP\x1b[15~");
+  TypeKeys(run, "n");
+  ASSERT_EQ(WaitForTerminalExit(run), 0);
+  EXPECT_EQ(run.Screen.substr(before), "N\r\n\r\n");
+  EXPECT_TRUE(TerminalIsCooked(run));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "");
+}
+
+TEST_F(BookimptTerminal, BreakKeyWhileWaitingEndsWith255) {
+  TerminalRun run = StartInTerminal(Program, {}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, Prompt));
+  const std::size_t before = run.Screen.size();
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  EXPECT_EQ(run.Screen.substr(before), "^C\r\n");
+  EXPECT_TRUE(TerminalIsCooked(run));
+}
+
+TEST_F(BookimptTerminal, BreakKeyWhileConvertingKeepsOnlyWholeRecords) {
+  TerminalRun run = StartInTerminal(Program, {}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, Prompt));
+  TypeKeys(run, "y");
+  ASSERT_TRUE(WaitForScreenText(run, "     Soup"));
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  EXPECT_NE(run.Screen.find("^C\r\n"), std::string::npos);
+  EXPECT_TRUE(TerminalIsCooked(run));
+  // The break came while the second record was being written: the file
+  // holds the first record whole, or the first two.
+  const std::string record_start = "\r\n<S>------------------------- Mealwright -------------------------\r\n";
+  auto record = [&](const std::string& title) {
+    return record_start + title + "\r\n\r\n1\r\n\r\n<I>\r\nsome ingredient\r\n<P>\r\nsome step\r\n";
+  };
+  const std::string written = ReadFileBytes(dir.File("RECIPE.TXT"));
+  EXPECT_TRUE(written == record("Toast") || written == record("Toast") + record("Soup"))
+      << recipelib::testing::Escaped(written);
+}
+
+}  // namespace
+}  // namespace bookimpt
