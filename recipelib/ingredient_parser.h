@@ -25,11 +25,36 @@ enum class QuantityClass : char {  // with their code characters
 // A quantity above this is rejected; the limit itself is accepted.
 inline constexpr double QuantityLimit = 999999;
 
+// How a quantity text is to be read, judged on its first 79 characters: a
+// fraction when it holds "/", else a decimal when it holds ".", else a whole
+// number when it is not empty.
 QuantityClass ClassifyQuantity(std::string_view text);
+
+// The value of a mixed fraction such as "2 3/4" or "3/4", with whether it
+// has one. The whole part before the first blank counts 0 when it is empty
+// or unreadable. An unreadable or missing denominator counts 999, which
+// makes the fraction tiny ("1/2/3" is 1/999). A fraction without a value is
+// one whose numerator is empty or unreadable ("/2", "1/2 3") or whose
+// denominator is 0 ("1/0", "2 3/0"): its Value is 0.
+struct FractionReading {
+  double Value = 0;
+  bool HasValue = false;
+};
+FractionReading ReadFraction(std::string_view text);
+
+// ReadFraction(text).Value: the value of the mixed fraction, or 0 when it
+// has none.
 double ParseFraction(std::string_view text);
 
 // Splits `line` into quantity, unit and text. Reads MeasurementTable and
 // BlankLine, so InitMeasurementTable and InitTextWindows must have run.
+// Runs of blanks become one blank and leading blanks go first. The quantity
+// is read from the first 12 characters made of digits, ".", "/" and blanks;
+// an unreadable quantity, a fraction without a value or a quantity above
+// QuantityLimit gives Quantity 0 and stays in the text as it stood. The unit
+// is the first word when it is a table name or a table name with "s" (cut to
+// 8 characters), exactly, with case; a full stop right behind it is dropped
+// with it ("tsp." gives "tsp"). Reports nothing.
 ParsedIngredient ParseIngredientLine(const ShortText<79>& line);
 
 }  // namespace recipelib

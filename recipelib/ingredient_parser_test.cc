@@ -1,0 +1,174 @@
+#include "recipelib/ingredient_parser.h"
+
+#include <gtest/gtest.h>
+
+#include "recipelib/measurement_table.h"
+#include "recipelib/testing/test_support.h"
+#include "recipelib/text_windows.h"
+
+namespace recipelib {
+namespace {
+
+using testing::PaddedTo79;
+
+class IngredientParserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitMeasurementTable();
+    InitTextWindows();
+  }
+};
+
+struct LineCase {
+  const char* line;
+  double quantity;
+  const char* unit;
+  const char* text;
+};
+
+void ExpectParsed(const LineCase& c) {
+  SCOPED_TRACE(c.line);
+  const ParsedIngredient got = ParseIngredientLine(c.line);
+  EXPECT_DOUBLE_EQ(got.Quantity, c.quantity);
+  EXPECT_EQ(got.Unit, c.unit);
+  EXPECT_EQ(got.Text, PaddedTo79(c.text));
+  EXPECT_EQ(got.Text.Length(), 79u);
+}
+
+TEST_F(IngredientParserTest, SplitsQuantityUnitAndText) {
+  const LineCase cases[] = {
+      {"1 1/2 cups flour, sifted", 1.5, "cups", "flour, sifted"},
+      {"2  T   butter", 2, "T", "butter"},  // runs of blanks collapse first
+      {"   2 eggs", 2, "", "eggs"},
+      {"1/2 tsp salt", 0.5, "tsp", "salt"},
+      {"3/4 cup", 0.75, "cup", ""},
+      {"2 cans tomatoes", 2, "cans", "tomatoes"},
+      {"3 Tbl sugar", 3, "", "Tbl sugar"},  // case matters
+      {"1 TSP salt", 1, "", "TSP salt"},
+      {"1 Cup milk", 1, "", "Cup milk"},
+      {"1 T sugar", 1, "T", "sugar"},  // "T" and "t" are two units
+      {"1 t sugar", 1, "t", "sugar"},
+      {"4 per_servs", 4, "per_serv", ""},  // the plural is cut to 8
+      {"2 cloves garlic", 2, "cloves", "garlic"},
+      {"1 clove garlic", 1, "clove", "garlic"},
+      {"1 gal milk", 1, "gal", "milk"},
+      {"3 gallons water", 3, "gallons", "water"},
+      {"2 cupful sugar", 2, "", "cupful sugar"},  // whole words only
+      {"1 head lettuce", 1, "", "head lettuce"},  // "head " holds a blank
+      {"2 heads garlic", 2, "", "heads garlic"},
+      {"salt", 0, "", "salt"},
+      {"cup of tea", 0, "cup", "of tea"},  // a unit without a quantity
+      {"", 0, "", ""},
+      {"      ", 0, "", ""},
+      {"1.5 cups milk", 1.5, "cups", "milk"},
+      {".5 cup", 0.5, "cup", ""},
+      {"5.", 5, "", ""},
+      {".", 0, "", ""},  // reads as 0, not rejected: the point goes
+      {"0 eggs", 0, "", "eggs"},
+      {"999999 grains rice", 999999, "", "grains rice"},
+      {"1/2/3 cup", 1.0 / 999, "cup", ""},
+      {"7-Up soda", 7, "", "-Up soda"},
+      {"100000 1/2 cups", 100000.5, "cups", ""},
+      // Only 12 quantity characters are taken; the rest stays text.
+      {"0.5000000000001 cup", 0.5, "", "001 cup"},
+  };
+  for (const LineCase& c : cases) ExpectParsed(c);
+}
+
+TEST_F(IngredientParserTest, PutsARejectedQuantityBackAsItStood) {
+  const LineCase cases[] = {
+      {"1234567", 0, "", "1234567"},
+      {"1234567 beans", 0, "", "1234567 beans"},  // the blank stays
+      {"1234567 cups beans", 0, "", "1234567 cups beans"},
+      {"1234567890123 beans", 0, "", "1234567890123 beans"},
+      {"1000000", 0, "", "1000000"},
+      {"1.2.3 cups", 0, "", "1.2.3 cups"},
+      {"2 3 eggs", 0, "", "2 3 eggs"},
+      // A fraction without a value: zero denominator, no numerator.
+      {"1/0 cup", 0, "", "1/0 cup"},
+      {"2 3/0 cups milk", 0, "", "2 3/0 cups milk"},
+      {"1/2 0 eggs", 0, "", "1/2 0 eggs"},
+      {"1/2 3 oz cheese", 0, "", "1/2 3 oz cheese"},
+      {"/2 cup", 0, "", "/2 cup"},
+  };
+  for (const LineCase& c : cases) ExpectParsed(c);
+}
+
+TEST_F(IngredientParserTest, DropsAFullStopRightBehindAUnit) {
+  const LineCase cases[] = {
+      {"1 tsp. salt", 1, "tsp", "salt"},
+      {"2 cups. flour", 2, "cups", "flour"},
+      {"1 T. butter", 1, "T", "butter"},
+      {"1 oz.", 1, "oz", ""},
+      {"1 tsp.. salt", 1, "", "tsp.. salt"},  // one full stop only
+      {"1 Tbl. sugar", 1, "", "Tbl. sugar"},
+      {"1 . salt", 0, "", "1 . salt"},  // "1 ." is an unreadable quantity
+      {"2 x. eggs", 2, "x", "eggs"},
+  };
+  for (const LineCase& c : cases) ExpectParsed(c);
+}
+
+TEST_F(IngredientParserTest, LooksOnlyAtTheSlotsInUse) {
+  MeasurementTable.Slots.At(61).UnitName = "bowl";
+  ExpectParsed({"1 bowl rice", 1, "", "bowl rice"});
+  MeasurementTable.UsedCount = 61;
+  ExpectParsed({"1 bowl rice", 1, "bowl", "rice"});
+  ExpectParsed({"2 bowls rice", 2, "bowls", "rice"});
+}
+
+TEST(ClassifyQuantity, GivesTheClassWithItsCodeCharacter) {
+  struct Case {
+    const char* text;
+    QuantityClass expected;
+    char code;
+  };
+  const Case cases[] = {
+      {"1 1/2", QuantityClass::FractionQuantity, '*'},
+      {"1.5/2", QuantityClass::FractionQuantity, '*'},
+      {"1.5", QuantityClass::DecimalQuantity, ')'},
+      {"12", QuantityClass::WholeQuantity, '+'},
+      {"2 3", QuantityClass::WholeQuantity, '+'},
+      {"", QuantityClass::NoQuantity, ','},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ClassifyQuantity(c.text), c.expected);
+    EXPECT_EQ(static_cast<char>(ClassifyQuantity(c.text)), c.code);
+  }
+}
+
+TEST(ReadFraction, ReadsMixedFractions) {
+  struct Case {
+    const char* text;
+    double value;
+    bool has_value;
+  };
+  const Case cases[] = {
+      {"2 3/4", 2.75, true},
+      {"3/4", 0.75, true},
+      {"1 1/3", 1 + 1.0 / 3, true},
+      {"12 1/8", 12.125, true},
+      {"1/2/3", 1.0 / 999, true},  // unreadable denominator: 999
+      {"1/", 1.0 / 999, true},
+      {"x 1/2", 0.5, true},        // unreadable whole part: 0
+      {"1.5 1/2", 2, true},        // the whole part is a decimal reading
+      {"0/5", 0, true},
+      {"1/0", 0, false},           // zero denominator
+      {"2 3/0", 0, false},
+      {"1/2 0", 0, false},
+      {"/2", 0, false},            // no numerator
+      {"1/2 3", 0, false},
+      {"1.5/2", 0, false},         // the numerator is a whole number
+      {"5", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const FractionReading got = ReadFraction(c.text);
+    EXPECT_DOUBLE_EQ(got.Value, c.value);
+    EXPECT_EQ(got.HasValue, c.has_value);
+    EXPECT_DOUBLE_EQ(ParseFraction(c.text), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace recipelib
