@@ -1,0 +1,193 @@
+#include "recipelib/main_flow.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "recipelib/platform/console.h"
+#include "recipelib/testing/test_support.h"
+
+namespace recipelib {
+namespace {
+
+using namespace std::string_literals;
+
+using testing::RunInChild;
+using testing::RunResult;
+using testing::SameBytes;
+using testing::TempDir;
+
+std::string Rule() {
+  std::string rule;
+  for (int i = 0; i < 70; ++i) rule += "\xE2\x95\x90";
+  return rule;
+}
+
+// The banner as each program shows it, spelled out cell by cell.
+std::string ExpectedBanner(const std::string& product, int right_width, bool fill_product,
+                           int closing_lines) {
+  auto cell = [](std::string text, int width) {
+    text.resize(std::max<std::size_t>(text.size(), static_cast<std::size_t>(width)), ' ');
+    return text;
+  };
+  std::string banner = "\n\nMealwright Conversion Utility for " + product + "\n\n" + Rule() + "\n";
+  banner += cell("Version 1.1", 40) + (fill_product ? cell(product, right_width) : product) + "\n";
+  banner += cell("Mealwright conversion utilities", 40) + cell("Source format", right_width) + "\n";
+  banner += cell("Free to use, provided as is", 40) + cell("rights belong to", right_width) + "\n";
+  banner += cell("without warranty of any kind", 40) + cell("their owners", right_width) + "\n";
+  banner += Rule() + "\n" + std::string(static_cast<std::size_t>(closing_lines), '\n');
+  return banner;
+}
+
+TEST(ShowBanner, LaysOutEachProgramsCells) {
+  struct Case {
+    const MainFlowVariant* flow;
+    std::string expected;
+    std::size_t row_length;
+  };
+  const Case cases[] = {
+      {&ChefFlow, ExpectedBanner("Compu-Chef", 24, true, 3), 64},
+      {&MasterFlow, ExpectedBanner("Meal-Master", 18, true, 3), 58},
+      {&BookFlow, ExpectedBanner("Edna's Cook Book", 22, false, 1), 62},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flow->ProductName));
+    const RunResult run = RunInChild([&] { ShowBanner(*c.flow); }, "", "");
+    EXPECT_TRUE(SameBytes(run.Output, c.expected));
+    // The notice rows have the widths the programs are known by.
+    const std::size_t row = run.Output.find("Mealwright conversion");
+    EXPECT_EQ(run.Output.find('\n', row) - row, c.row_length);
+  }
+}
+
+TEST(SourceArgument, ShowsTheUsageWhenTheNameIsMissing) {
+  struct Case {
+    const MainFlowVariant* flow;
+    int argc;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {&ChefFlow, 1, "Correct usage:  CHEFIMPT file_name \n"},
+      {&ChefFlow, 2, "Correct usage:  CHEFIMPT file_name \n"},  // an empty argument
+      {&MasterFlow, 1, "\nCorrect usage:  MASTIMPT file_name \n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    char program[] = "prog";
+    char empty[] = "";
+    char* argv[] = {program, empty, nullptr};
+    const RunResult run = RunInChild([&] { SourceArgument(*c.flow, c.argc, argv); }, "", "");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(run.Output, c.expected));
+  }
+}
+
+TEST(SourceArgument, UsesTheNameWhole) {
+  char program[] = "prog";
+  char name[] = "some/longer/directory/recipes.mmf";
+  char* argv[] = {program, name, nullptr};
+  EXPECT_EQ(SourceArgument(ChefFlow, 2, argv), "some/longer/directory/recipes.mmf");
+}
+
+TEST(OpenSource, ShowsTheNameAsGivenWhenItCannotBeOpened) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"missing/directory/and a long file name.txt", "missing/directory/and a long file name.txt"},
+      {"caf\xC3\xA9.mmf", "caf\xC3\xA9.mmf"},  // UTF-8 from the terminal stays as typed
+      {"bad\x1b[2Jname", "bad\xE2\x86\x90[2Jname"},  // ESC never reaches the terminal raw
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Escaped(c.name));
+    const RunResult run = RunInChild([&] { OpenSource(MasterFlow, c.name); }, "", "");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(run.Output, "Can find or open file: " + c.shown + "\n"));
+  }
+}
+
+TEST(CreateOutput, NamesRecipeTxtWhenItCannotBeCreated) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("RECIPE.TXT").c_str(), 0755), 0);
+  const RunResult chef = RunInChild([] { CreateOutput(ChefFlow); }, dir.Path(), "");
+  EXPECT_EQ(chef.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(chef.Output, "Can find or open file: RECIPE.TXT\n"));
+  const RunResult book = RunInChild([] { CreateOutput(BookFlow); }, dir.Path(), "");
+  EXPECT_TRUE(SameBytes(book.Output,
+                        "\n              Critical Error\n\n              Can not find RECIPE.TXT "
+                        "file\n\n              Program Aborted\n\n"));
+}
+
+TEST(AskQuestion, WaitsForYOrNAndEchoesItInUpperCase) {
+  struct Case {
+    std::string input;
+    long long count;
+    char answer;
+  };
+  const Case cases[] = {
+      {"Y", 3, 'Y'},
+      {"y", 3, 'Y'},
+      {"abc 12\r\n\x1b[A\0n"s, 0, 'N'},
+      {"zzz", 7, 'N'},  // the end of the input answers "N"
+      {"Y", 40000, 'Y'},  // beyond 16 bits, shown as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Escaped(c.input));
+    const RunResult run =
+        RunInChild([&] { platform::EndProgram(AskQuestion(c.count)); }, "", c.input);
+    EXPECT_EQ(run.ExitCode, c.answer);
+    EXPECT_TRUE(SameBytes(run.Output, "\n    Start conversion of " + std::to_string(c.count) +
+                                          " recipes?  [Y/N]  " + c.answer + "\n\n"));
+  }
+}
+
+TEST(ShowClosingSummary, HasFifteenOrSeventeenLines) {
+  const std::string body =
+      "Recipes converted to Mealwright ASCII format           \n"
+      "\n"
+      "MEALWRIT.TXT is the new text file                      \n"
+      "\n"
+      "Steps for completion of conversion:                    \n"
+      "\n"
+      "     1. Edit RECIPE.TXT for corrections                 \n"
+      "     2. Run CONVERT.EXE                                 \n"
+      "\n";
+  const RunResult chef = RunInChild([] { ShowClosingSummary(ChefFlow); }, "", "");
+  EXPECT_TRUE(SameBytes(chef.Output, "\n" + Rule() + "\n\n" + body + Rule() + "\n\n\n"));
+  const RunResult book = RunInChild([] { ShowClosingSummary(BookFlow); }, "", "");
+  EXPECT_TRUE(SameBytes(book.Output, "\n\n\n" + Rule() + "\n" + body + Rule() + "\n\n\n\n"));
+}
+
+TEST(UnexpectedEndStop, ShowsItsLineAndKeepsTheRecordsWritten) {
+  TempDir dir;
+  const RunResult run = RunInChild(
+      [] {
+        CreateOutput(ChefFlow);
+        WriteLineChecked(OutputFile, "a finished record");
+        UnexpectedEndStop();
+      },
+      dir.Path(), "");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, "Error: unexpected end of file,  program halted\n"));
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "a finished record\r\n");
+}
+
+TEST(Console, ShowsCodePage437AsUtf8AndNeverAControlByteRaw) {
+  const RunResult run = RunInChild(
+      [] {
+        platform::Write("\xCD\xF8 375~ \x01\x09\x1b\x7F\xFF|");
+        platform::WriteNumber(42, 5);
+        platform::WriteNumber(1234567, 3);
+        platform::WriteNumber(7, 0);
+        platform::WriteLine("");
+      },
+      "", "");
+  EXPECT_TRUE(SameBytes(run.Output,
+                        "\xE2\x95\x90\xC2\xB0 375~ \xE2\x98\xBA\xE2\x97\x8B\xE2\x86\x90\xE2\x8C\x82"
+                        "\xC2\xA0|   4212345677\n"));
+}
+
+}  // namespace
+}  // namespace recipelib
