@@ -1,0 +1,250 @@
+#include "recipelib/ingredient_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recipelib/measurement_table.h"
+#include "recipelib/testing/test_support.h"
+#include "recipelib/text_windows.h"
+
+namespace recipelib {
+namespace {
+
+using testing::PaddedTo79;
+
+class IngredientColumnsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitMeasurementTable();
+    InitTextWindows();
+  }
+
+  // Fills the Ingredients window with `lines` the way the writers do,
+  // normalises it and gives back its lines 1 to lines.size().
+  static std::vector<std::string> Normalised(const std::vector<std::string>& lines) {
+    ClearWindow(IngredientsWindow);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      WindowLineAt(IngredientsWindow, i + 1) = std::string_view(lines[i]);
+    }
+    NormaliseIngredients(IngredientsWindow);
+    std::vector<std::string> result;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      result.emplace_back(WindowLineAt(IngredientsWindow, i + 1).View());
+    }
+    return result;
+  }
+};
+
+TEST(FractionText, WritesAWholeNumberAndAKitchenFraction) {
+  struct Case {
+    double q;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.5, "1/2"},     {1.5, "1 1/2"},     {0.75, "3/4"},   {3.7, "3 2/3"},
+      {0.2, "1/6"},     {0.1, "1/8"},       {12.125, "12 1/8"}, {0.95, "1"},
+      {2.96, "3"},      {1.05, "1"},        {0.07, ""},      {0.075, ""},
+      {0.875, "7/8"},   {2.0 / 3, "2/3"},   {1.0 / 3, "1/3"}, {5.0 / 6, "5/6"},
+      {0.625, "5/8"},   {0.375, "3/8"},     {0.25, "1/4"},   {1.0 / 6, "1/6"},
+      {0.125, "1/8"},   {4, "4"},           {999999, "999999"}, {999999.95, "1000000"},
+      {999999.875, "999999 7/8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q);
+    EXPECT_EQ(FractionText(c.q), c.text);
+  }
+}
+
+TEST(FractionText, AFractionalPartEqualToAThresholdFallsToTheNextRow) {
+  struct Case {
+    double q;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.937, "7/8"},      {0.9371, "1"},        {1.937, "1 7/8"},    {999999.937, "999999 7/8"},
+      {999999.938, "1000000"},
+      {0.854, "5/6"},      {0.8541, "7/8"},      {0.791, "3/4"},      {0.7911, "5/6"},
+      {0.708, "2/3"},      {0.7081, "3/4"},      {0.645, "5/8"},      {0.6451, "2/3"},
+      {0.562, "1/2"},      {0.5621, "5/8"},      {1.437, "1 3/8"},    {1.4371, "1 1/2"},
+      {0.354, "1/3"},      {0.3541, "3/8"},      {0.291, "1/4"},      {0.2911, "1/3"},
+      {0.208, "1/6"},      {0.2081, "1/4"},      {0.145, "1/8"},      {0.1451, "1/6"},
+      {12.075, "12"},      {12.0751, "12 1/8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q);
+    EXPECT_EQ(FractionText(c.q), c.text);
+  }
+}
+
+TEST_F(IngredientColumnsTest, FractionTextOfParsedQuantities) {
+  struct Case {
+    const char* line;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"12 1/8", "12 1/8"}, {"1 7/8", "1 7/8"}, {"0.875", "7/8"}, {"12.125", "12 1/8"},
+      {"2.96", "3"},        {"2 2/3", "2 2/3"}, {"1.937", "1 7/8"}, {"100000.437", "100000 3/8"},
+      {"0.075", ""},        {"1 1/16", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(FractionText(ParseIngredientLine(c.line).Quantity), c.text);
+  }
+}
+
+TEST_F(IngredientColumnsTest, FormatIngredientLineLaysOutTheColumns) {
+  struct Case {
+    const char* line;
+    const char* formatted;
+  };
+  const Case cases[] = {
+      {"1 1/2 cups flour, sifted", "     1 1/2  cups      flour, sifted"},
+      {"salt", "                      salt"},
+      {"4 per_servs", "         4  per_serv"},
+      {"0.07 cup sugar", "            cup       sugar"},  // no quantity text
+      {"999998 7/8 x y", "999998 7/8  x         y"},
+      {"999999 7/8 x y", "                      999999 7/8 x y"},  // above the limit,
+      {"2 eggs 12345678901234567890123456789012345678901234567890123456789",
+       "         2            eggs 12345678901234567890123456789012345678901234567890123"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ShortText<79> got = FormatIngredientLine(ParseIngredientLine(c.line));
+    EXPECT_EQ(got, PaddedTo79(c.formatted));
+  }
+}
+
+TEST_F(IngredientColumnsTest, NormaliseIngredientsAlignsTheColumns) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> expected;  // without their trailing blanks
+  };
+  const std::string blank(79, ' ');
+  const std::string long_text = "2 eggs, beaten with " + std::string(50, 'x');
+  const Case cases[] = {
+      {"quantities, units, text",
+       {"1 1/2 cups flour, sifted", "2 T butter", "salt"},
+       {"1 1/2  cups  flour, sifted", "    2  T     butter", "             salt"}},
+      {"one-digit quantities", {"1 cup milk", "2 eggs"}, {"1  cup  milk", "2       eggs"}},
+      {"no units", {"2 eggs", "3 apples"}, {"2    eggs", "3    apples"}},
+      {"no quantities, no units", {"salt", "pepper"}, {"salt", "pepper"}},
+      {"units, no quantities", {"cup milk", "salt"}, {"cup  milk", "     salt"}},
+      {"a blank line does not hold a column", {"1 cup milk", blank, "2 eggs"},
+       {"1  cup  milk", "", "2       eggs"}},
+      {"the longest unit sets the width", {"1 per_serv x", "2 tsp y"},
+       {"1  per_serv  x", "2  tsp       y"}},
+      {"text cut to 57 characters", {long_text}, {"2    " + long_text.substr(2, 57)}},
+      {"a degree sign is not blank", {"\xF8" "F oven"}, {"\xF8" "F oven"}},
+      {"rejected quantity", {"1234567 beans", "2 cups rice"},
+       {"         1234567 beans", "2  cups  rice"}},
+      // Nothing left in any column: the front squeeze ends with blank lines.
+      {"every line blank", {"0", "."}, {"", ""}},
+      {"only control characters left", {"0", "\x0A"}, {"", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> got = Normalised(c.lines);
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i], PaddedTo79(c.expected[i]).View()) << "line " << i + 1;
+    }
+  }
+}
+
+TEST_F(IngredientColumnsTest, SqueezesAsRemovingOneColumnAtATimeDoes) {
+  const std::vector<std::vector<std::string>> windows = {
+      {"1 1/2 cups flour, sifted", "2 T butter", "salt"},
+      {"1 per_servs a", "3/4 t b", "12 1/8 x c", "", "100 gallons d"},
+      {"cups", "tsp", "T"},
+      {"999998 7/8 oz e", "1/8 f"},
+      {"1234567890123 beans", "ø", "1 cup	milk", "  .5   tsp   salt  "},
+      {"0", "1  x"},
+  };
+  for (const std::vector<std::string>& lines : windows) {
+    SCOPED_TRACE(lines.front());
+    const std::size_t n = lines.size();
+    ClearWindow(IngredientsWindow);
+    for (std::size_t i = 0; i < n; ++i) {
+      WindowLineAt(IngredientsWindow, i + 1) =
+          FormatIngredientLine(ParseIngredientLine(std::string_view(lines[i])));
+    }
+    for (std::size_t column = 20; column >= 13; --column) {
+      if (ColumnIsBlank(IngredientsWindow, n, column)) RemoveColumn(IngredientsWindow, n, column);
+    }
+    for (int removed = 0; removed < 79 && ColumnIsBlank(IngredientsWindow, n, 1); ++removed) {
+      RemoveColumn(IngredientsWindow, n, 1);
+    }
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < n; ++i) {
+      expected.emplace_back(WindowLineAt(IngredientsWindow, i + 1).View());
+    }
+    EXPECT_EQ(Normalised(lines), expected);
+  }
+}
+
+TEST_F(IngredientColumnsTest, NormaliseIngredientsLeavesLinesAfterTheLastUsedOne) {
+  ClearWindow(IngredientsWindow);
+  WindowLineAt(IngredientsWindow, 1) = "2 eggs";
+  NormaliseIngredients(IngredientsWindow);
+  EXPECT_EQ(WindowLineAt(IngredientsWindow, 1), PaddedTo79("2    eggs"));
+  EXPECT_EQ(LastUsedLine(IngredientsWindow), 1);
+
+  ClearWindow(IngredientsWindow);
+  NormaliseIngredients(IngredientsWindow);
+  for (std::size_t number = 1; number <= 50; ++number) {
+    EXPECT_EQ(WindowLineAt(IngredientsWindow, number), BlankLine) << number;
+  }
+}
+
+TEST_F(IngredientColumnsTest, ColumnIsBlankAndRemoveColumnWorkOnLines1ToN) {
+  ClearWindow(IngredientsWindow);
+  WindowLineAt(IngredientsWindow, 1) = PaddedTo79(" a\tb");
+  WindowLineAt(IngredientsWindow, 2) = PaddedTo79("  cd");
+  WindowLineAt(IngredientsWindow, 3) = PaddedTo79("xyz");
+  EXPECT_TRUE(ColumnIsBlank(IngredientsWindow, 2, 1));
+  EXPECT_FALSE(ColumnIsBlank(IngredientsWindow, 3, 1));  // line 3 counts
+  EXPECT_FALSE(ColumnIsBlank(IngredientsWindow, 2, 2));
+  EXPECT_TRUE(ColumnIsBlank(IngredientsWindow, 1, 3));   // a tab is blank
+  RemoveColumn(IngredientsWindow, 2, 1);
+  EXPECT_EQ(WindowLineAt(IngredientsWindow, 1), PaddedTo79("a\tb"));
+  EXPECT_EQ(WindowLineAt(IngredientsWindow, 2), PaddedTo79(" cd"));
+  EXPECT_EQ(WindowLineAt(IngredientsWindow, 3), PaddedTo79("xyz"));
+  EXPECT_EQ(WindowLineAt(IngredientsWindow, 1).Length(), 79u);
+}
+
+TEST_F(IngredientColumnsTest, NormaliseIngredientLinesLaysOutGroupsOf50) {
+  std::vector<std::string> lines(60, "2 eggs");
+  lines[0] = "1 1/2 cups flour";
+  lines[55] = "3 apples";
+  std::vector<WindowLine> list;
+  for (const std::string& line : lines) list.emplace_back(PaddedTo79(line));
+
+  NormaliseIngredientLines(list);
+
+  const std::vector<std::string> first(lines.begin(), lines.begin() + 50);
+  const std::vector<std::string> second(lines.begin() + 50, lines.end());
+  const std::vector<std::string> first_expected = Normalised(first);
+  const std::vector<std::string> second_expected = Normalised(second);
+  EXPECT_EQ(first_expected[1], PaddedTo79("    2        eggs").View());
+  EXPECT_EQ(second_expected[0], PaddedTo79("2    eggs").View());
+  for (std::size_t i = 0; i < 60; ++i) {
+    const std::string& expected = i < 50 ? first_expected[i] : second_expected[i - 50];
+    EXPECT_EQ(list[i], expected) << "line " << i + 1;
+  }
+}
+
+TEST_F(IngredientColumnsTest, NormaliseIngredientLinesOfAShortList) {
+  std::vector<WindowLine> list = {PaddedTo79("1 cup milk"), PaddedTo79("2 eggs"), BlankLine};
+  NormaliseIngredientLines(list);
+  EXPECT_EQ(list[0], PaddedTo79("1  cup  milk"));
+  EXPECT_EQ(list[1], PaddedTo79("2       eggs"));
+  EXPECT_EQ(list[2], BlankLine);
+  std::vector<WindowLine> empty;
+  NormaliseIngredientLines(empty);
+}
+
+}  // namespace
+}  // namespace recipelib
