@@ -1,0 +1,190 @@
+#include "chefimpt/chef_reader.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "recipelib/line_filter.h"
+#include "recipelib/main_flow.h"
+#include "recipelib/measurement_table.h"
+#include "recipelib/platform/text_file.h"
+#include "recipelib/recipe_format.h"
+#include "recipelib/text_windows.h"
+
+namespace chefimpt {
+
+using recipelib::ContainsText;
+using recipelib::DeleteText;
+using recipelib::FindText;
+
+ChefLine Spaces100;
+RecipeLinesType RecipeLines;
+ChefFieldsType ChefFields;
+
+namespace {
+
+// The line table's size before any recipe needs more.
+constexpr std::size_t InitialRecipeLines = 255;
+
+constexpr std::string_view TitleOpening = "***** ";
+constexpr std::string_view TitleClosing = " *****";
+constexpr std::string_view IngredientHeading = "INGREDIENTS";
+constexpr std::string_view DirectionHeading = "DIRECTIONS";
+constexpr std::string_view CategoriesLabel = "Categories:";
+constexpr std::string_view ServingsLabel = "Number of Servings:";
+constexpr std::string_view CaloriesLabel = "Calories     per serving:";  // five blanks
+constexpr std::string_view FatGramsLabel = "Fat grams    per serving:";  // four blanks
+constexpr std::string_view CholesterolLabel = "Cholesterol  per serving:";  // two blanks
+constexpr std::string_view CookTimeLabel = "Approx. Cook Time:";
+constexpr std::string_view MarksLabel = "Marks:";
+
+// The left part of the nutrition lines: the columns before the right-hand label.
+constexpr std::size_t LeftPartWidth = 35;
+
+constexpr char DegreeSign = '\xF8';
+
+// Removes everything from the first occurrence of `label` to the end; a text
+// without it stays as it is.
+void CutFromLabel(ChefLine& field, std::string_view label) {
+  const std::size_t at = FindText(field, label);
+  if (at != 0) field.Truncate(at - 1);
+}
+
+// Each run of three or more spaces becomes one colon, spaces after a colon
+// go, and the list ends in a colon; a single space inside a name stays.
+void MakeColonList(ChefLine& categories) {
+  for (std::size_t at = FindText(categories, "   "); at != 0; at = FindText(categories, "   ")) {
+    categories.Set(at, ':');
+  }
+  for (std::size_t at = FindText(categories, "::"); at != 0; at = FindText(categories, "::")) {
+    DeleteText(categories, at, 1);
+  }
+  for (std::size_t at = FindText(categories, ": "); at != 0; at = FindText(categories, ": ")) {
+    DeleteText(categories, at + 1, 1);
+  }
+  categories.Append(':');
+}
+
+// The ten tests on one line of the block, in their order. The tests after
+// the two headings see the line as replaced, so a heading line sets no later
+// field; a later line overwrites what an earlier one set.
+void ExamineLine(ChefLine& line) {
+  if (ContainsText(line, TitleOpening) && ContainsText(line, TitleClosing)) {
+    ChefFields.Title = line;
+  }
+  if (ContainsText(line, IngredientHeading)) line = recipelib::IngredientsMarker;
+  if (ContainsText(line, DirectionHeading)) line = recipelib::PreparationMarker;
+  if (ContainsText(line, CategoriesLabel)) ChefFields.Categories = line;
+  if (ContainsText(line, ServingsLabel)) ChefFields.Servings = line;
+  if (ContainsText(line, CaloriesLabel)) ChefFields.Calories = line;
+  if (ContainsText(line, FatGramsLabel)) ChefFields.FatGrams = line;
+  if (ContainsText(line, CholesterolLabel)) ChefFields.Cholesterol = line;
+  if (ContainsText(line, CookTimeLabel)) ChefFields.CookTime = line;
+  if (ContainsText(line, MarksLabel)) ChefFields.Marks = line;
+}
+
+// Takes the labels and the parts that do not belong to each field away,
+// trims the fields and turns the categories into a colon list.
+void CutFields() {
+  ChefFieldsType& f = ChefFields;
+  // DeleteText ignores position 0, so a missing star run removes nothing.
+  DeleteText(f.Title, FindText(f.Title, TitleOpening), TitleOpening.size());
+  DeleteText(f.Title, FindText(f.Title, TitleClosing), TitleClosing.size());
+  DeleteText(f.Categories, 1, CategoriesLabel.size());
+  DeleteText(f.Servings, 1, LeftPartWidth);
+  // What is left starts with the servings label: drop it, its colon and the
+  // blank after it.
+  const std::size_t colon = FindText(f.Servings, ":");
+  DeleteText(f.Servings, 1, colon != 0 ? colon + 1 : 1);
+  CutFromLabel(f.Calories, ServingsLabel);
+  CutFromLabel(f.FatGrams, CookTimeLabel);
+  CutFromLabel(f.Cholesterol, MarksLabel);
+  DeleteText(f.CookTime, 1, LeftPartWidth);
+  DeleteText(f.Marks, 1, LeftPartWidth);
+
+  recipelib::TrimSpaces(f.Title);
+  recipelib::TrimSpaces(f.Categories);
+  recipelib::TrimSpaces(f.Servings);
+  recipelib::TrimSpaces(f.Calories);
+  recipelib::TrimSpaces(f.FatGrams);
+  recipelib::TrimSpaces(f.Cholesterol);
+  recipelib::TrimSpaces(f.CookTime);
+  recipelib::TrimSpaces(f.Marks);
+
+  MakeColonList(f.Categories);
+  if (f.Servings.Empty()) f.Servings = "1";
+}
+
+bool HoldsOnlySpaces(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
+void InitChefConverter() {
+  Spaces100.Clear();
+  for (std::size_t i = 0; i < ChefLine::Capacity; ++i) Spaces100.Append(' ');
+  if (RecipeLines.Lines.size() < InitialRecipeLines) RecipeLines.Lines.resize(InitialRecipeLines);
+  RecipeLines.Count = 0;
+  recipelib::NotePadEnabled = false;
+  recipelib::ShoppingListEnabled = false;
+  recipelib::InitMeasurementTable();
+  recipelib::InitTextWindows();
+}
+
+int CountChefRecipes() {
+  using recipelib::SourceFile;
+  recipelib::RewindChecked(SourceFile);
+  ChefLine line;
+  int count = 0;
+  while (!recipelib::platform::AtEnd(SourceFile)) {
+    recipelib::ReadLineChecked(SourceFile, line);
+    if (ContainsText(line, RecipeMarkerText)) ++count;
+  }
+  recipelib::RewindChecked(SourceFile);
+  return count;
+}
+
+void ReadChefBlock() {
+  using recipelib::SourceFile;
+  std::vector<ChefLine>& lines = RecipeLines.Lines;
+  RecipeLines.Count = 0;
+  bool marker_read = false;
+  while (!marker_read && !recipelib::platform::AtEnd(SourceFile)) {
+    // A recipe longer than the table so far makes it grow: no line is lost
+    // and the blocks keep matching the count.
+    if (static_cast<std::size_t>(RecipeLines.Count) == lines.size()) lines.emplace_back();
+    ++RecipeLines.Count;
+    ChefLine& line = RecipeLineAt(RecipeLines.Count);
+    recipelib::ReadLineChecked(SourceFile, line);
+    recipelib::FilterLine(line);
+    marker_read = ContainsText(line, RecipeMarkerText);
+  }
+  if (!marker_read) recipelib::UnexpectedEndStop();
+}
+
+void ExtractChefFields() {
+  ChefFields = ChefFieldsType{};
+  // Only the block's own lines are looked at: the rest of the table would be
+  // empty lines after the first three steps and could set nothing.
+  for (int number = 1; number <= RecipeLines.Count; ++number) {
+    ChefLine& line = RecipeLineAt(number);
+    recipelib::PadText(line, Spaces100.View(), ChefLine::Capacity);
+    recipelib::TrimLeadingSpaces(line);
+    for (std::size_t position = 1; position <= line.Length(); ++position) {
+      if (line.At(position) == '~') line.Set(position, DegreeSign);
+    }
+    ExamineLine(line);
+  }
+  CutFields();
+}
+
+void CheckChefSourceEnd() {
+  using recipelib::SourceFile;
+  recipelib::ShortText<255> line;
+  while (!recipelib::platform::AtEnd(SourceFile)) {
+    recipelib::ReadLineChecked(SourceFile, line);
+    if (!HoldsOnlySpaces(line.View())) recipelib::UnexpectedEndStop();
+  }
+}
+
+}  // namespace chefimpt
