@@ -87,9 +87,14 @@ void NormaliseLines(std::span<WindowLine> lines) {
   if (any_removed) {
     for (WindowLine& line : lines) {
       char* chars = line.Data();
+      const std::size_t length = line.Length();
       std::size_t kept = FirstUnitColumn - 1;
-      for (std::size_t column = FirstUnitColumn; column <= line.Length(); ++column) {
-        if (column > LastSqueezedUnitColumn || !remove[column]) chars[kept++] = chars[column - 1];
+      for (std::size_t column = FirstUnitColumn; column <= LastSqueezedUnitColumn; ++column) {
+        if (column <= length && !remove[column]) chars[kept++] = chars[column - 1];
+      }
+      if (length > LastSqueezedUnitColumn) {
+        std::copy(chars + LastSqueezedUnitColumn, chars + length, chars + kept);
+        kept += length - LastSqueezedUnitColumn;
       }
       line.SetLength(kept);
       PadText(line, BlankLine.View(), LineWidth);

@@ -79,37 +79,52 @@ std::string_view FirstWord(const ShortText<79>& line) {
   return blank == 0 ? std::string_view() : line.View().substr(0, blank - 1);
 }
 
+// Whole-word comparisons that look at the length and the first character
+// before the rest, since most table names fail there.
+constexpr bool IsName(std::string_view word, std::string_view name) {
+  return word.size() == name.size() && (name.empty() || word[0] == name[0]) && word == name;
+}
 constexpr bool IsPluralOf(std::string_view word, std::string_view name) {
-  return word.size() == name.size() + 1 && word.back() == 's' && word.starts_with(name);
+  return word.size() == name.size() + 1 && word.back() == 's' &&
+         IsName(word.substr(0, name.size()), name);
 }
 
+// The longest word that can be a unit: a full name, its "s" and a full stop.
+constexpr std::size_t LongestUnitWord = 8 + 2;
+
 // Takes the unit off the front of `line` into `unit` when the first word is
-// a table name with "s" (first pass, over the whole table) or a table name
-// (second pass). A word with a full stop right behind it is matched without
-// it, and the full stop goes with the unit.
+// a table name with "s" or else a table name; a name with "s" anywhere in
+// the table wins over a name alone. A word with a full stop right behind it
+// is matched without it, and the full stop goes with the unit.
 void TakeUnit(ShortText<79>& line, ShortText<8>& unit) {
   const std::string_view word = FirstWord(line);
+  // An empty word could only equal an empty name, which takes nothing off.
+  if (word.empty() || word.size() > LongestUnitWord) return;
   const bool has_stop = word.size() > 1 && word.back() == '.';
   const std::string_view stripped = has_stop ? word.substr(0, word.size() - 1) : std::string_view();
   const std::size_t used = MeasurementTable.UsedCount;
 
-  bool found = false;
-  for (std::size_t slot = 1; slot <= used && !found; ++slot) {
+  // One walk over the table looks for both forms: the first name with "s"
+  // ends it, the first name alone is kept in case none comes.
+  std::size_t plural_slot = 0;
+  std::size_t singular_slot = 0;
+  for (std::size_t slot = 1; slot <= used && plural_slot == 0; ++slot) {
     const std::string_view name = MeasurementTable.Slots.At(slot).UnitName.View();
     if (IsPluralOf(word, name) || (has_stop && IsPluralOf(stripped, name))) {
-      unit = name;
-      unit.Append('s');
-      found = true;
+      plural_slot = slot;
+    } else if (singular_slot == 0 &&
+               (IsName(word, name) || (has_stop && IsName(stripped, name)))) {
+      singular_slot = slot;
     }
   }
-  for (std::size_t slot = 1; slot <= used && !found; ++slot) {
-    const std::string_view name = MeasurementTable.Slots.At(slot).UnitName.View();
-    if (word == name || (has_stop && stripped == name)) {
-      unit = name;
-      found = true;
-    }
+  if (plural_slot != 0) {
+    unit = MeasurementTable.Slots.At(plural_slot).UnitName;
+    unit.Append('s');
+  } else if (singular_slot != 0) {
+    unit = MeasurementTable.Slots.At(singular_slot).UnitName;
+  } else {
+    return;
   }
-  if (!found) return;
   // The unit, with its "s" and its full stop, is the whole first word.
   DeleteText(line, 1, word.size());
   TrimLeadingSpaces(line);
@@ -164,13 +179,25 @@ ParsedIngredient ParseIngredientLine(const ShortText<79>& line) {
   ParsedIngredient result;
 
   // One pass collapses every run of blanks into one blank and drops the
-  // leading blanks.
+  // leading blanks. The trailing blanks can be left out at once: they would
+  // collapse into one blank, and the padding that follows adds it back.
+  std::string_view source = line.View();
+  const std::size_t last = source.find_last_not_of(' ');
+  source = last == std::string_view::npos ? std::string_view() : source.substr(0, last + 1);
   ShortText<79> rest;
-  for (std::size_t position = 1; position <= line.Length(); ++position) {
-    const char c = line.At(position);
-    if (c == ' ' && (rest.Empty() || rest.At(rest.Length()) == ' ')) continue;
-    rest.Append(c);
+  char* kept = rest.Data();
+  std::size_t length = 0;
+  bool after_blank = true;  // so that leading blanks go too
+  for (const char c : source) {
+    if (c == ' ') {
+      if (after_blank) continue;
+      after_blank = true;
+    } else {
+      after_blank = false;
+    }
+    kept[length++] = c;
   }
+  rest.SetLength(length);
   PadText(rest, BlankLine.View(), 79);
 
   std::size_t collected = 0;

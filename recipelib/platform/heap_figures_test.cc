@@ -1,0 +1,51 @@
+#include "recipelib/platform/heap_figures.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "recipelib/platform/heap_figures_testing.h"
+#include "recipelib/testing/test_support.h"
+
+namespace recipelib::platform {
+namespace {
+
+TEST(HeapFigures, TheSystemLeavesRoomForTheWindowBuffers) {
+  UseSystemHeapFigures();
+  EXPECT_GE(LargestFreeBlock(), 16000u);
+  EXPECT_GE(TotalFreeMemory(), 16000u);
+}
+
+TEST(HeapFigures, TheSetterFixesBothFigures) {
+  SetHeapFiguresForTesting(3999, 123456);
+  EXPECT_EQ(LargestFreeBlock(), 3999u);
+  EXPECT_EQ(TotalFreeMemory(), 123456u);
+  UseSystemHeapFigures();
+  EXPECT_NE(LargestFreeBlock(), 3999u);
+}
+
+TEST(HeapFigures, FollowTheAddressSpaceLimit) {
+  const testing::RunResult result = testing::RunInChild(
+      [] {
+        UseSystemHeapFigures();
+        // A limit two pages above the space in use leaves about two pages.
+        unsigned long long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%llu", &pages) != 1) std::_Exit(2);
+        std::fclose(statm);
+        rlimit limit{};
+        if (getrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        const unsigned long long page_size = static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+        limit.rlim_cur = (pages + 2) * page_size;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
+        std::_Exit(LargestFreeBlock() <= 3 * page_size ? 0 : 1);
+      },
+      "", "");
+  EXPECT_EQ(result.ExitCode, 0);
+}
+
+}  // namespace
+}  // namespace recipelib::platform
