@@ -185,7 +185,8 @@ void NormaliseIngredientLines(std::span<WindowLine> lines) {
   const std::size_t group_size = IngredientsWindow.LineCount;
   if (group_size == 0 || IngredientsWindow.Buffer.size() < group_size) return;
   for (std::size_t first = 0; first < lines.size(); first += group_size) {
-    const std::span<WindowLine> group = lines.subspan(first, std::min(group_size, lines.size() - first));
+    const std::span<WindowLine> group =
+        lines.subspan(first, std::min(group_size, lines.size() - first));
     ClearWindow(IngredientsWindow);
     std::copy(group.begin(), group.end(), IngredientsWindow.Buffer.begin());
     NormaliseIngredients(IngredientsWindow);

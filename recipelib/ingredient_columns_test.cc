@@ -43,12 +43,30 @@ TEST(FractionText, WritesAWholeNumberAndAKitchenFraction) {
     const char* text;
   };
   const Case cases[] = {
-      {0.5, "1/2"},     {1.5, "1 1/2"},     {0.75, "3/4"},   {3.7, "3 2/3"},
-      {0.2, "1/6"},     {0.1, "1/8"},       {12.125, "12 1/8"}, {0.95, "1"},
-      {2.96, "3"},      {1.05, "1"},        {0.07, ""},      {0.075, ""},
-      {0.875, "7/8"},   {2.0 / 3, "2/3"},   {1.0 / 3, "1/3"}, {5.0 / 6, "5/6"},
-      {0.625, "5/8"},   {0.375, "3/8"},     {0.25, "1/4"},   {1.0 / 6, "1/6"},
-      {0.125, "1/8"},   {4, "4"},           {999999, "999999"}, {999999.95, "1000000"},
+      {0.5, "1/2"},
+      {1.5, "1 1/2"},
+      {0.75, "3/4"},
+      {3.7, "3 2/3"},
+      {0.2, "1/6"},
+      {0.1, "1/8"},
+      {12.125, "12 1/8"},
+      {0.95, "1"},
+      {2.96, "3"},
+      {1.05, "1"},
+      {0.07, ""},
+      {0.075, ""},
+      {0.875, "7/8"},
+      {2.0 / 3, "2/3"},
+      {1.0 / 3, "1/3"},
+      {5.0 / 6, "5/6"},
+      {0.625, "5/8"},
+      {0.375, "3/8"},
+      {0.25, "1/4"},
+      {1.0 / 6, "1/6"},
+      {0.125, "1/8"},
+      {4, "4"},
+      {999999, "999999"},
+      {999999.95, "1000000"},
       {999999.875, "999999 7/8"},
   };
   for (const Case& c : cases) {
@@ -63,14 +81,13 @@ TEST(FractionText, AFractionalPartEqualToAThresholdFallsToTheNextRow) {
     const char* text;
   };
   const Case cases[] = {
-      {0.937, "7/8"},      {0.9371, "1"},        {1.937, "1 7/8"},    {999999.937, "999999 7/8"},
-      {999999.938, "1000000"},
-      {0.854, "5/6"},      {0.8541, "7/8"},      {0.791, "3/4"},      {0.7911, "5/6"},
-      {0.708, "2/3"},      {0.7081, "3/4"},      {0.645, "5/8"},      {0.6451, "2/3"},
-      {0.562, "1/2"},      {0.5621, "5/8"},      {1.437, "1 3/8"},    {1.4371, "1 1/2"},
-      {0.354, "1/3"},      {0.3541, "3/8"},      {0.291, "1/4"},      {0.2911, "1/3"},
-      {0.208, "1/6"},      {0.2081, "1/4"},      {0.145, "1/8"},      {0.1451, "1/6"},
-      {12.075, "12"},      {12.0751, "12 1/8"},
+      {0.937, "7/8"},          {0.9371, "1"},  {1.937, "1 7/8"},    {999999.937, "999999 7/8"},
+      {999999.938, "1000000"}, {0.854, "5/6"}, {0.8541, "7/8"},     {0.791, "3/4"},
+      {0.7911, "5/6"},         {0.708, "2/3"}, {0.7081, "3/4"},     {0.645, "5/8"},
+      {0.6451, "2/3"},         {0.562, "1/2"}, {0.5621, "5/8"},     {1.437, "1 3/8"},
+      {1.4371, "1 1/2"},       {0.354, "1/3"}, {0.3541, "3/8"},     {0.291, "1/4"},
+      {0.2911, "1/3"},         {0.208, "1/6"}, {0.2081, "1/4"},     {0.145, "1/8"},
+      {0.1451, "1/6"},         {12.075, "12"}, {12.0751, "12 1/8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.q);
@@ -84,7 +101,7 @@ TEST_F(IngredientColumnsTest, FractionTextOfParsedQuantities) {
     const char* text;
   };
   const Case cases[] = {
-      {"12 1/8", "12 1/8"}, {"1 7/8", "1 7/8"}, {"0.875", "7/8"}, {"12.125", "12 1/8"},
+      {"12 1/8", "12 1/8"}, {"1 7/8", "1 7/8"}, {"0.875", "7/8"},   {"12.125", "12 1/8"},
       {"2.96", "3"},        {"2 2/3", "2 2/3"}, {"1.937", "1 7/8"}, {"100000.437", "100000 3/8"},
       {"0.075", ""},        {"1 1/16", "1"},
   };
@@ -132,13 +149,20 @@ TEST_F(IngredientColumnsTest, NormaliseIngredientsAlignsTheColumns) {
       {"no units", {"2 eggs", "3 apples"}, {"2    eggs", "3    apples"}},
       {"no quantities, no units", {"salt", "pepper"}, {"salt", "pepper"}},
       {"units, no quantities", {"cup milk", "salt"}, {"cup  milk", "     salt"}},
-      {"a blank line does not hold a column", {"1 cup milk", blank, "2 eggs"},
+      {"a blank line does not hold a column",
+       {"1 cup milk", blank, "2 eggs"},
        {"1  cup  milk", "", "2       eggs"}},
-      {"the longest unit sets the width", {"1 per_serv x", "2 tsp y"},
+      {"the longest unit sets the width",
+       {"1 per_serv x", "2 tsp y"},
        {"1  per_serv  x", "2  tsp       y"}},
       {"text cut to 57 characters", {long_text}, {"2    " + long_text.substr(2, 57)}},
-      {"a degree sign is not blank", {"\xF8" "F oven"}, {"\xF8" "F oven"}},
-      {"rejected quantity", {"1234567 beans", "2 cups rice"},
+      {"a degree sign is not blank",
+       {"\xF8"
+        "F oven"},
+       {"\xF8"
+        "F oven"}},
+      {"rejected quantity",
+       {"1234567 beans", "2 cups rice"},
        {"         1234567 beans", "2  cups  rice"}},
       // Nothing left in any column: the front squeeze ends with blank lines.
       {"every line blank", {"0", "."}, {"", ""}},
@@ -207,7 +231,7 @@ TEST_F(IngredientColumnsTest, ColumnIsBlankAndRemoveColumnWorkOnLines1ToN) {
   EXPECT_TRUE(ColumnIsBlank(IngredientsWindow, 2, 1));
   EXPECT_FALSE(ColumnIsBlank(IngredientsWindow, 3, 1));  // line 3 counts
   EXPECT_FALSE(ColumnIsBlank(IngredientsWindow, 2, 2));
-  EXPECT_TRUE(ColumnIsBlank(IngredientsWindow, 1, 3));   // a tab is blank
+  EXPECT_TRUE(ColumnIsBlank(IngredientsWindow, 1, 3));  // a tab is blank
   RemoveColumn(IngredientsWindow, 2, 1);
   EXPECT_EQ(WindowLineAt(IngredientsWindow, 1), PaddedTo79("a\tb"));
   EXPECT_EQ(WindowLineAt(IngredientsWindow, 2), PaddedTo79(" cd"));

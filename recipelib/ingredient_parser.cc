@@ -112,8 +112,7 @@ void TakeUnit(ShortText<79>& line, ShortText<8>& unit) {
     const std::string_view name = MeasurementTable.Slots.At(slot).UnitName.View();
     if (IsPluralOf(word, name) || (has_stop && IsPluralOf(stripped, name))) {
       plural_slot = slot;
-    } else if (singular_slot == 0 &&
-               (IsName(word, name) || (has_stop && IsName(stripped, name)))) {
+    } else if (singular_slot == 0 && (IsName(word, name) || (has_stop && IsName(stripped, name)))) {
       singular_slot = slot;
     }
   }

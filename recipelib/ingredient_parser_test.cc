@@ -144,21 +144,13 @@ TEST(ReadFraction, ReadsMixedFractions) {
     bool has_value;
   };
   const Case cases[] = {
-      {"2 3/4", 2.75, true},
-      {"3/4", 0.75, true},
-      {"1 1/3", 1 + 1.0 / 3, true},
-      {"12 1/8", 12.125, true},
-      {"1/2/3", 1.0 / 999, true},  // unreadable denominator: 999
-      {"1/", 1.0 / 999, true},
-      {"x 1/2", 0.5, true},        // unreadable whole part: 0
-      {"1.5 1/2", 2, true},        // the whole part is a decimal reading
-      {"0/5", 0, true},
-      {"1/0", 0, false},           // zero denominator
-      {"2 3/0", 0, false},
-      {"1/2 0", 0, false},
-      {"/2", 0, false},            // no numerator
-      {"1/2 3", 0, false},
-      {"1.5/2", 0, false},         // the numerator is a whole number
+      {"2 3/4", 2.75, true},    {"3/4", 0.75, true},        {"1 1/3", 1 + 1.0 / 3, true},
+      {"12 1/8", 12.125, true}, {"1/2/3", 1.0 / 999, true},  // unreadable denominator: 999
+      {"1/", 1.0 / 999, true},  {"x 1/2", 0.5, true},        // unreadable whole part: 0
+      {"1.5 1/2", 2, true},                                  // the whole part is a decimal reading
+      {"0/5", 0, true},         {"1/0", 0, false},           // zero denominator
+      {"2 3/0", 0, false},      {"1/2 0", 0, false},        {"/2", 0, false},  // no numerator
+      {"1/2 3", 0, false},      {"1.5/2", 0, false},  // the numerator is a whole number
       {"5", 0, false},
   };
   for (const Case& c : cases) {

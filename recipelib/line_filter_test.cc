@@ -16,14 +16,14 @@ TEST(FilterLine, KeepsOnlyTheCharactersARecordMayHold) {
   };
   const Case cases[] = {
       {"1 cup flour", "1 cup flour"},
-      {"a\tb\fc", "abc"},                          // tab and form feed go
-      {"x\x7Fy\x80z\xFF", "xyz"},                  // 127 and high bytes go
-      {"350\xF8 oven", "350\xF8 oven"},            // the degree sign stays
-      {"350~ oven", "350~ oven"},                  // so does the tilde
-      {"a\rb\nc", "a\rb\nc"},                      // carriage return, line feed
+      {"a\tb\fc", "abc"},                                // tab and form feed go
+      {"x\x7Fy\x80z\xFF", "xyz"},                        // 127 and high bytes go
+      {"350\xF8 oven", "350\xF8 oven"},                  // the degree sign stays
+      {"350~ oven", "350~ oven"},                        // so does the tilde
+      {"a\rb\nc", "a\rb\nc"},                            // carriage return, line feed
       {std::string("\x01\x00\x1B\x9B\xF7\xF9", 6), ""},  // nothing kept
       {"", ""},
-      {" !~", " !~"},                              // both ends of the printable range
+      {" !~", " !~"},  // both ends of the printable range
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Escaped(c.line));

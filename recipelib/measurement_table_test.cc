@@ -13,14 +13,13 @@ namespace {
 TEST(InitMeasurementTable, FillsTheBuiltInUnitsInOrder) {
   InitMeasurementTable();
   constexpr std::array<std::string_view, 60> names = {
-      "bag",   "basket", "bunch",  "can",    "capful",   "carton", "cc",    "clove",
-      "cl",    "cube",   "cup",    "dab",    "dash",     "dollop", "drop",  "each",
-      "envelop", "feet", "gallon", "gal",    "gram",     "handful", "head ", "inch",
-      "jar",   "kg",     "lb",     "large",  "liter",    "medium", "med",   "meter",
-      "mg",    "ml",     "ounce",  "oz",     "packet",   "peck",   "per_serv", "piece",
-      "pinch", "pint",   "pkg",    "pound",  "quart",    "scoop",  "small", "splash",
-      "square", "squeeze", "stalk", "stick", "strip",    "T",      "t",     "tbl",
-      "tsp",   "whole",  "x",      "yard"};
+      "bag",    "basket", "bunch",    "can",     "capful",  "carton", "cc",    "clove",   "cl",
+      "cube",   "cup",    "dab",      "dash",    "dollop",  "drop",   "each",  "envelop", "feet",
+      "gallon", "gal",    "gram",     "handful", "head ",   "inch",   "jar",   "kg",      "lb",
+      "large",  "liter",  "medium",   "med",     "meter",   "mg",     "ml",    "ounce",   "oz",
+      "packet", "peck",   "per_serv", "piece",   "pinch",   "pint",   "pkg",   "pound",   "quart",
+      "scoop",  "small",  "splash",   "square",  "squeeze", "stalk",  "stick", "strip",   "T",
+      "t",      "tbl",    "tsp",      "whole",   "x",       "yard"};
   constexpr std::array<std::string_view, 8> flagged = {"cc",    "cl", "kg", "liter",
                                                        "meter", "mg", "ml", "x"};
   for (std::size_t slot = 1; slot <= names.size(); ++slot) {

@@ -23,7 +23,9 @@ std::string ExpectedMessage(const std::string& figure_field) {
          "\n"
          " Program Aborted \n"
          "\n"
-         " Memory Available when Aborted : " + figure_field + "\n"
+         " Memory Available when Aborted : " +
+         figure_field +
+         "\n"
          "\n"
          " Type  MEALWRIT ?  to review parameter list \n"
          "                  and reduce memory requirements \n"

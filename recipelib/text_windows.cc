@@ -38,21 +38,42 @@ struct WindowLayout {
 
 // Titles keep their blank on either side; the help lines keep their runs of
 // blanks.
-constexpr WindowLayout NotePadLayout = {
-    .Left = 3, .Top = 4, .Width = 47, .Height = 17, .LineCount = 150, .Options = {0, 0, 1, 1},
-    .Title = " Note Pad ", .FileName = "MEALWRIT.NPD",
-    .HelpLine = "Edit NotePad     press F10 to exit"};
-constexpr WindowLayout ShoppingListLayout = {
-    .Left = 8, .Top = 4, .Width = 65, .Height = 17, .LineCount = 200, .Options = {0, 0, 2, 1},
-    .Title = " Shopping List ", .FileName = "MEALWRIT.SLT",
-    .HelpLine = "Edit Shopping List    press F10 to exit"};
-constexpr WindowLayout PreparationLayout = {
-    .Left = 4, .Top = 7, .Width = 47, .Height = 14, .LineCount = 150, .Options = {0, 0, 1, 1},
-    .Title = " Preparation ", .FileName = "MEALWRIT.M01",
-    .HelpLine = "Enter Preparation    press F10 to exit"};
+constexpr WindowLayout NotePadLayout = {.Left = 3,
+                                        .Top = 4,
+                                        .Width = 47,
+                                        .Height = 17,
+                                        .LineCount = 150,
+                                        .Options = {0, 0, 1, 1},
+                                        .Title = " Note Pad ",
+                                        .FileName = "MEALWRIT.NPD",
+                                        .HelpLine = "Edit NotePad     press F10 to exit"};
+constexpr WindowLayout ShoppingListLayout = {.Left = 8,
+                                             .Top = 4,
+                                             .Width = 65,
+                                             .Height = 17,
+                                             .LineCount = 200,
+                                             .Options = {0, 0, 2, 1},
+                                             .Title = " Shopping List ",
+                                             .FileName = "MEALWRIT.SLT",
+                                             .HelpLine = "Edit Shopping List    press F10 to exit"};
+constexpr WindowLayout PreparationLayout = {.Left = 4,
+                                            .Top = 7,
+                                            .Width = 47,
+                                            .Height = 14,
+                                            .LineCount = 150,
+                                            .Options = {0, 0, 1, 1},
+                                            .Title = " Preparation ",
+                                            .FileName = "MEALWRIT.M01",
+                                            .HelpLine = "Enter Preparation    press F10 to exit"};
 constexpr WindowLayout IngredientsLayout = {
-    .Left = 11, .Top = 7, .Width = 65, .Height = 14, .LineCount = 50, .Options = {0, 0, 1, 1},
-    .Title = " Ingredients ", .FileName = "MEALWRIT.M02",
+    .Left = 11,
+    .Top = 7,
+    .Width = 65,
+    .Height = 14,
+    .LineCount = 50,
+    .Options = {0, 0, 1, 1},
+    .Title = " Ingredients ",
+    .FileName = "MEALWRIT.M02",
     .HelpLine = "Press <Alt M> for Measurement Table, press F10 to exit"};
 
 void FillWindow(TextWindow& window, const WindowLayout& layout) {

@@ -39,13 +39,45 @@ TEST_F(TextWindowsTest, FillsTheFourDescriptors) {
     const char* help_line;
   };
   const Case cases[] = {
-      {&NotePadWindow, 3, 4, 47, 17, 150, {0, 0, 1, 1}, " Note Pad ", "MEALWRIT.NPD",
+      {&NotePadWindow,
+       3,
+       4,
+       47,
+       17,
+       150,
+       {0, 0, 1, 1},
+       " Note Pad ",
+       "MEALWRIT.NPD",
        "Edit NotePad     press F10 to exit"},
-      {&ShoppingListWindow, 8, 4, 65, 17, 200, {0, 0, 2, 1}, " Shopping List ", "MEALWRIT.SLT",
+      {&ShoppingListWindow,
+       8,
+       4,
+       65,
+       17,
+       200,
+       {0, 0, 2, 1},
+       " Shopping List ",
+       "MEALWRIT.SLT",
        "Edit Shopping List    press F10 to exit"},
-      {&PreparationWindow, 4, 7, 47, 14, 150, {0, 0, 1, 1}, " Preparation ", "MEALWRIT.M01",
+      {&PreparationWindow,
+       4,
+       7,
+       47,
+       14,
+       150,
+       {0, 0, 1, 1},
+       " Preparation ",
+       "MEALWRIT.M01",
        "Enter Preparation    press F10 to exit"},
-      {&IngredientsWindow, 11, 7, 65, 14, 50, {0, 0, 1, 1}, " Ingredients ", "MEALWRIT.M02",
+      {&IngredientsWindow,
+       11,
+       7,
+       65,
+       14,
+       50,
+       {0, 0, 1, 1},
+       " Ingredients ",
+       "MEALWRIT.M02",
        "Press <Alt M> for Measurement Table, press F10 to exit"},
   };
   for (const Case& c : cases) {
@@ -99,8 +131,9 @@ TEST_F(TextWindowsTest, LastUsedLineFindsTheHighestLineThatIsNotBlankLine) {
   };
   const Case cases[] = {
       {"all free", {}, 0},
-      {"free line between used ones", {{1, "a"}, {2, "b"}, {3, std::string(79, ' ')},
-                                       {4, "d"}, {5, "e"}}, 5},
+      {"free line between used ones",
+       {{1, "a"}, {2, "b"}, {3, std::string(79, ' ')}, {4, "d"}, {5, "e"}},
+       5},
       {"empty line counts as used", {{7, ""}}, 7},
       {"78 blanks count as used", {{9, std::string(78, ' ')}}, 9},
       {"79 blanks are free", {{2, "x"}, {9, std::string(79, ' ')}}, 2},
@@ -109,7 +142,8 @@ TEST_F(TextWindowsTest, LastUsedLineFindsTheHighestLineThatIsNotBlankLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearWindow(IngredientsWindow);
-    for (const auto& [number, text] : c.lines) WindowLineAt(IngredientsWindow, number) = std::string_view(text);
+    for (const auto& [number, text] : c.lines)
+      WindowLineAt(IngredientsWindow, number) = std::string_view(text);
     EXPECT_EQ(LastUsedLine(IngredientsWindow), c.last_used);
   }
 }

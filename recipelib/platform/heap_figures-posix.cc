@@ -1,11 +1,10 @@
-#include "recipelib/platform/heap_figures.h"
-
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "recipelib/platform/heap_figures.h"
 #include "recipelib/platform/heap_figures_testing.h"
 
 namespace recipelib::platform {
@@ -50,7 +49,8 @@ std::uint64_t AddressSpaceRoom() {
     unsigned long long pages = 0;
     if (std::fscanf(statm, "%llu", &pages) == 1) {
       const long page_size = sysconf(_SC_PAGESIZE);
-      used = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(std::max(page_size, 1L));
+      used =
+          static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(std::max(page_size, 1L));
     }
     std::fclose(statm);
   }
@@ -74,9 +74,7 @@ std::uint64_t SystemFreeMemory() {
 
 // A process of a modern system has one address space, not a heap broken
 // into blocks: the largest block it can still get is all it may still use.
-std::uint64_t LargestFreeBlock() {
-  return FiguresFixed ? FixedLargestBlock : SystemFreeMemory();
-}
+std::uint64_t LargestFreeBlock() { return FiguresFixed ? FixedLargestBlock : SystemFreeMemory(); }
 
 std::uint64_t TotalFreeMemory() { return FiguresFixed ? FixedTotalFree : SystemFreeMemory(); }
 
