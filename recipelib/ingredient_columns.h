@@ -13,25 +13,43 @@
 
 namespace recipelib {
 
-// The quantity text of `q` (> 0): "1 1/2", "3/4", "12", or empty.
+// The quantity text of `q` (> 0): its whole number and the kitchen fraction
+// (1/8 to 7/8) that its fractional part comes nearest, "1 1/2", "3/4", "12";
+// a fractional part above 0.937 counts as the next whole number, one of at
+// most 0.075 is dropped, so the text can be empty. A fractional part equal
+// to a threshold of the table falls to the next row; it is judged by its
+// first nine decimals, so 12.125 or 2.96 land where their digits say.
+// Empty for 0 or less.
 ShortText<79> FractionText(double q);
 
-// The 79-character line: quantity right-aligned in columns 1 to 10, two
-// blanks, the unit from column 13, the text from column 23.
+// The 79-character line: quantity right-aligned in columns 1 to 10 (blank
+// when Quantity is 0), two blanks, the unit from column 13, the first 57
+// characters of the text from column 23.
 ShortText<79> FormatIngredientLine(const ParsedIngredient& p);
 
-// Column tests and removal over lines 1 to `n` of `window`.
+// True when column `column` of every line 1 to `n` of `window` holds a blank
+// or a control character (code 32 or less) or lies past the line's end.
 bool ColumnIsBlank(const TextWindow& window, std::size_t n, std::size_t column);
+
+// Deletes column `column` of lines 1 to `n` of `window` and pads each line
+// back to 79 characters with BlankLine.
 void RemoveColumn(TextWindow& window, std::size_t n, std::size_t column);
 
-// Rewrites lines 1 to LastUsedLine(window) in place into aligned columns.
+// Rewrites lines 1 to LastUsedLine(window) in place into aligned columns:
+// each line is parsed and laid out, then the unit columns 13 to 20 that are
+// blank in every line and the blank columns at the front are removed, so the
+// quantity and unit columns are as wide as their longest entries. Lines
+// after the last used one are not touched; when nothing is left in any
+// column the lines become BlankLine. Needs InitMeasurementTable and
+// InitTextWindows. Allocates nothing.
 void NormaliseIngredients(TextWindow& window);
 
 // Normalises a recipe's ingredient lines of any number through the
 // IngredientsWindow, in successive groups of its LineCount (50) lines, each
 // group laid out on its own; the lines are rewritten in place. A list of at
 // most 50 lines is laid out exactly as NormaliseIngredients lays out a
-// window filled with it.
+// window filled with it. Uses the IngredientsWindow's buffer as its work
+// area (cleared before each group), so InitTextWindows must have run.
 void NormaliseIngredientLines(std::span<WindowLine> lines);
 
 }  // namespace recipelib

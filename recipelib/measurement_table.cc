@@ -16,7 +16,8 @@ struct BuiltInUnit {
 };
 
 // The built-in units in their slot order, 1 to 60. "head " keeps its
-// trailing blank, so that "head" alone (as in "head lettuce") stays text.
+// trailing blank; since the first word of a line never holds a blank, it is
+// never recognised, and "1 head lettuce" keeps "head" in its text.
 constexpr std::array<BuiltInUnit, 60> BuiltInUnits = {{
     {"bag", 0},    {"basket", 0},  {"bunch", 0},    {"can", 0},     {"capful", 0},  {"carton", 0},
     {"cc", 1},     {"clove", 0},   {"cl", 1},       {"cube", 0},    {"cup", 0},     {"dab", 0},

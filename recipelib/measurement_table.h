@@ -21,7 +21,9 @@ struct MeasurementTableType {
 
 extern MeasurementTableType MeasurementTable;
 
-// Fills the 75 slots and sets UsedCount (60 in the converters).
+// Fills slots 1 to 60 with the built-in names and their flags and slots 61
+// to 75 from the user's unit names (none in the converters), and sets
+// UsedCount (60 in the converters). Runs once, before any line is parsed.
 void InitMeasurementTable();
 
 }  // namespace recipelib

@@ -15,12 +15,14 @@ extern ColourTableType ColourTable;
 // Slot 17 of the ColourTable.
 std::uint8_t WindowColour();
 
-// Sets the video mode afresh (40-column modes become 80-column ones) and,
-// on a display without colour, stores the monochrome values.
+// Sets the video mode afresh (40-column modes become 80-column ones), which
+// clears the screen of a terminal, and on a display without colour (mode 7)
+// stores the monochrome values into the ColourTable.
 void SetScreenColours();
 
-// Shows the 14-line message with the total of free memory and ends the
-// program with exit code 0.
+// Shows the 14-line message, yellow on black, with the total of free memory
+// right-aligned in 12 characters on line 9, turns the colours back to light
+// grey on black and ends the program with exit code 0.
 [[noreturn]] void InsufficientMemoryStop();
 
 }  // namespace recipelib

@@ -47,9 +47,12 @@ extern TextWindow ShoppingListWindow;
 extern TextWindow PreparationWindow;
 extern TextWindow IngredientsWindow;
 
-// Fills the four descriptors, builds BlankLine and gives a buffer of blank
-// lines to each enabled window (always Preparation and Ingredients). Does
-// not return when memory is short.
+// Fills the four descriptors (Colour from WindowColour), builds BlankLine
+// and gives a buffer of blank lines to each enabled window, in the order
+// Note Pad, Shopping List, Preparation, Ingredients (the last two always).
+// Set NotePadEnabled and ShoppingListEnabled first. Does not return when
+// memory is short: the window that does not fit ends the program, and the
+// later ones get no buffer.
 void InitTextWindows();
 
 // Gives `window` a buffer of LineCount lines, or ends the program through
@@ -60,7 +63,9 @@ void AllocateWindowBuffer(TextWindow& window);
 // Sets every line to BlankLine and the cursor fields to 1, 1 and 0.
 void ClearWindow(TextWindow& window);
 
-// The highest line number whose line differs from BlankLine, or 0.
+// The highest line number whose line differs from BlankLine, or 0. An empty
+// line or one of fewer than 79 blanks counts as used, and free lines between
+// used ones do not shorten the count.
 std::uint8_t LastUsedLine(const TextWindow& window);
 
 // Line `number` (1 to LineCount) of the window's buffer.
