@@ -1,0 +1,286 @@
+// The Compu-Chef reader in this process: counting, reading blocks and taking
+// the fields out of them, on small exports written to a temporary directory.
+#include "chefimpt/chef_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recipelib/main_flow.h"
+#include "recipelib/platform/text_file.h"
+#include "recipelib/testing/test_support.h"
+
+namespace chefimpt {
+namespace {
+
+using recipelib::testing::RunInChild;
+using recipelib::testing::RunResult;
+using recipelib::testing::TempDir;
+using recipelib::testing::WriteFileBytes;
+
+const std::string Marker = "               *** Recipe Via Compu-Chef (tm) ***";
+const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
+
+// Joins lines, each followed by CR LF, as an export holds them.
+std::string DosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A nutrition line: `left` in columns 1 to 35, `right` from column 36.
+std::string Row(const std::string& left, const std::string& right) {
+  std::string row = left;
+  row.resize(35, ' ');
+  return row + right;
+}
+
+std::string Padded(const std::string& text) {
+  std::string line = text;
+  line.resize(100, ' ');
+  return line;
+}
+
+class ChefReader : public ::testing::Test {
+ protected:
+  void SetUp() override { InitChefConverter(); }
+  void TearDown() override { recipelib::platform::Close(recipelib::SourceFile); }
+
+  // Makes `bytes` the open source file.
+  void OpenExport(const std::string& bytes) {
+    recipelib::platform::Close(recipelib::SourceFile);
+    const std::string path = dir_.File("EXPORT.TXT");
+    WriteFileBytes(path, bytes);
+    ASSERT_EQ(recipelib::platform::OpenForReading(recipelib::SourceFile, path),
+              recipelib::platform::FileResult::Ok);
+  }
+
+  // Reads the first block of an export of `lines` and extracts its fields.
+  void ReadFirstBlock(const std::vector<std::string>& lines) {
+    OpenExport(DosLines(lines));
+    ReadChefBlock();
+    ExtractChefFields();
+  }
+
+  std::string Line(int number) { return std::string(RecipeLineAt(number).View()); }
+
+  TempDir dir_;
+};
+
+TEST_F(ChefReader, CountsMarkerLinesAndRewinds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int count;
+  };
+  const Case cases[] = {
+      {"three markers, text around one",
+       DosLines({"a", Marker, "b", "xx *** Recipe Via Compu-Chef (tm) *** yy", "c", Marker}), 3},
+      {"no marker", DosLines({"a", "b"}), 0},
+      {"empty file", "", 0},
+      {"marker after column 100 is not seen",
+       DosLines({std::string(80, ' ') + "*** Recipe Via Compu-Chef (tm) ***"}), 0},
+      {"a tab inside the marker is not filtered away when counting",
+       DosLines({"*** Recipe Via Compu-\tChef (tm) ***"}), 0},
+      {"last marker without line end", "a\r\n" + Marker, 1},
+      {"nothing after Ctrl-Z counts", DosLines({Marker}) + "\x1A" + DosLines({Marker}), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenExport(c.bytes);
+    EXPECT_EQ(CountChefRecipes(), c.count);
+    ChefLine first;
+    recipelib::ReadLineChecked(recipelib::SourceFile, first);
+    EXPECT_EQ(first.View(), c.bytes.substr(0, c.bytes.find('\r')).substr(0, 100));
+  }
+}
+
+TEST_F(ChefReader, ReadsBlocksUpToTheirMarkerLines) {
+  OpenExport(DosLines({"one", "two", Marker, "three", Marker}));
+  ReadChefBlock();
+  ASSERT_EQ(RecipeLines.Count, 3);
+  EXPECT_EQ(Line(1), "one");
+  EXPECT_EQ(Line(3), Marker);
+  ReadChefBlock();
+  ASSERT_EQ(RecipeLines.Count, 2);
+  EXPECT_EQ(Line(1), "three");
+}
+
+TEST_F(ChefReader, FiltersEveryStoredLine) {
+  OpenExport(DosLines({"a\tb\fc\xE9" "d~e\xF8" "f", Marker}));
+  ReadChefBlock();
+  EXPECT_EQ(Line(1), "abcd~e\xF8" "f");
+}
+
+TEST_F(ChefReader, KeepsTheFirst100CharactersOfALongLine) {
+  const std::string long_line = std::string(100, 'a') + std::string(50, 'b');
+  OpenExport(DosLines({long_line, "next", Marker}));
+  ReadChefBlock();
+  ASSERT_EQ(RecipeLines.Count, 3);
+  EXPECT_EQ(Line(1), std::string(100, 'a'));
+  EXPECT_EQ(Line(2), "next");
+}
+
+TEST_F(ChefReader, ReadsARecipeLongerThan255LinesWhole) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 400; ++i) lines.push_back("line " + std::to_string(i));
+  lines.push_back(Marker);
+  lines.push_back("after");
+  lines.push_back(Marker);
+  OpenExport(DosLines(lines));
+  ReadChefBlock();
+  ASSERT_EQ(RecipeLines.Count, 401);
+  EXPECT_EQ(Line(400), "line 400");
+  EXPECT_EQ(Line(401), Marker);
+  ReadChefBlock();
+  ASSERT_EQ(RecipeLines.Count, 2);
+  EXPECT_EQ(Line(1), "after");
+  EXPECT_GE(RecipeLines.Lines.size(), 401u);  // the table keeps its size
+}
+
+TEST_F(ChefReader, AcceptsTheEndOfFileRightAfterAMarkerLine) {
+  for (const std::string& bytes : {DosLines({"a", Marker}), "a\r\n" + Marker}) {
+    SCOPED_TRACE(recipelib::testing::Escaped(bytes));
+    OpenExport(bytes);
+    ReadChefBlock();
+    EXPECT_EQ(RecipeLines.Count, 2);
+  }
+}
+
+TEST_F(ChefReader, StopsAtAnEndOfFileBeforeTheMarkerLine) {
+  OpenExport(DosLines({"a", Marker, "b", "c"}));
+  const RunResult run = RunInChild(
+      [] {
+        ReadChefBlock();
+        ReadChefBlock();
+      },
+      "", "");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Output, UnexpectedEnd);
+}
+
+TEST_F(ChefReader, CleansTheLinesOfTheBlock) {
+  ReadFirstBlock({"   leading", "      ", "", "trailing   ", "350~F", "  INGREDIENTS", "DIRECTIONS:",
+                  Marker});
+  // Widened to 100 first, so a line loses its leading spaces from its width.
+  EXPECT_EQ(Line(1), "leading" + std::string(90, ' '));
+  EXPECT_EQ(Line(2), "");
+  EXPECT_EQ(Line(3), "");
+  EXPECT_EQ(Line(4), Padded("trailing"));
+  EXPECT_EQ(Line(5), Padded("350\xF8" "F"));
+  EXPECT_EQ(Line(6), "<I>");
+  EXPECT_EQ(Line(7), "<P>");
+  EXPECT_EQ(Line(8), "*** Recipe Via Compu-Chef (tm) ***" + std::string(51, ' '));
+}
+
+TEST_F(ChefReader, TakesTheFieldsOutOfTheLabelledLines) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    ChefLine ChefFieldsType::*field;
+    const char* expected;
+  };
+  const auto title = &ChefFieldsType::Title;
+  const auto categories = &ChefFieldsType::Categories;
+  const auto servings = &ChefFieldsType::Servings;
+  const Case cases[] = {
+      {"title between star runs", {"        ***** Chicken Soup *****"}, title, "Chicken Soup"},
+      {"empty title", {"*****  *****"}, title, ""},
+      {"title with a heading word is copied before it is replaced",
+       {"***** INGREDIENTS Bread *****"}, title, "INGREDIENTS Bread"},
+      {"one star run only is no title", {"***** Chicken Soup"}, title, ""},
+      {"categories", {"Categories: Main Dish   Poultry     Quick"}, categories,
+       "Main Dish:Poultry:Quick:"},
+      {"no category", {"Categories:"}, categories, ":"},
+      {"the last categories line counts", {"Categories: Soups", "Categories: Breads   Rolls"},
+       categories, "Breads:Rolls:"},
+      {"single spaces stay inside a name", {"Categories: Main  Dish"}, categories, "Main  Dish:"},
+      {"servings", {Row("Calories     per serving: 250", "Number of Servings: 4")}, servings, "4"},
+      {"no servings value", {Row("Calories     per serving: 250", "Number of Servings:")}, servings,
+       "1"},
+      {"no servings line", {"nothing"}, servings, "1"},
+      {"calories",
+       {Row("Calories     per serving: 250", "Number of Servings: 4")},
+       &ChefFieldsType::Calories,
+       "Calories     per serving: 250"},
+      {"fat grams",
+       {Row("Fat grams    per serving: 10", "Approx. Cook Time: 1 hr")},
+       &ChefFieldsType::FatGrams,
+       "Fat grams    per serving: 10"},
+      {"cook time",
+       {Row("Fat grams    per serving: 10", "Approx. Cook Time: 1 hr")},
+       &ChefFieldsType::CookTime,
+       "Approx. Cook Time: 1 hr"},
+      {"cholesterol",
+       {Row("Cholesterol  per serving: 5", "Marks: Easy")},
+       &ChefFieldsType::Cholesterol,
+       "Cholesterol  per serving: 5"},
+      {"marks", {Row("Cholesterol  per serving: 5", "Marks: Easy")}, &ChefFieldsType::Marks,
+       "Marks: Easy"},
+      {"a heading line sets no later field", {"INGREDIENTS Categories: Soups"}, categories, ":"},
+      {"degree sign in a field", {"***** Bake at 350~ *****"}, title, "Bake at 350\xF8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = c.lines;
+    lines.push_back(Marker);
+    ReadFirstBlock(lines);
+    EXPECT_EQ(ChefFields.*c.field, c.expected);
+  }
+}
+
+TEST_F(ChefReader, EmptiesTheFieldsBeforeEachRecipe) {
+  OpenExport(DosLines({"***** Soup *****", "Categories: Soups",
+                       Row("Calories     per serving: 250", "Number of Servings: 4"),
+                       Row("Fat grams    per serving: 10", "Approx. Cook Time: 1 hr"),
+                       Row("Cholesterol  per serving: 5", "Marks: Easy"), Marker, "plain",
+                       Marker}));
+  ReadChefBlock();
+  ExtractChefFields();
+  EXPECT_EQ(ChefFields.Categories, "Soups:");
+  ReadChefBlock();
+  ExtractChefFields();
+  EXPECT_EQ(ChefFields.Title, "");
+  EXPECT_EQ(ChefFields.Categories, ":");
+  EXPECT_EQ(ChefFields.Servings, "1");
+  EXPECT_EQ(ChefFields.Calories, "");
+  EXPECT_EQ(ChefFields.FatGrams, "");
+  EXPECT_EQ(ChefFields.Cholesterol, "");
+  EXPECT_EQ(ChefFields.CookTime, "");
+  EXPECT_EQ(ChefFields.Marks, "");
+}
+
+TEST_F(ChefReader, AcceptsBlankLinesAfterTheLastRecipe) {
+  OpenExport(DosLines({Marker, "", "     ", ""}) + "   ");
+  ReadChefBlock();
+  CheckChefSourceEnd();
+  EXPECT_TRUE(recipelib::platform::AtEnd(recipelib::SourceFile));
+}
+
+TEST_F(ChefReader, StopsWhenTextFollowsTheLastRecipe) {
+  struct Case {
+    const char* name;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"a recipe without its marker", DosLines({"", "***** Cut off *****", "INGREDIENTS"})},
+      {"a tab", DosLines({"  \t  "})},
+      {"a last line without line end", "\r\n  x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenExport(DosLines({Marker}) + c.rest);
+    const RunResult run = RunInChild(
+        [] {
+          ReadChefBlock();
+          CheckChefSourceEnd();
+        },
+        "", "");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, UnexpectedEnd);
+  }
+}
+
+}  // namespace
+}  // namespace chefimpt
