@@ -30,8 +30,10 @@ struct ConsoleState {
   bool OutputTerminal = false;
   bool InputTerminal = false;
   bool ColoursSet = false;
+  bool QuietMode = false;  // the terminal echoes nothing while the program runs
   bool RawMode = false;
-  termios SavedMode{};
+  termios OriginalMode{};  // as the program found the terminal
+  termios Quiet{};         // the original mode without echo
   std::string Pending;  // shown at the next flush
 };
 
@@ -40,13 +42,13 @@ ConsoleState console;
 // The terminal mode to put back from a signal handler: a copy that the
 // handler may read without touching the rest of the state.
 termios saved_mode_for_signals{};
-volatile std::sig_atomic_t raw_mode_for_signals = 0;
+volatile std::sig_atomic_t terminal_changed_for_signals = 0;
 
 void OnBreak(int) { break_pressed = 1; }
 
 // A signal that ends the program outright still puts the terminal back.
 void OnFatalSignal(int signal_number) {
-  if (raw_mode_for_signals) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode_for_signals);
+  if (terminal_changed_for_signals) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode_for_signals);
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
@@ -78,31 +80,55 @@ void EmitControl(std::string_view sequence) {
   if (console.OutputTerminal) Emit(sequence);
 }
 
+void SetTerminalMode(const termios& mode) { ::tcsetattr(STDIN_FILENO, TCSANOW, &mode); }
+
+// While the program runs, typed keys are not echoed: neither the keys that
+// the question ignores nor the break key's own "^C".
+void EnterQuietMode() {
+  if (::tcgetattr(STDIN_FILENO, &console.OriginalMode) != 0) return;
+  console.Quiet = console.OriginalMode;
+  console.Quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+  saved_mode_for_signals = console.OriginalMode;
+  terminal_changed_for_signals = 1;
+  SetTerminalMode(console.Quiet);
+  console.QuietMode = true;
+}
+
+// One key at a time, as it is typed, and Ctrl-C as a character.
 void EnterRawMode() {
-  if (console.RawMode) return;
-  if (::tcgetattr(STDIN_FILENO, &console.SavedMode) != 0) return;
-  termios raw = console.SavedMode;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  if (!console.QuietMode || console.RawMode) return;
+  termios raw = console.Quiet;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ISIG | IEXTEN));
   raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  saved_mode_for_signals = console.SavedMode;
-  raw_mode_for_signals = 1;
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) console.RawMode = true;
+  SetTerminalMode(raw);
+  console.RawMode = true;
 }
 
 void LeaveRawMode() {
   if (!console.RawMode) return;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &console.SavedMode);
+  SetTerminalMode(console.Quiet);
   console.RawMode = false;
-  raw_mode_for_signals = 0;
 }
 
-// Waits until standard input has a byte (or its end); false when the wait
-// was cut short by a signal.
+// Waits until standard input has a byte (or its end); false after
+// `milliseconds` (-1: no limit) or when the break key came first. The break
+// key's signal is held back until the wait begins, so that it can never
+// slip in between the look at its flag and the wait.
 bool WaitForInput(int milliseconds) {
-  pollfd in{STDIN_FILENO, POLLIN, 0};
-  const int ready = ::poll(&in, 1, milliseconds);
+  sigset_t hold;
+  sigset_t before;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGINT);
+  ::sigprocmask(SIG_BLOCK, &hold, &before);
+  int ready = 0;
+  if (!break_pressed) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    timespec limit{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    ready = ::ppoll(&in, 1, milliseconds < 0 ? nullptr : &limit, &before);
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   return ready > 0;
 }
 
@@ -138,6 +164,11 @@ int AnsiColour(int pc_colour) {
 
 void RestoreTerminal() {
   LeaveRawMode();
+  if (console.QuietMode) {
+    SetTerminalMode(console.OriginalMode);
+    console.QuietMode = false;
+    terminal_changed_for_signals = 0;
+  }
   if (console.ColoursSet) {
     WriteAll(STDOUT_FILENO, "\x1b[0m", 4);
     console.ColoursSet = false;
@@ -167,6 +198,7 @@ void InitConsole() {
   console.OutputTerminal = ::isatty(STDOUT_FILENO) == 1;
   console.InputTerminal = ::isatty(STDIN_FILENO) == 1;
   console.Pending.reserve(ConsoleChunk + 1024);
+  if (console.InputTerminal) EnterQuietMode();
 
   // File reads and writes restart after the break key's signal; the waits
   // for a key or a pause are cut short by it and look at the flag.
@@ -212,8 +244,9 @@ void WriteNumber(long long value, int width) {
 
 char ReadKey() {
   CheckBreak();
+  // Raw before the question shows, so that no key typed after it is echoed.
+  EnterRawMode();
   FlushPending();
-  if (console.InputTerminal) EnterRawMode();
   for (;;) {
     char byte = 0;
     const int got = ReadInputByte(byte);
