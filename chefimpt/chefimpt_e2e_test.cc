@@ -1,0 +1,390 @@
+// CHEFIMPT from end to end: the real program in a temporary directory, the
+// answer on its standard input, RECIPE.TXT and the console compared byte for
+// byte. The failure paths run the flow in a child of this process with a
+// planned file fault.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chefimpt/chef_flow.h"
+#include "recipelib/platform/file_faults.h"
+#include "recipelib/testing/test_support.h"
+
+namespace chefimpt {
+namespace {
+
+using recipelib::testing::FileExists;
+using recipelib::testing::PaddedTo79;
+using recipelib::testing::ReadFileBytes;
+using recipelib::testing::RunInChild;
+using recipelib::testing::RunProgram;
+using recipelib::testing::RunResult;
+using recipelib::testing::SameBytes;
+using recipelib::testing::TempDir;
+using recipelib::testing::WriteFileBytes;
+
+const std::string Program = CHEFIMPT_PATH;
+
+const std::string Marker = "               *** Recipe Via Compu-Chef (tm) ***";
+const std::string Start = "<S>------------------------- Mealwright -------------------------";
+const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
+
+// Joins lines, each followed by CR LF.
+std::string DosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A nutrition line: `left` in columns 1 to 35, `right` from column 36.
+std::string Row(const std::string& left, const std::string& right) {
+  std::string row = left;
+  row.resize(35, ' ');
+  return row + right;
+}
+
+// A note line of the record: exactly 47 characters.
+std::string Note(const std::string& text) {
+  std::string note = text;
+  note.resize(47, ' ');
+  return note;
+}
+
+std::string Ingredient(const std::string& text) { return std::string(PaddedTo79(text).View()); }
+
+std::string Rule() {
+  std::string rule;
+  for (int i = 0; i < 70; ++i) rule += "\xE2\x95\x90";  // the double line, in UTF-8
+  return rule;
+}
+
+std::string Banner() {
+  return "\n\nMealwright Conversion Utility for Compu-Chef\n\n" + Rule() + "\n" +
+         "Version 1.1                             Compu-Chef              \n"
+         "Mealwright conversion utilities         Source format           \n"
+         "Free to use, provided as is             rights belong to        \n"
+         "without warranty of any kind            their owners            \n" +
+         Rule() + "\n\n\n\n";
+}
+
+std::string Question(int count, char answer) {
+  return "\n    Start conversion of " + std::to_string(count) + " recipes?  [Y/N]  " + answer +
+         "\n\n";
+}
+
+std::string Summary() {
+  return "\n" + Rule() +
+         "\n"
+         "\n"
+         "Recipes converted to Mealwright ASCII format           \n"
+         "\n"
+         "MEALWRIT.TXT is the new text file                      \n"
+         "\n"
+         "Steps for completion of conversion:                    \n"
+         "\n"
+         "     1. Edit RECIPE.TXT for corrections                 \n"
+         "     2. Run CONVERT.EXE                                 \n"
+         "\n" +
+         Rule() + "\n\n\n";
+}
+
+// The two-recipe export with every labelled line, and its records.
+std::vector<std::string> SoupRecipe() {
+  return {"",
+          "          ***** Chicken Soup *****",
+          "",
+          "Categories: Soups   Poultry     Quick",
+          Row("Calories     per serving: 210", "Number of Servings: 6"),
+          Row("Fat grams    per serving: 7", "Approx. Cook Time: 1 hr"),
+          Row("Cholesterol  per serving: 45", "Marks: Easy"),
+          "",
+          "          INGREDIENTS",
+          "  1    whole   chicken",
+          "  2 cups   water",
+          "  1/2 tsp  salt",
+          "",
+          "          DIRECTIONS",
+          "",
+          "Simmer the chicken in the water for about one hour, until tender.",
+          "",
+          "Add salt.",
+          "",
+          Marker};
+}
+
+std::vector<std::string> CakeRecipe() {
+  return {"",
+          "          ***** Apple Cake *****",
+          "",
+          "Categories: Baking",
+          Row("Calories     per serving: 320", "Number of Servings: 8"),
+          Row("Fat grams    per serving: 12", "Approx. Cook Time: 45 min"),
+          Row("Cholesterol  per serving: 60", "Marks:"),
+          "",
+          "          INGREDIENTS",
+          "  3    large  apples, sliced",
+          "  1 1/2 cups  flour",
+          "  3/4 cup  sugar",
+          "  2    eggs",
+          "          DIRECTIONS",
+          "Bake at 350~F for 45 minutes.",
+          Marker};
+}
+
+std::string SoupRecord() {
+  return DosLines({Start,
+                   "Chicken Soup",
+                   "",
+                   "6",
+                   "Soups:Poultry:Quick:",
+                   "<I>",
+                   Ingredient("  1  whole  chicken"),
+                   Ingredient("  2  cups   water"),
+                   Ingredient("1/2  tsp    salt"),
+                   Ingredient(""),
+                   "<P>",
+                   Note("Calories     per serving: 210"),
+                   Note("Fat grams    per serving: 7"),
+                   Note("Cholesterol  per serving: 45"),
+                   Note("Approx. Cook Time: 1 hr"),
+                   Note("Marks: Easy"),
+                   "",
+                   "Simmer the chicken in the water for about one ",
+                   "hour, until tender.",
+                   "",
+                   "Add salt."});
+}
+
+std::string CakeRecord() {
+  return DosLines({Start,
+                   "Apple Cake",
+                   "",
+                   "8",
+                   "Baking:",
+                   "<I>",
+                   Ingredient("    3  large  apples, sliced"),
+                   Ingredient("1 1/2  cups   flour"),
+                   Ingredient("  3/4  cup    sugar"),
+                   Ingredient("    2         eggs"),
+                   "<P>",
+                   Note("Calories     per serving: 320"),
+                   Note("Fat grams    per serving: 12"),
+                   Note("Cholesterol  per serving: 60"),
+                   Note("Approx. Cook Time: 45 min"),
+                   Note("Marks:"),
+                   "",
+                   "Bake at 350\xF8" "F for 45 minutes."});
+}
+
+// A record's head for the given title, servings and categories, with an
+// empty ingredient section and empty notes, up to the empty line after them.
+std::vector<std::string> PlainHead(const std::string& title, const std::string& servings,
+                                   const std::string& categories) {
+  return {Start, title, "", servings, categories, "<I>", "<P>", Note(""), Note(""), Note(""),
+          Note(""), Note(""), ""};
+}
+
+std::vector<std::string> Joined(std::vector<std::string> lines,
+                                const std::vector<std::string>& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+struct Conversion {
+  const char* name;
+  std::string source;   // the export's bytes
+  std::string answer;   // standard input
+  std::string console;  // what follows the banner
+  std::string recipe;   // RECIPE.TXT
+};
+
+void ExpectConversion(const Conversion& c) {
+  SCOPED_TRACE(c.name);
+  TempDir dir;
+  WriteFileBytes(dir.File("EXPORT.TXT"), c.source);
+  const RunResult run = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), c.answer);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + c.console));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipe));
+}
+
+TEST(Chefimpt, ConvertsAnExportWithEveryLabelledLine) {
+  ExpectConversion({"two recipes", DosLines(Joined(SoupRecipe(), CakeRecipe())), "Y",
+                    Question(2, 'Y') + "Chicken Soup\nApple Cake\n" + Summary(),
+                    SoupRecord() + CakeRecord()});
+}
+
+TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
+  const std::string long_calories = "Calories     per serving: " + std::string(34, '9');
+  const Conversion cases[] = {
+      {"other keys are ignored and a small y answers", DosLines(SoupRecipe()), "x1\r\x1by",
+       Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
+      {"no labelled line: empty fields, servings 1, categories a colon",
+       DosLines({"INGREDIENTS", "DIRECTIONS", "Stir.", Marker}), "Y",
+       Question(1, 'Y') + "\n" + Summary(), DosLines(Joined(PlainHead("", "1", ":"), {"Stir."}))},
+      {"empty title, servings without value, no category",
+       DosLines({"*****  *****", "Categories:",
+                 Row("Calories     per serving:", "Number of Servings:"), "INGREDIENTS",
+                 "DIRECTIONS", Marker}),
+       "Y", Question(1, 'Y') + "\n" + Summary(),
+       DosLines({Start, "", "", "1", ":", "<I>", "<P>", Note("Calories     per serving:"), Note(""),
+                 Note(""), Note(""), Note(""), ""})},
+      {"a note longer than 47 characters is cut",
+       DosLines({"***** Long *****", long_calories + "   Number of Servings: 2", "INGREDIENTS",
+                 "DIRECTIONS", Marker}),
+       "Y", Question(1, 'Y') + "Long\n" + Summary(),
+       DosLines({Start, "Long", "", "2", ":", "<I>", "<P>", long_calories.substr(0, 47), Note(""),
+                 Note(""), Note(""), Note(""), ""})},
+      {"blank lines at both ends and between paragraphs of the directions",
+       DosLines({"***** Toast *****", "INGREDIENTS", "1 slice bread", "DIRECTIONS", "", "Toast it.",
+                 "", "", "Eat it.", "", Marker}),
+       "Y", Question(1, 'Y') + "Toast\n" + Summary(),
+       DosLines({Start, "Toast", "", "1", ":", "<I>", Ingredient("1    slice bread"), "<P>", Note(""),
+                 Note(""), Note(""), Note(""), Note(""), "", "Toast it.", "", "", "Eat it."})},
+      {"filtered bytes and the degree sign on the console",
+       DosLines({"***** Gr\x82tin at 200~ *****", "INGREDIENTS", "2 cups\t mi\xE9lk", "DIRECTIONS",
+                 Marker}),
+       "Y", Question(1, 'Y') + "Grtin at 200\xC2\xB0\n" + Summary(),
+       DosLines(Joined(
+           {Start, "Grtin at 200\xF8", "", "1", ":", "<I>", Ingredient("2  cups  milk"), "<P>"},
+           {Note(""), Note(""), Note(""), Note(""), Note(""), ""}))},
+      {"an end of file right after the last marker line",
+       DosLines(SoupRecipe()).substr(0, DosLines(SoupRecipe()).size() - 2), "Y",
+       Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
+      {"nothing after Ctrl-Z is read",
+       DosLines(SoupRecipe()) + "\x1A" + DosLines({"***** Lost *****"}), "Y",
+       Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
+      {"blank lines after the last recipe", DosLines(Joined(SoupRecipe(), {"", "    ", ""})), "Y",
+       Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
+      {"a second recipe without labelled lines keeps none of the first one's",
+       DosLines(Joined(SoupRecipe(), {"INGREDIENTS", "DIRECTIONS", Marker})), "Y",
+       Question(2, 'Y') + "Chicken Soup\n\n" + Summary(),
+       SoupRecord() + DosLines(PlainHead("", "1", ":"))},
+      {"no ingredient heading: no ingredient section",
+       DosLines({"***** Tea *****", "1 tea bag", "DIRECTIONS", "Steep.", Marker}), "Y",
+       Question(1, 'Y') + "Tea\n" + Summary(), DosLines(Joined(PlainHead("Tea", "1", ":"), {"Steep."}))},
+      {"no direction heading: ingredients up to the marker line, no directions",
+       DosLines({"***** Tea *****", "INGREDIENTS", "1 tea bag", Marker}), "Y",
+       Question(1, 'Y') + "Tea\n" + Summary(),
+       DosLines({Start, "Tea", "", "1", ":", "<I>", Ingredient("1    tea bag"), "<P>", Note(""),
+                 Note(""), Note(""), Note(""), Note(""), ""})},
+      {"answer N empties RECIPE.TXT and still shows the summary", DosLines(SoupRecipe()), "n",
+       Question(1, 'N') + Summary(), ""},
+      {"no marker line: nothing to convert", DosLines({"***** Tea *****", "INGREDIENTS"}), "Y",
+       Question(0, 'Y') + Summary(), ""},
+      {"an empty export", "", "Y", Question(0, 'Y') + Summary(), ""},
+      {"a file with line feeds only", "***** Tea *****\nINGREDIENTS\nDIRECTIONS\n" + Marker + "\n",
+       "Y", Question(1, 'Y') + "Tea\n" + Summary(), DosLines(PlainHead("Tea", "1", ":"))},
+  };
+  for (const Conversion& c : cases) ExpectConversion(c);
+}
+
+TEST(Chefimpt, StopsAfterTheCountedRecipesWhenTextFollowsThem) {
+  const Conversion cases[] = {
+      {"a recipe cut off before its marker line",
+       DosLines(Joined(SoupRecipe(), {"", "***** Cut Off *****", "INGREDIENTS", "1 cup rice"})),
+       "Y", Question(1, 'Y') + "Chicken Soup\n" + UnexpectedEnd, SoupRecord()},
+      {"a marker line that only the line filter completes",
+       DosLines(Joined({"***** Tea *****", "INGREDIENTS", "DIRECTIONS",
+                        "*** Recipe Via Compu-\tChef (tm) ***"},
+                       CakeRecipe())),
+       "Y", Question(1, 'Y') + "Tea\n" + UnexpectedEnd, DosLines(PlainHead("Tea", "1", ":"))},
+      {"a tab after the last marker line", DosLines(Joined(SoupRecipe(), {"", " \t "})), "Y",
+       Question(1, 'Y') + "Chicken Soup\n" + UnexpectedEnd, SoupRecord()},
+  };
+  for (const Conversion& c : cases) ExpectConversion(c);
+}
+
+TEST(Chefimpt, ReadsARecipeOfMoreThan255LinesWhole) {
+  std::vector<std::string> lines = {"***** Long Story *****", "INGREDIENTS", "1 cup tea",
+                                    "DIRECTIONS"};
+  std::vector<std::string> preparation;
+  for (int i = 1; i <= 300; ++i) {
+    lines.push_back("Step " + std::to_string(i) + ".");
+    preparation.push_back("Step " + std::to_string(i) + ".");
+  }
+  lines.push_back(Marker);
+  const std::vector<std::string> record =
+      Joined({Start, "Long Story", "", "1", ":", "<I>", Ingredient("1  cup  tea"), "<P>",
+              Note(""), Note(""), Note(""), Note(""), Note(""), ""},
+             preparation);
+  ExpectConversion({"300 direction lines", DosLines(Joined(lines, SoupRecipe())), "Y",
+                    Question(2, 'Y') + "Long Story\nChicken Soup\n" + Summary(),
+                    DosLines(record) + SoupRecord()});
+}
+
+TEST(Chefimpt, ShowsTheUsageLineWithoutAnArgument) {
+  TempDir dir;
+  const RunResult run = RunProgram(Program, {}, dir.Path(), "Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + "Correct usage:  CHEFIMPT file_name \n"));
+  EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
+}
+
+TEST(Chefimpt, NamesAMissingSourceWholeAndKeepsTheOldRecipeFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("RECIPE.TXT"), "old\r\n");
+  const std::string name = "a/directory/that/is/long/MISSING.TXT";
+  const RunResult run = RunProgram(Program, {name}, dir.Path(), "Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + "Can find or open file: " + name + "\n"));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old\r\n");
+}
+
+TEST(Chefimpt, OpensASourceWithALongNameWhole) {
+  TempDir dir;
+  WriteFileBytes(dir.File("a-rather-long-export-name.txt"), DosLines(SoupRecipe()));
+  const RunResult run = RunProgram(Program, {"a-rather-long-export-name.txt"}, dir.Path(), "Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'Y') + "Chicken Soup\n" + Summary()));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), SoupRecord()));
+}
+
+TEST(Chefimpt, ReportsAFailedFileOperationInOneLine) {
+  using recipelib::platform::FileOperation;
+  const std::string reason = std::strerror(EIO);
+  struct Case {
+    const char* name;
+    FileOperation operation;
+    int nth;
+    std::string line;    // the last line shown
+    std::string recipe;  // what RECIPE.TXT keeps
+  };
+  const int soup_lines = static_cast<int>(SoupRecipe().size());
+  const Case cases[] = {
+      {"a read while counting", FileOperation::Read, 1, "Error reading EXPORT.TXT: " + reason, ""},
+      {"a read in the second recipe", FileOperation::Read, 3 * soup_lines + 3,
+       "Error reading EXPORT.TXT: " + reason, SoupRecord()},
+      {"the rewind before converting", FileOperation::Open, 5,
+       "Error opening EXPORT.TXT: " + reason, ""},
+      {"a write in the second record", FileOperation::Write, 25,
+       "Error writing RECIPE.TXT: " + reason, SoupRecord()},
+      {"closing RECIPE.TXT", FileOperation::Close, 1, "Error closing RECIPE.TXT: " + reason,
+       SoupRecord() + SoupRecord()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir.File("EXPORT.TXT"), DosLines(Joined(SoupRecipe(), SoupRecipe())));
+    const RunResult run = RunInChild(
+        [&] {
+          recipelib::platform::FailFileOperation(c.operation, c.nth);
+          std::string program = "chefimpt";
+          std::string source = "EXPORT.TXT";
+          char* argv[] = {program.data(), source.data(), nullptr};
+          RunChefimpt(2, argv);
+        },
+        dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 1);
+    const std::string last = "\n" + c.line + "\n";
+    ASSERT_GE(run.Output.size(), last.size());
+    EXPECT_EQ(run.Output.substr(run.Output.size() - last.size()), last);
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipe));
+  }
+}
+
+}  // namespace
+}  // namespace chefimpt
