@@ -1,0 +1,99 @@
+// The reading side of MASTIMPT: the table of Meal-Master unit codes, the
+// count of the recipes of an export file with the line each one starts on,
+// and the reading of one recipe's lines into MasterLines.
+//
+// A header line is any line whose first 100 characters hold
+// "Meal-Master (tm)"; the recipe's lines run from the second line after it
+// up to the line before the next header line, and the last recipe ends at
+// the fourth-last line of the file. The recipes are read in one forward pass
+// over the file after the count, so a conversion takes time in proportion to
+// the file, and memory in proportion to its largest recipe.
+#ifndef MASTIMPT_MASTER_READER_H_
+#define MASTIMPT_MASTER_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "recipelib/short_text.h"
+
+namespace mastimpt {
+
+using recipelib::ShortText;
+
+// The text that marks a header line, exactly, with case and spacing.
+inline constexpr std::string_view HeaderText = "Meal-Master (tm)";
+
+// One unit code of an export file and the measurement name that takes its
+// place.
+struct UnitCode {
+  ShortText<2> Code;
+  ShortText<6> Name;
+};
+
+using UnitCodeTableType = recipelib::NumberedArray<UnitCode, 19>;
+extern UnitCodeTableType UnitCodeTable;
+
+// The line numbers of the file (from 1) on which the recipes start: entry k
+// is recipe k's header line plus 2, and the entry after the last recipe's is
+// the number of lines in the file. Grows with the file; a line number is 64
+// bits wide.
+struct RecipeStartLinesType {
+  std::vector<std::int64_t> Entries;
+
+  std::int64_t& At(std::int64_t k) { return Entries[static_cast<std::size_t>(k - 1)]; }
+  std::int64_t At(std::int64_t k) const { return Entries[static_cast<std::size_t>(k - 1)]; }
+};
+extern RecipeStartLinesType RecipeStartLines;
+
+// A line of a recipe: its first 100 characters, cleaned by FilterLine.
+using MasterLine = ShortText<100>;
+
+// The lines of the recipe in hand, numbered from 1. Only lines 1 to the n
+// that ReadMasterRecipe returned belong to the recipe; the table grows when a
+// recipe is longer than every one before it and never shrinks.
+struct MasterLinesType {
+  std::vector<MasterLine> Lines;
+
+  MasterLine& At(std::int64_t number) { return Lines[static_cast<std::size_t>(number - 1)]; }
+  const MasterLine& At(std::int64_t number) const {
+    return Lines[static_cast<std::size_t>(number - 1)];
+  }
+};
+extern MasterLinesType MasterLines;
+
+// Switches the Note Pad and Shopping List windows off, sets up the
+// measurement table and the text windows (may end the program through
+// InsufficientMemoryStop) and fills UnitCodeTable. Called once, before any
+// file is opened.
+void InitMasterConverter();
+
+// The lookup of a unit text in UnitCodeTable: exactly, with case, in table
+// order; a code found becomes its measurement name, anything else (the empty
+// text included) stays as it is.
+void LookUpUnitCode(ShortText<6>& unit);
+
+// Reads SourceFile from its first line to its end, fills RecipeStartLines and
+// returns the number of header lines. Lines are not filtered here. On return
+// the source stands at its first line again. A failed read ends the program
+// with the one-line report.
+std::int64_t CountMasterRecipes();
+
+// Reads recipe k (1 to the count) into MasterLines 1 to n, each line passed
+// through FilterLine, and returns n (at least 1). The line that closes the
+// recipe (the next header line, or the third-last line of the file) is read
+// but not kept. When the reading meets the end of the file, which happens for
+// a header line fewer than three lines after the one before it, for a last
+// header line among the last five lines of the file and for a header line on
+// the last line, the program ends with the unexpected-end stop.
+//
+// The file is read forward from where the recipe before stopped, so calls
+// for k = 1, 2, ... in turn read it once in all; a call for a recipe that
+// starts before that point reads the file again from its first line and gets
+// the same lines.
+std::int64_t ReadMasterRecipe(std::int64_t k);
+
+}  // namespace mastimpt
+
+#endif  // MASTIMPT_MASTER_READER_H_

@@ -1,0 +1,136 @@
+#include "mastimpt/master_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recipelib/main_flow.h"
+#include "recipelib/platform/text_file.h"
+#include "recipelib/testing/test_support.h"
+
+namespace mastimpt {
+namespace {
+
+using recipelib::testing::TempDir;
+using recipelib::testing::WriteFileBytes;
+
+const std::string Header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
+
+std::string DosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class MasterReader : public ::testing::Test {
+ protected:
+  void SetUp() override { InitMasterConverter(); }
+  void TearDown() override { recipelib::platform::Close(recipelib::SourceFile); }
+
+  void Open(const std::string& bytes) {
+    WriteFileBytes(dir_.File("EXPORT.MMF"), bytes);
+    ASSERT_EQ(recipelib::platform::OpenForReading(recipelib::SourceFile, dir_.File("EXPORT.MMF")),
+              recipelib::platform::FileResult::Ok);
+  }
+
+  // Lines 1 to n of MasterLines.
+  static std::vector<std::string> Lines(std::int64_t n) {
+    std::vector<std::string> lines;
+    for (std::int64_t number = 1; number <= n; ++number) {
+      lines.emplace_back(MasterLines.At(number).View());
+    }
+    return lines;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(MasterReader, FillsTheUnitCodeTableInOrder) {
+  ASSERT_EQ(UnitCodeTable.Size(), 19u);
+  EXPECT_EQ(UnitCodeTable.At(1).Code, "bn");
+  EXPECT_EQ(UnitCodeTable.At(1).Name, "bunch");
+  EXPECT_EQ(UnitCodeTable.At(3).Code, "c");
+  EXPECT_EQ(UnitCodeTable.At(3).Name, "cup");
+  EXPECT_EQ(UnitCodeTable.At(15).Code, "ts");
+  EXPECT_EQ(UnitCodeTable.At(15).Name, "t");
+  EXPECT_EQ(UnitCodeTable.At(19).Code, "ea");
+  EXPECT_EQ(UnitCodeTable.At(19).Name, "each");
+}
+
+TEST_F(MasterReader, LooksUnitCodesUpExactly) {
+  struct Case { const char* unit; const char* looked_up; };
+  const Case cases[] = {
+      {"c", "cup"}, {"tb", "tbl"}, {"ts", "t"}, {"ea", "each"}, {"C", "C"},
+      {"TB", "TB"}, {"", ""},      {" ", " "},  {"x", "x"},     {"cup", "cup"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    ShortText<6> unit = c.unit;
+    LookUpUnitCode(unit);
+    EXPECT_EQ(unit, c.looked_up);
+  }
+}
+
+TEST_F(MasterReader, CountsOnlyExactHeaderTexts) {
+  const std::string late(90, 'x');
+  Open(DosLines({Header, "Meal-master (tm)", "Meal-Master(tm)", late + Header,
+                 std::string(84, 'y') + "Meal-Master (tm)", "  Meal-Master (tm) anywhere"}));
+  // Other case, a missing space and a header text past the 100th character
+  // are no header; one that ends on the 100th character is.
+  EXPECT_EQ(CountMasterRecipes(), 3);
+  EXPECT_EQ(RecipeStartLines.At(1), 3);
+  EXPECT_EQ(RecipeStartLines.At(2), 7);
+  EXPECT_EQ(RecipeStartLines.At(3), 8);
+  EXPECT_EQ(RecipeStartLines.At(4), 6);
+}
+
+TEST_F(MasterReader, CountsNothingWithoutHeader) {
+  Open(DosLines({"one", "two", "three"}));
+  EXPECT_EQ(CountMasterRecipes(), 0);
+  EXPECT_EQ(RecipeStartLines.At(1), 3);
+}
+
+TEST_F(MasterReader, StoresFilteredLinesOfAtMost100Characters) {
+  const std::string long_line = std::string(100, 'a') + "bcdefghijklmnopqrst";
+  Open(DosLines({Header, " ", "      Title: Tab\there\x01", long_line,
+                 "caf\x82 at 180\xF8 ~ \x7F" "end", "MMMMM", " ", ""}));
+  ASSERT_EQ(CountMasterRecipes(), 1);
+  EXPECT_EQ(ReadMasterRecipe(1), 3);
+  EXPECT_EQ(Lines(3), (std::vector<std::string>{"      Title: Tabhere", std::string(100, 'a'),
+                                                 "caf at 180\xF8 ~ end"}));
+}
+
+TEST_F(MasterReader, ReadsRecipesInAnyOrder) {
+  Open(DosLines({Header, " ", "first", "one", Header, " ", "second", "two", "MMMMM", " ", ""}));
+  ASSERT_EQ(CountMasterRecipes(), 2);
+  EXPECT_EQ(ReadMasterRecipe(2), 2);
+  EXPECT_EQ(Lines(2), (std::vector<std::string>{"second", "two"}));
+  EXPECT_EQ(ReadMasterRecipe(1), 2);
+  EXPECT_EQ(Lines(2), (std::vector<std::string>{"first", "one"}));
+  EXPECT_EQ(ReadMasterRecipe(2), 2);
+  EXPECT_EQ(Lines(2), (std::vector<std::string>{"second", "two"}));
+}
+
+TEST_F(MasterReader, GrowsForLongRecipes) {
+  std::vector<std::string> lines = {Header, " "};
+  for (int i = 1; i <= 2000; ++i) lines.push_back("line " + std::to_string(i));
+  lines.insert(lines.end(), {"MMMMM", " ", ""});
+  Open(DosLines(lines));
+  ASSERT_EQ(CountMasterRecipes(), 1);
+  ASSERT_EQ(ReadMasterRecipe(1), 2000);
+  EXPECT_EQ(MasterLines.At(1), "line 1");
+  EXPECT_EQ(MasterLines.At(2000), "line 2000");
+}
+
+TEST_F(MasterReader, EndsAtCtrlZ) {
+  // The file ends at the Ctrl-Z: what follows it is never read.
+  Open(DosLines({Header, " ", "title", "more", "MMMMM", " ", ""}) + "\x1A" +
+       DosLines({Header, " ", "hidden"}));
+  ASSERT_EQ(CountMasterRecipes(), 1);
+  EXPECT_EQ(ReadMasterRecipe(1), 2);
+  EXPECT_EQ(Lines(2), (std::vector<std::string>{"title", "more"}));
+}
+
+}  // namespace
+}  // namespace mastimpt

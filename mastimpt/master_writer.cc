@@ -1,0 +1,226 @@
+#include "mastimpt/master_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "recipelib/ingredient_columns.h"
+#include "recipelib/platform/console.h"
+#include "recipelib/recipe_format.h"
+
+namespace mastimpt {
+namespace {
+
+using recipelib::WindowLine;
+
+constexpr char DegreeSign = '\xF8';
+constexpr char Tilde = '~';
+constexpr std::string_view DashRule = "------";
+
+// The recipe lines in fixed places, and the first ingredient-block line.
+constexpr std::int64_t TitleLine = 1;
+constexpr std::int64_t CategoriesLine = 2;
+constexpr std::int64_t ServingsLine = 3;
+constexpr std::int64_t FirstBlockLine = 5;
+
+// The two ingredient columns of a block line, and the fields of a column.
+constexpr std::size_t LeftColumnWidth = 39;
+constexpr std::size_t RightColumnStart = 42;
+constexpr std::size_t AmountWidth = 7;
+constexpr std::size_t UnitStart = 9;
+constexpr std::size_t UnitWidth = 2;
+constexpr std::size_t TextStart = 12;
+constexpr std::size_t TextWidth = 99;
+constexpr std::size_t NameWidth = 6;
+constexpr std::string_view Blanks = "      ";  // at least NameWidth blanks
+constexpr std::string_view FieldGap = "  ";
+
+// The category list: at most five fields of at most 16 characters.
+constexpr std::size_t CategoryFields = 5;
+using CategoryField = ShortText<16>;
+
+// The ingredient columns of the recipe in hand, two per block line; grows
+// with the longest ingredient block and never shrinks.
+std::vector<WindowLine> ingredient_lines;
+
+constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr char ToLower(char c) { return IsCapital(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char ToUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Deletes everything up to and including the first colon (nothing when the
+// line has none), then the leading spaces.
+void RemoveLabel(MasterLine& line) {
+  const std::size_t colon = recipelib::FindText(line, ":");
+  recipelib::DeleteText(line, 1, colon);
+  recipelib::TrimLeadingSpaces(line);
+}
+
+void RemoveAllDashes(MasterLine& line) {
+  char* chars = line.Data();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < line.Length(); ++i) {
+    if (chars[i] != '-') chars[kept++] = chars[i];
+  }
+  line.SetLength(kept);
+}
+
+void TrimTrailingS(CategoryField& field) {
+  std::size_t length = field.Length();
+  while (length > 0 && field.At(length) == 's') --length;
+  field.Truncate(length);
+}
+
+// The line on which the preparation begins, from 5 to n + 1: the line after
+// the first empty one from 5 on (n + 1 when there is none), or earlier, the
+// last line from 5 up to that one, and never past n, that holds a degree
+// sign.
+std::int64_t PreparationStart(std::int64_t n) {
+  std::int64_t start = n + 1;
+  for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
+    if (MasterLines.At(number).Empty()) {
+      start = number + 1;
+      break;
+    }
+  }
+  const std::int64_t last_looked_at = std::min(start, n);
+  for (std::int64_t number = last_looked_at; number >= FirstBlockLine; --number) {
+    if (recipelib::ContainsText(MasterLines.At(number), std::string_view(&DegreeSign, 1))) {
+      return number;
+    }
+  }
+  return start;
+}
+
+WindowLine& NextIngredientLine(std::size_t& count) {
+  if (count == ingredient_lines.size()) {
+    ingredient_lines.resize(std::max<std::size_t>(2 * ingredient_lines.size(), 64));
+  }
+  return ingredient_lines[count++];
+}
+
+// Splits lines 5 to last into their two columns, rebuilds the columns that
+// begin with a space and lays them all out; returns the number of lines.
+std::size_t BuildIngredientLines(std::int64_t last) {
+  std::size_t count = 0;
+  for (std::int64_t number = FirstBlockLine; number <= last; ++number) {
+    const MasterLine& line = MasterLines.At(number);
+    NextIngredientLine(count) = recipelib::SubText(line, 1, LeftColumnWidth);
+    NextIngredientLine(count) = recipelib::SubText(line, RightColumnStart, line.Length());
+  }
+  const std::span<WindowLine> lines(ingredient_lines.data(), count);
+  for (WindowLine& line : lines) {
+    if (!line.Empty() && line.At(1) == ' ') RebuildIngredientLine(line);
+  }
+  // More than the 50 lines of the Ingredients window are laid out 50 at a
+  // time, each group on its own.
+  recipelib::NormaliseIngredientLines(lines);
+  return count;
+}
+
+}  // namespace
+
+void RebuildIngredientLine(WindowLine& line) {
+  const ShortText<AmountWidth> amount = recipelib::SubText(line, 1, AmountWidth);
+  ShortText<NameWidth> unit = recipelib::SubText(line, UnitStart, UnitWidth);
+  recipelib::DeleteText(unit, recipelib::FindText(unit, " "), 1);
+  const ShortText<100> text = recipelib::SubText(line, TextStart, TextWidth);
+  LookUpUnitCode(unit);
+  recipelib::PadText(unit, Blanks, NameWidth);
+  line = amount;
+  line.Append(FieldGap);
+  line.Append(unit.View());
+  line.Append(FieldGap);
+  line.Append(text.View());
+}
+
+void ClearUniformLine(MasterLine& line) {
+  if (line.Length() < 2) return;
+  const char second = line.At(2);
+  for (std::size_t position = 1; position <= line.Length(); ++position) {
+    if (line.At(position) != second) return;
+  }
+  line.Clear();
+}
+
+void BuildCategoryList(MasterLine& line) {
+  // Where the fields begin: position 1, then the second to the fifth capital.
+  std::array<std::size_t, CategoryFields> starts{};
+  std::size_t capitals = 0;
+  for (std::size_t position = 1; position <= line.Length() && capitals < CategoryFields;
+       ++position) {
+    if (IsCapital(line.At(position))) starts[capitals++] = position;
+  }
+  if (capitals == 0) capitals = 1;
+  starts[0] = 1;
+
+  ShortText<100> lower;
+  for (std::size_t position = 1; position <= line.Length(); ++position) {
+    lower.Append(ToLower(line.At(position)));
+  }
+
+  MasterLine list;
+  for (std::size_t field_number = 0; field_number < capitals; ++field_number) {
+    const std::size_t start = starts[field_number];
+    const std::size_t end =
+        field_number + 1 < capitals ? starts[field_number + 1] : lower.Length() + 1;
+    CategoryField field = recipelib::SubText(lower, start, end - start);
+    recipelib::TrimTrailingSpaces(field);
+    TrimTrailingS(field);
+    if (field.Empty()) continue;
+    list.Append(field.View());
+    list.Append(':');
+  }
+  line = list;
+}
+
+void WriteMasterRecipe(std::int64_t n) {
+  for (std::int64_t number = n + 1; number <= ServingsLine; ++number) MasterLines.At(number).Clear();
+
+  for (std::int64_t number = 1; number <= n; ++number) {
+    recipelib::TrimTrailingSpaces(MasterLines.At(number));
+  }
+  for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
+    MasterLine& line = MasterLines.At(number);
+    if (recipelib::ContainsText(line, DashRule)) RemoveAllDashes(line);
+  }
+  RemoveLabel(MasterLines.At(TitleLine));
+  RemoveLabel(MasterLines.At(CategoriesLine));
+  RemoveLabel(MasterLines.At(ServingsLine));
+  BuildCategoryList(MasterLines.At(CategoriesLine));
+  MasterLine& title = MasterLines.At(TitleLine);
+  if (!title.Empty()) title.Set(1, ToUpper(title.At(1)));
+
+  const std::int64_t preparation = PreparationStart(n);
+  const std::size_t ingredient_count = BuildIngredientLines(preparation - 1);
+
+  for (std::int64_t number = preparation; number <= n; ++number) {
+    MasterLine& line = MasterLines.At(number);
+    recipelib::TrimLeadingSpaces(line);
+    if (!line.Empty()) ClearUniformLine(line);
+    char* chars = line.Data();
+    std::replace(chars, chars + line.Length(), Tilde, DegreeSign);
+  }
+
+  recipelib::WriteRecordLine(recipelib::RecordStartLine);
+  recipelib::WriteRecordLine(MasterLines.At(TitleLine).View());
+  recipelib::WriteRecordLine("");
+  recipelib::WriteRecordLine(MasterLines.At(ServingsLine).View());
+  recipelib::WriteRecordLine(MasterLines.At(CategoriesLine).View());
+  recipelib::WriteRecordLine(recipelib::IngredientsMarker);
+  for (std::size_t i = 0; i < ingredient_count; ++i) {
+    if (!ingredient_lines[i].Empty()) recipelib::WriteRecordLine(ingredient_lines[i].View());
+  }
+  recipelib::WriteRecordLine(recipelib::PreparationMarker);
+  for (std::int64_t number = preparation; number <= n; ++number) {
+    recipelib::WriteRecordLine(MasterLines.At(number).View());
+  }
+  recipelib::EndRecord();
+  recipelib::platform::Pause(recipelib::RecipePause);
+}
+
+}  // namespace mastimpt

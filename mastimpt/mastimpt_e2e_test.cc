@@ -1,0 +1,487 @@
+// MASTIMPT from end to end: the real program in a temporary directory, the
+// answer on its standard input, RECIPE.TXT and the console compared byte for
+// byte.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mastimpt/master_flow.h"
+#include "recipelib/platform/file_faults.h"
+#include "recipelib/testing/test_support.h"
+
+namespace mastimpt {
+namespace {
+
+using recipelib::testing::FileExists;
+using recipelib::testing::PaddedTo79;
+using recipelib::testing::ReadFileBytes;
+using recipelib::testing::RunInChild;
+using recipelib::testing::RunProgram;
+using recipelib::testing::RunResult;
+using recipelib::testing::SameBytes;
+using recipelib::testing::TempDir;
+using recipelib::testing::WriteFileBytes;
+
+const std::string Program = MASTIMPT_PATH;
+
+const std::string Header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
+const std::string Start = "<S>------------------------- Mealwright -------------------------";
+const std::string Blank79(79, ' ');
+
+// Joins lines, each followed by CR LF, as an export file holds them.
+std::string DosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// An ingredient-block line with its left column and, from character 42 on,
+// its right one.
+std::string TwoColumns(const std::string& left, const std::string& right) {
+  return left + std::string(41 - left.size(), ' ') + right;
+}
+
+// An ingredient line as the normaliser leaves it: 79 characters.
+std::string Laid(const std::string& text) { return std::string(PaddedTo79(text).View()); }
+
+std::string Rule() {
+  std::string rule;
+  for (int i = 0; i < 70; ++i) rule += "\xE2\x95\x90";  // the double line, in UTF-8
+  return rule;
+}
+
+std::string Banner() {
+  return "\n\nMealwright Conversion Utility for Meal-Master\n\n" + Rule() + "\n" +
+         "Version 1.1                             Meal-Master       \n"
+         "Mealwright conversion utilities         Source format     \n"
+         "Free to use, provided as is             rights belong to  \n"
+         "without warranty of any kind            their owners      \n" +
+         Rule() + "\n\n\n\n";
+}
+
+std::string Question(long long count, char answer) {
+  return "\n    Start conversion of " + std::to_string(count) + " recipes?  [Y/N]  " + answer +
+         "\n\n";
+}
+
+std::string Summary() {
+  return "\n" + Rule() +
+         "\n"
+         "\n"
+         "Recipes converted to Mealwright ASCII format           \n"
+         "\n"
+         "MEALWRIT.TXT is the new text file                      \n"
+         "\n"
+         "Steps for completion of conversion:                    \n"
+         "\n"
+         "     1. Edit RECIPE.TXT for corrections                 \n"
+         "     2. Run CONVERT.EXE                                 \n"
+         "\n" +
+         Rule() + "\n\n\n";
+}
+
+// What the console shows for a run that answers "Y" and converts recipes
+// with these titles to the end.
+std::string ConvertedConsole(const std::vector<std::string>& titles) {
+  std::string shown = Banner() + Question(static_cast<long long>(titles.size()), 'Y');
+  for (const std::string& title : titles) shown += title + "\n";
+  return shown + Summary();
+}
+
+const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
+
+struct Conversion {
+  RunResult Run;
+  std::string Recipes;  // RECIPE.TXT
+};
+
+Conversion Convert(const std::string& export_bytes, const std::string& answer = "Y") {
+  TempDir dir;
+  WriteFileBytes(dir.File("EXPORT.MMF"), export_bytes);
+  Conversion result;
+  result.Run = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), answer);
+  result.Recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  return result;
+}
+
+// Three recipes: two columns with unit codes, a degree sign in the
+// ingredient block, and a recipe of one line at the end of the file.
+const std::string ThreeRecipes = DosLines({
+    "Exported from a recipe box",  // before the first header: never converted
+    Header,
+    " ",
+    "      Title: apple crumble",
+    " Categories: Desserts, Pies",
+    "      Yield:  4",
+    " ",
+    TwoColumns("      1 c  Flour", "      1 ts Cinnamon"),
+    TwoColumns("    1/2 C  Sugar", "      2 x  Apples"),
+    "      3 g  Butter",
+    " ",
+    "  Heat the oven to 350~F.",
+    "  Mix well.",
+    " -----",
+    " ",
+    "MMMMM",
+    " ",
+    Header,
+    " ",
+    "      Title: Fudge ------ Easy",
+    " Categories: Main Dish, Beef, Quick And Easy, Soups Stews",
+    "      Yield: 2 -- 3 servings",
+    " ",
+    "MMMMM--------------------------SAUCE-------------------------------",
+    "      2 tb Butter",
+    "      1 c  Milk; heat to 180\xF8" "F",
+    "      1 pn Salt",
+    " ",
+    "  Stir --- well ------ done.",
+    "  x",
+    "MMMMM",
+    Header,
+    " ",
+    "      Title: Toast",
+    "MMMMM",
+    " ",
+    "",
+});
+
+const std::string ThreeRecords = DosLines({
+    Start,
+    "Apple crumble",
+    "",
+    "4",
+    "desserts,:pie:",
+    "<I>",
+    Laid("  1  cup   Flour"),
+    Laid("  1  t     Cinnamon"),
+    Laid("1/2        C Sugar"),
+    Laid("  2  x     Apples"),
+    Laid("  3  gram  Butter"),
+    Blank79,
+    Blank79,  // the empty line that ends the block gives two blank lines
+    Blank79,
+    "<P>",
+    "Heat the oven to 350\xF8" "F.",
+    "Mix well.",
+    "",  // five dashes
+    "",
+    "",  // MMMMM
+    "",
+    Start,
+    "Fudge ------ Easy",
+    "",
+    "2 -- 3 servings",
+    "main:dish,:beef,:quick:and easy, soup:",
+    "<I>",
+    Laid("        MMMMMSAUCE"),
+    Blank79,
+    Laid("2  tbl  Butter"),
+    Blank79,
+    "<P>",
+    "1 c  Milk; heat to 180\xF8" "F",
+    "1 pn Salt",
+    "",
+    "Stir  well  done.",
+    "x",  // one character stays
+    "",
+    Start,
+    "Toast",
+    "",
+    "",
+    "",
+    "<I>",
+    "<P>",
+});
+
+TEST(Mastimpt, ConvertsRecipesByteForByte) {
+  const Conversion got = Convert(ThreeRecipes);
+  EXPECT_EQ(got.Run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(got.Recipes, ThreeRecords));
+  EXPECT_TRUE(SameBytes(got.Run.Output,
+                        ConvertedConsole({" apple crumble", " Fudge ------ Easy", " Toast"})));
+}
+
+TEST(Mastimpt, ReadsFilesWithLineFeedsAlone) {
+  // The same export with LF line ends: the same records.
+  std::string unix_export = ThreeRecipes;
+  std::string::size_type at = 0;
+  while ((at = unix_export.find("\r\n", at)) != std::string::npos) unix_export.erase(at, 1);
+  const Conversion got = Convert(unix_export);
+  EXPECT_EQ(got.Run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(got.Recipes, ThreeRecords));
+}
+
+TEST(Mastimpt, AnswerNoEndsAtOnce) {
+  const Conversion got = Convert(ThreeRecipes, "n");
+  EXPECT_EQ(got.Run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(got.Run.Output, Banner() + Question(3, 'N')));
+  EXPECT_EQ(got.Recipes, "");
+}
+
+TEST(Mastimpt, WithoutArgumentShowsUsage) {
+  TempDir dir;
+  const RunResult run = RunProgram(Program, {}, dir.Path(), "");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + "\nCorrect usage:  MASTIMPT file_name \n\n"));
+  EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
+}
+
+TEST(Mastimpt, UsesTheWholeFileName) {
+  TempDir dir;
+  const std::string folder = "a folder with a long name";
+  std::filesystem::create_directory(dir.File(folder));
+  const std::string name = folder + "/meal-master export.mmf";
+  WriteFileBytes(dir.File(name), ThreeRecipes);
+  const RunResult run = RunProgram(Program, {name}, dir.Path(), "Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), ThreeRecords));
+
+  const RunResult missing = RunProgram(Program, {folder + "/missing.mmf"}, dir.Path(), "Y");
+  EXPECT_EQ(missing.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(missing.Output,
+                        Banner() + "Can find or open file: " + folder + "/missing.mmf\n"));
+}
+
+// One recipe with everything of a header and its labels around `lines`,
+// which start at recipe line 5, and the three lines that end a file.
+std::string OneRecipe(const std::vector<std::string>& lines) {
+  std::vector<std::string> all = {Header, " ", "      Title: Test", " Categories: Test",
+                                  "      Yield: 1", " "};
+  all.insert(all.end(), lines.begin(), lines.end());
+  all.insert(all.end(), {"MMMMM", " ", ""});
+  return DosLines(all);
+}
+
+std::string OneRecord(const std::vector<std::string>& lines) {
+  std::vector<std::string> all = {Start, "Test", "", "1", "test:"};
+  all.insert(all.end(), lines.begin(), lines.end());
+  return DosLines(all);
+}
+
+TEST(Mastimpt, WritesTheRecordOfEachRecipe) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;   // from recipe line 5 on
+    std::vector<std::string> record;  // from "<I>" on
+  };
+  std::vector<std::string> long_block;
+  std::vector<std::string> long_record = {"<I>"};
+  for (int i = 0; i < 25; ++i) {
+    long_block.push_back("      1 c  Flour");
+    long_record.insert(long_record.end(), {Laid("1  cup  Flour"), Blank79});
+  }
+  for (int i = 0; i < 5; ++i) {
+    long_block.push_back("      2    Eggs");
+    long_record.insert(long_record.end(), {Laid("2    Eggs"), Blank79});
+  }
+  long_block.insert(long_block.end(), {" ", "  Bake."});
+  long_record.insert(long_record.end(), {Blank79, Blank79, "<P>", "Bake."});
+
+  const Case cases[] = {
+      {"two columns, the right one empty in a row",
+       {TwoColumns("      1 c  Milk", "      2 tb Honey"), "      3 lg Eggs", " ", "Beat."},
+       {"<I>", Laid("1  cup    Milk"), Laid("2  tbl    Honey"), Laid("3  large  Eggs"), Blank79,
+        Blank79, Blank79, "<P>", "Beat."}},
+      {"unit codes in capitals and of one letter",
+       {"      1 C  Milk", "      1 l  Water", "      1 sm Onion", " ", "Cook."},
+       {"<I>", Laid("1         C Milk"), Blank79, Laid("1  liter  Water"), Blank79,
+        Laid("1  small  Onion"), Blank79, Blank79, Blank79, "<P>", "Cook."}},
+      {"a heading column reaches the normaliser unchanged",
+       {"---------------------------DOUGH---------------------------", "      1 c  Flour", " ",
+        "Knead."},
+       {"<I>", Laid("        DOUGH"), Blank79, Laid("1  cup  Flour"), Blank79, Blank79, Blank79,
+        "<P>", "Knead."}},
+      {"no empty line: every line is an ingredient line",
+       {"      1 c  Rice", "      2 c  Water"},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Laid("2  cup  Water"), Blank79, "<P>"}},
+      {"the last degree sign before the preparation starts it",
+       {"      1 c  Rice", "Oven at 200\xF8" "C", "      2 c  Water", "Bake at 180\xF8" "C",
+        " ", "  Serve."},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Laid("        Oven at 200\xF8" "C"), Blank79,
+        Laid("2  cup  Water"), Blank79, "<P>", "Bake at 180\xF8" "C", "", "Serve."}},
+      {"tildes turn into degree signs in the preparation only",
+       {"      1 c  Rice~", " ", "  Bake at 350~ for 1 hour.  ~"},
+       {"<I>", Laid("1  cup  Rice~"), Blank79, Blank79, Blank79, "<P>",
+        "Bake at 350\xF8 for 1 hour.  \xF8"}},
+      {"rules become empty lines, a word between rules stays",
+       {" ", "  ==========", "  ------Notes------", "  -----", "  -", "  Good."},
+       {"<I>", Blank79, Blank79, "<P>", "", "Notes", "", "-", "Good."}},
+      {"more than 25 block lines are laid out 50 lines at a time", long_block, long_record},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Conversion got = Convert(OneRecipe(c.lines));
+    EXPECT_EQ(got.Run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(got.Recipes, OneRecord(c.record)));
+  }
+}
+
+TEST(Mastimpt, TakesTitleServingsAndCategoriesApart) {
+  struct Case {
+    const char* title_line;
+    const char* categories_line;
+    const char* servings_line;
+    const char* shown;     // the title on the console
+    const char* title;     // the record's lines 2, 4 and 5
+    const char* servings;
+    const char* categories;
+  };
+  const Case cases[] = {
+      {"      Title: cherry pie", " Categories: Desserts, Pies", "      Yield:  4",
+       " cherry pie", "Cherry pie", "4", "desserts,:pie:"},
+      {"      Title:   two: colons", " Categories: Main Dish, Beef", " Servings: 2 - 3 ",
+       "   two: colons", "Two: colons", "2 - 3", "main:dish,:beef:"},
+      {"no label at all", " Categories: soups and stews", "Yield", "no label at all",
+       "No label at all", "Yield", "soups and stew:"},
+      {"      Title: 1st place", " Categories:", "      Yield: 6 ------ 8", " 1st place",
+       "1st place", "6 ------ 8", ""},
+      {"      Title: ~hot~", " Categories: Glasses Class", "      Yield: ~1", " ~hot~", "~hot~",
+       "~1", "glasse:cla:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title_line);
+    const Conversion got = Convert(DosLines({Header, " ", c.title_line, c.categories_line,
+                                             c.servings_line, " ", " ", "MMMMM", " ", ""}));
+    EXPECT_EQ(got.Run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(got.Recipes, DosLines({Start, c.title, "", c.servings, c.categories,
+                                                 "<I>", Blank79, Blank79, "<P>"})));
+    EXPECT_TRUE(SameBytes(got.Run.Output, ConvertedConsole({c.shown})));
+  }
+}
+
+// `count` lines "line 1" to "line <count>", with the header on the lines
+// numbered in `headers`.
+std::string NumberedFile(int count, const std::vector<int>& headers) {
+  std::vector<std::string> lines;
+  for (int number = 1; number <= count; ++number) {
+    bool header = false;
+    for (const int h : headers) header = header || h == number;
+    lines.push_back(header ? Header : "line " + std::to_string(number));
+  }
+  return DosLines(lines);
+}
+
+TEST(Mastimpt, NumbersRecipesFromTheirHeaderLines) {
+  struct Case {
+    const char* name;
+    int line_count;
+    std::vector<int> headers;
+    std::vector<std::string> titles;  // recipes converted before any stop
+    bool stops;
+  };
+  const Case cases[] = {
+      {"120 lines, headers on 1, 40 and 80", 120, {1, 40, 80},
+       {"line 3", "line 42", "line 82"}, false},
+      {"headers 3 lines apart", 20, {10, 13}, {"line 12", "line 15"}, false},
+      {"headers 2 lines apart", 20, {5, 10, 12}, {"line 7"}, true},
+      {"last header 5 lines before the end", 20, {15}, {"line 17"}, false},
+      {"last header 4 lines before the end", 20, {16}, {}, true},
+      {"a header on the last line", 20, {5, 20}, {}, true},
+      {"no header", 20, {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Conversion got = Convert(NumberedFile(c.line_count, c.headers));
+    EXPECT_EQ(got.Run.ExitCode, 0);
+    std::string shown = Banner() + Question(static_cast<long long>(c.headers.size()), 'Y');
+    for (const std::string& title : c.titles) shown += title + "\n";
+    shown += c.stops ? UnexpectedEnd : Summary();
+    EXPECT_TRUE(SameBytes(got.Run.Output, shown));
+    std::size_t records = 0;
+    for (std::size_t at = 0; (at = got.Recipes.find(Start, at)) != std::string::npos; ++at) {
+      ++records;
+    }
+    EXPECT_EQ(records, c.titles.size());
+  }
+}
+
+TEST(Mastimpt, KeepsTheLinesOfEachRecipeInPlace) {
+  // 120 lines with headers on 1, 40 and 80: file lines 3 to 39, 42 to 79 and
+  // 82 to 117 are the recipes.
+  const Conversion got = Convert(NumberedFile(120, {1, 40, 80}));
+  std::vector<std::string> records;
+  const auto add_record = [&](int first, int last) {
+    records.insert(records.end(), {Start, "Line " + std::to_string(first), "",
+                                   "line " + std::to_string(first + 2),
+                                   "line " + std::to_string(first + 1) + ":", "<I>"});
+    // Line 4 is not used; no line is empty, so the rest is the ingredient
+    // block, each line a heading in the left column.
+    for (int number = first + 4; number <= last; ++number) {
+      records.insert(records.end(), {Laid("line " + std::to_string(number)), Blank79});
+    }
+    records.push_back("<P>");
+  };
+  add_record(3, 39);
+  add_record(42, 79);
+  add_record(82, 117);
+  EXPECT_TRUE(SameBytes(got.Recipes, DosLines(records)));
+}
+
+TEST(Mastimpt, StopKeepsTheRecordsWrittenBefore) {
+  const std::string export_bytes =
+      DosLines({Header, " ", "      Title: First", " Categories: Test", "      Yield: 1", " ",
+                "      1 c  Rice", " ", "  Boil.", Header, " ", Header, " ", " ", " ", " "});
+  const Conversion got = Convert(export_bytes);
+  EXPECT_EQ(got.Run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(got.Run.Output, Banner() + Question(3, 'Y') + " First\n" + UnexpectedEnd));
+  EXPECT_TRUE(SameBytes(got.Recipes,
+                        DosLines({Start, "First", "", "1", "test:", "<I>", Laid("1  cup  Rice"),
+                                  Blank79, Blank79, Blank79, "<P>", "Boil."})));
+}
+
+TEST(Mastimpt, ConvertsFilesBeyondSixteenBitCounts) {
+  // 6000 recipes of 7 lines: 42003 lines, more than 32767, and more than
+  // 4999 header lines.
+  std::vector<std::string> lines;
+  for (int k = 1; k <= 6000; ++k) {
+    lines.insert(lines.end(),
+                 {Header, " ", "Title: R" + std::to_string(k), "Categories: X", "Yield: 1", " ",
+                  "Eat."});
+  }
+  lines.insert(lines.end(), {"MMMMM", " ", ""});
+  const Conversion got = Convert(DosLines(lines));
+  EXPECT_EQ(got.Run.ExitCode, 0);
+  EXPECT_NE(got.Run.Output.find(Question(6000, 'Y')), std::string::npos);
+  EXPECT_NE(got.Run.Output.find("\n R6000\n"), std::string::npos);
+  const std::string last_record =
+      DosLines({Start, "R6000", "", "1", "x:", "<I>", Laid("Eat."), Blank79, "<P>"});
+  ASSERT_GE(got.Recipes.size(), last_record.size());
+  EXPECT_TRUE(SameBytes(got.Recipes.substr(got.Recipes.size() - last_record.size()), last_record));
+}
+
+TEST(Mastimpt, FailedReadOrWriteEndsWithTheFileAndReason) {
+  struct Case {
+    recipelib::platform::FileOperation operation;
+    int nth;
+    const char* report;
+  };
+  const Case cases[] = {
+      {recipelib::platform::FileOperation::Read, 40, "Error reading EXPORT.MMF: Input/output error\n"},
+      {recipelib::platform::FileOperation::Write, 3, "Error writing RECIPE.TXT: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    TempDir dir;
+    WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
+    const RunResult run = RunInChild(
+        [&] {
+          recipelib::platform::FailFileOperation(c.operation, c.nth);
+          char program[] = "mastimpt";
+          char name[] = "EXPORT.MMF";
+          char* argv[] = {program, name, nullptr};
+          RunMastimpt(2, argv);
+        },
+        dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 1);
+    ASSERT_GE(run.Output.size(), std::string(c.report).size());
+    EXPECT_TRUE(SameBytes(run.Output.substr(run.Output.size() - std::string(c.report).size()),
+                          c.report));
+  }
+}
+
+}  // namespace
+}  // namespace mastimpt
