@@ -10,11 +10,16 @@
 
 #include "bookimpt/book_flow.h"
 #include "recipelib/platform/file_faults.h"
+#include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/test_support.h"
 
 namespace bookimpt {
 namespace {
 
+using recipelib::testing::DosLines;
+using recipelib::testing::ExpectedBanner;
+using recipelib::testing::ExpectedQuestion;
+using recipelib::testing::ExpectedSummary;
 using recipelib::testing::FileExists;
 using recipelib::testing::ReadFileBytes;
 using recipelib::testing::RunInChild;
@@ -26,47 +31,9 @@ using recipelib::testing::WriteFileBytes;
 
 const std::string Program = BOOKIMPT_PATH;
 
-// Joins lines, each followed by CR LF, as the files of a collection hold them.
-std::string DosLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::string Rule() {
-  std::string rule;
-  for (int i = 0; i < 70; ++i) rule += "\xE2\x95\x90";  // the double line, in UTF-8
-  return rule;
-}
-
-std::string Banner() {
-  return "\n\nMealwright Conversion Utility for Edna's Cook Book\n\n" + Rule() + "\n" +
-         "Version 1.1                             Edna's Cook Book\n"
-         "Mealwright conversion utilities         Source format         \n"
-         "Free to use, provided as is             rights belong to      \n"
-         "without warranty of any kind            their owners          \n" +
-         Rule() + "\n\n";
-}
-
-std::string Question(int count, char answer) {
-  return "\n    Start conversion of " + std::to_string(count) + " recipes?  [Y/N]  " + answer +
-         "\n\n";
-}
-
-std::string Summary() {
-  return "\n\n\n" + Rule() +
-         "\n"
-         "Recipes converted to Mealwright ASCII format           \n"
-         "\n"
-         "MEALWRIT.TXT is the new text file                      \n"
-         "\n"
-         "Steps for completion of conversion:                    \n"
-         "\n"
-         "     1. Edit RECIPE.TXT for corrections                 \n"
-         "     2. Run CONVERT.EXE                                 \n"
-         "\n" +
-         Rule() + "\n\n\n\n";
-}
+std::string Banner() { return ExpectedBanner(recipelib::ProgramKind::Book); }
+std::string Summary() { return ExpectedSummary(recipelib::ProgramKind::Book); }
+std::string Question(int count, char answer) { return ExpectedQuestion(count, answer); }
 
 std::string CriticalError(const std::string& name) {
   return "\n              Critical Error\n\n              Can not find " + name +

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "recipelib/platform/console.h"
+#include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/test_support.h"
 
 namespace recipelib {
@@ -13,32 +15,13 @@ namespace {
 
 using namespace std::string_literals;
 
+using testing::ExpectedBanner;
+using testing::ExpectedQuestion;
+using testing::ExpectedSummary;
 using testing::RunInChild;
 using testing::RunResult;
 using testing::SameBytes;
 using testing::TempDir;
-
-std::string Rule() {
-  std::string rule;
-  for (int i = 0; i < 70; ++i) rule += "\xE2\x95\x90";
-  return rule;
-}
-
-// The banner as each program shows it, spelled out cell by cell.
-std::string ExpectedBanner(const std::string& product, int right_width, bool fill_product,
-                           int closing_lines) {
-  auto cell = [](std::string text, int width) {
-    text.resize(std::max<std::size_t>(text.size(), static_cast<std::size_t>(width)), ' ');
-    return text;
-  };
-  std::string banner = "\n\nMealwright Conversion Utility for " + product + "\n\n" + Rule() + "\n";
-  banner += cell("Version 1.1", 40) + (fill_product ? cell(product, right_width) : product) + "\n";
-  banner += cell("Mealwright conversion utilities", 40) + cell("Source format", right_width) + "\n";
-  banner += cell("Free to use, provided as is", 40) + cell("rights belong to", right_width) + "\n";
-  banner += cell("without warranty of any kind", 40) + cell("their owners", right_width) + "\n";
-  banner += Rule() + "\n" + std::string(static_cast<std::size_t>(closing_lines), '\n');
-  return banner;
-}
 
 TEST(ShowBanner, LaysOutEachProgramsCells) {
   struct Case {
@@ -47,9 +30,9 @@ TEST(ShowBanner, LaysOutEachProgramsCells) {
     std::size_t row_length;
   };
   const Case cases[] = {
-      {&ChefFlow, ExpectedBanner("Compu-Chef", 24, true, 3), 64},
-      {&MasterFlow, ExpectedBanner("Meal-Master", 18, true, 3), 58},
-      {&BookFlow, ExpectedBanner("Edna's Cook Book", 22, false, 1), 62},
+      {&ChefFlow, ExpectedBanner(ProgramKind::Chef), 64},
+      {&MasterFlow, ExpectedBanner(ProgramKind::Master), 58},
+      {&BookFlow, ExpectedBanner(ProgramKind::Book), 62},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.flow->ProductName));
@@ -138,26 +121,18 @@ TEST(AskQuestion, WaitsForYOrNAndEchoesItInUpperCase) {
     const RunResult run =
         RunInChild([&] { platform::EndProgram(AskQuestion(c.count)); }, "", c.input);
     EXPECT_EQ(run.ExitCode, c.answer);
-    EXPECT_TRUE(SameBytes(run.Output, "\n    Start conversion of " + std::to_string(c.count) +
-                                          " recipes?  [Y/N]  " + c.answer + "\n\n"));
+    EXPECT_TRUE(SameBytes(run.Output, ExpectedQuestion(c.count, c.answer)));
   }
 }
 
 TEST(ShowClosingSummary, HasFifteenOrSeventeenLines) {
-  const std::string body =
-      "Recipes converted to Mealwright ASCII format           \n"
-      "\n"
-      "MEALWRIT.TXT is the new text file                      \n"
-      "\n"
-      "Steps for completion of conversion:                    \n"
-      "\n"
-      "     1. Edit RECIPE.TXT for corrections                 \n"
-      "     2. Run CONVERT.EXE                                 \n"
-      "\n";
-  const RunResult chef = RunInChild([] { ShowClosingSummary(ChefFlow); }, "", "");
-  EXPECT_TRUE(SameBytes(chef.Output, "\n" + Rule() + "\n\n" + body + Rule() + "\n\n\n"));
-  const RunResult book = RunInChild([] { ShowClosingSummary(BookFlow); }, "", "");
-  EXPECT_TRUE(SameBytes(book.Output, "\n\n\n" + Rule() + "\n" + body + Rule() + "\n\n\n\n"));
+  for (const MainFlowVariant* flow : {&ChefFlow, &MasterFlow, &BookFlow}) {
+    SCOPED_TRACE(std::string(flow->ProductName));
+    const RunResult run = RunInChild([&] { ShowClosingSummary(*flow); }, "", "");
+    EXPECT_TRUE(SameBytes(run.Output, ExpectedSummary(flow->Program)));
+    EXPECT_EQ(std::count(run.Output.begin(), run.Output.end(), '\n'),
+              flow->Program == ProgramKind::Book ? 17 : 15);
+  }
 }
 
 TEST(UnexpectedEndStop, ShowsItsLineAndKeepsTheRecordsWritten) {
