@@ -1,6 +1,8 @@
 #include "recipelib/line_filter.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace recipelib {
 namespace {
@@ -11,15 +13,39 @@ constexpr bool IsKeptCharacter(unsigned char c) {
   return c == 10 || c == 13 || (c >= 32 && c <= 126) || c == 248;
 }
 
+// True when one of the eight bytes of `word` lies outside space to "~":
+// below 32, 127, or 128 and above.
+constexpr bool HasUnusualByte(std::uint64_t word) {
+  constexpr std::uint64_t Ones = 0x0101010101010101;
+  constexpr std::uint64_t Highs = 0x8080808080808080;
+  const std::uint64_t below_space = (word - 0x20 * Ones) & ~word & Highs;
+  const std::uint64_t rubout = word ^ (0x7F * Ones);
+  const std::uint64_t is_rubout = (rubout - Ones) & ~rubout & Highs;
+  return ((word & Highs) | below_space | is_rubout) != 0;
+}
+
+// The number of leading characters of `chars` that are plain printable
+// ASCII, looked at eight at a time; every such character is kept.
+std::size_t PlainPrefix(const char* chars, std::size_t length) {
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, chars + i, 8);
+    if (HasUnusualByte(word)) break;
+  }
+  return i;
+}
+
 }  // namespace
 
 void FilterLine(ShortText<100>& line) {
-  // One pass that moves every kept character down over the removed ones, so
-  // the kept characters stay in their order.
+  // Most lines are plain text: those are left as they are after one quick
+  // look. Otherwise one pass moves every kept character down over the
+  // removed ones, so the kept characters stay in their order.
   char* chars = line.Data();
   const std::size_t length = line.Length();
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < length; ++i) {
+  std::size_t kept = PlainPrefix(chars, length);
+  for (std::size_t i = kept; i < length; ++i) {
     if (IsKeptCharacter(static_cast<unsigned char>(chars[i]))) chars[kept++] = chars[i];
   }
   line.SetLength(kept);

@@ -47,5 +47,23 @@ TEST(FilterLine, KeepsTheOrderOverAFullLine) {
   EXPECT_EQ(line, expected);
 }
 
+TEST(FilterLine, JudgesEveryByteWhereverItStands) {
+  // Lines of plain text are passed over eight characters at a time: every
+  // byte value at every place of such a stretch must still be judged.
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    const bool kept = value == 10 || value == 13 || (value >= 32 && value <= 126) || value == 248;
+    for (std::size_t at = 0; at < 24; ++at) {
+      std::string text(24, 'k');
+      text[at] = c;
+      std::string expected = text;
+      if (!kept) expected.erase(at, 1);
+      ShortText<100> line = std::string_view(text);
+      FilterLine(line);
+      ASSERT_EQ(line, expected) << "byte " << value << " at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace recipelib
