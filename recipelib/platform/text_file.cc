@@ -53,6 +53,7 @@ void UnregisterOutput(TextFile* file) {
 void ResetReading(TextFile& file) {
   file.Position = 0;
   file.Filled = 0;
+  file.ControlZAt = 0;
   file.PhysicalEnd = false;
   file.ControlZ = false;
   file.SkipLineFeed = false;
@@ -76,6 +77,11 @@ bool Fill(TextFile& file) {
     file.PhysicalEnd = true;
   }
   file.Filled = got;
+  // Ctrl-Z is rare: one look per window finds it, not one per line.
+  const void* control_z = std::memchr(file.Buffer.data(), ControlZByte, got);
+  file.ControlZAt =
+      control_z ? static_cast<std::size_t>(static_cast<const char*>(control_z) - file.Buffer.data())
+                : got;
   return true;
 }
 
@@ -185,9 +191,11 @@ FileResult Rewind(TextFile& file) {
     // The whole window still holds the file from its start: no system call.
     const bool physical_end = file.PhysicalEnd;
     const std::size_t filled = file.Filled;
+    const std::size_t control_z_at = file.ControlZAt;
     ResetReading(file);
     file.PhysicalEnd = physical_end;
     file.Filled = filled;
+    file.ControlZAt = control_z_at;
     file.BufferFromStart = true;
     return FileResult::Ok;
   }
@@ -233,25 +241,22 @@ FileResult ReadLine(TextFile& file, char* out, std::size_t capacity, std::size_t
     if (!EnsureByte(file)) return Fail(file, FileResult::ReadFailed);
     if (file.Position >= file.Filled) return FileResult::Ok;  // physical end
     const char* begin = file.Buffer.data() + file.Position;
-    const std::size_t available = file.Filled - file.Position;
+    const std::size_t available = file.ControlZAt - file.Position;
     const char* found = static_cast<const char*>(std::memchr(begin, terminator, available));
-    std::size_t segment = found != nullptr ? static_cast<std::size_t>(found - begin) : available;
-    const char* control_z = static_cast<const char*>(std::memchr(begin, ControlZByte, segment));
-    if (control_z != nullptr) segment = static_cast<std::size_t>(control_z - begin);
+    const std::size_t segment = found != nullptr ? static_cast<std::size_t>(found - begin) : available;
     const std::size_t kept = std::min(segment, capacity - length);
     std::memcpy(out + length, begin, kept);
     length += kept;
-    if (control_z != nullptr) {
-      file.Position += segment;
-      file.ControlZ = true;
-      return FileResult::Ok;
-    }
+    file.Position += segment;
     if (found != nullptr) {
-      file.Position += segment + 1;
+      ++file.Position;
       file.SkipLineFeed = terminator == CarriageReturn;
       return FileResult::Ok;
     }
-    file.Position = file.Filled;
+    if (file.Position < file.Filled) {  // at the Ctrl-Z
+      file.ControlZ = true;
+      return FileResult::Ok;
+    }
   }
 }
 
@@ -267,7 +272,7 @@ bool AtEnd(TextFile& file) {
   if (file.ControlZ) return true;
   if (!EnsureByte(file)) return false;
   if (file.Position >= file.Filled) return true;
-  if (file.Buffer[file.Position] == ControlZByte) {
+  if (file.Position == file.ControlZAt) {
     file.ControlZ = true;
     return true;
   }

@@ -37,6 +37,7 @@ struct TextFile {
   std::vector<char> Buffer;
   std::size_t Position = 0;
   std::size_t Filled = 0;
+  std::size_t ControlZAt = 0;  // where the first Ctrl-Z of the window stands, or Filled
   bool PhysicalEnd = false;    // nothing more to read from the handle
   bool ControlZ = false;       // a Ctrl-Z byte was met: the file ends there
   bool SkipLineFeed = false;   // a line ended at CR: an LF right after it goes too

@@ -98,7 +98,7 @@ TEST(ReadLine, ReadsLinesThatCrossTheReadWindow) {
 
 TEST(Rewind, StartsAgainAtTheFirstLine) {
   TempDir dir;
-  for (const std::string bytes : {"a\r\nb\r\n", "a\nb\n"}) {
+  for (const std::string bytes : {"a\r\nb\r\n", "a\nb\n", "a\r\nb\r\n\x1A" "c\r\n"}) {
     SCOPED_TRACE(Escaped(bytes));
     WriteFileBytes(dir.File("in"), bytes);
     TextFile file;
