@@ -1,6 +1,8 @@
 #include "chefimpt/chef_reader.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "recipelib/line_filter.h"
@@ -31,8 +33,8 @@ constexpr std::string_view IngredientHeading = "INGREDIENTS";
 constexpr std::string_view DirectionHeading = "DIRECTIONS";
 constexpr std::string_view CategoriesLabel = "Categories:";
 constexpr std::string_view ServingsLabel = "Number of Servings:";
-constexpr std::string_view CaloriesLabel = "Calories     per serving:";  // five blanks
-constexpr std::string_view FatGramsLabel = "Fat grams    per serving:";  // four blanks
+constexpr std::string_view CaloriesLabel = "Calories     per serving:";     // five blanks
+constexpr std::string_view FatGramsLabel = "Fat grams    per serving:";     // four blanks
 constexpr std::string_view CholesterolLabel = "Cholesterol  per serving:";  // two blanks
 constexpr std::string_view CookTimeLabel = "Approx. Cook Time:";
 constexpr std::string_view MarksLabel = "Marks:";
@@ -64,22 +66,58 @@ void MakeColonList(ChefLine& categories) {
   categories.Append(':');
 }
 
-// The ten tests on one line of the block, in their order. The tests after
-// the two headings see the line as replaced, so a heading line sets no later
-// field; a later line overwrites what an earlier one set.
-void ExamineLine(ChefLine& line) {
-  if (ContainsText(line, TitleOpening) && ContainsText(line, TitleClosing)) {
+// Widens `line` to 100 characters, removes its leading spaces (a line of
+// spaces becomes empty) and turns each "~" into the degree sign, in one
+// go: the widening only adds spaces at the end, so what is left is the
+// line's own text from its first non-space on, followed by the spaces that
+// make up the 100. Returns the length of the text up to its last non-space.
+std::size_t CleanLine(ChefLine& line) {
+  char* chars = line.Data();
+  const std::size_t length = line.Length();
+  std::size_t leading = 0;
+  while (leading < length && chars[leading] == ' ') ++leading;
+  if (leading == length) {
+    line.Clear();
+    return 0;
+  }
+  std::size_t text_length = length - leading;
+  std::memmove(chars, chars + leading, text_length);
+  std::memset(chars + text_length, ' ', ChefLine::Capacity - text_length);
+  line.SetLength(ChefLine::Capacity - leading);
+  std::replace(chars, chars + text_length, '~', DegreeSign);
+  while (chars[text_length - 1] == ' ') --text_length;
+  return text_length;
+}
+
+// The ten tests on one line of the block, in their order, on the line as
+// CleanLine left it with `text_length` characters before its trailing
+// spaces. The tests after the two headings see the line as replaced, and
+// "<I>" or "<P>" holds no label, so a heading line sets no later field; a
+// later line overwrites what an earlier one set.
+void ExamineLine(ChefLine& line, std::size_t text_length) {
+  // No label ends in more than one space, so the text of the line and one
+  // space after it hold every label that the widened line holds.
+  const std::string_view text = line.View().substr(0, text_length + 1);
+  if (ContainsText(text, TitleOpening) && ContainsText(text, TitleClosing)) {
     ChefFields.Title = line;
   }
-  if (ContainsText(line, IngredientHeading)) line = recipelib::IngredientsMarker;
-  if (ContainsText(line, DirectionHeading)) line = recipelib::PreparationMarker;
-  if (ContainsText(line, CategoriesLabel)) ChefFields.Categories = line;
-  if (ContainsText(line, ServingsLabel)) ChefFields.Servings = line;
-  if (ContainsText(line, CaloriesLabel)) ChefFields.Calories = line;
-  if (ContainsText(line, FatGramsLabel)) ChefFields.FatGrams = line;
-  if (ContainsText(line, CholesterolLabel)) ChefFields.Cholesterol = line;
-  if (ContainsText(line, CookTimeLabel)) ChefFields.CookTime = line;
-  if (ContainsText(line, MarksLabel)) ChefFields.Marks = line;
+  if (ContainsText(text, IngredientHeading)) {
+    line = recipelib::IngredientsMarker;
+    return;
+  }
+  if (ContainsText(text, DirectionHeading)) {
+    line = recipelib::PreparationMarker;
+    return;
+  }
+  // Every other label holds a colon: most lines hold none.
+  if (text.find(':') == std::string_view::npos) return;
+  if (ContainsText(text, CategoriesLabel)) ChefFields.Categories = line;
+  if (ContainsText(text, ServingsLabel)) ChefFields.Servings = line;
+  if (ContainsText(text, CaloriesLabel)) ChefFields.Calories = line;
+  if (ContainsText(text, FatGramsLabel)) ChefFields.FatGrams = line;
+  if (ContainsText(text, CholesterolLabel)) ChefFields.Cholesterol = line;
+  if (ContainsText(text, CookTimeLabel)) ChefFields.CookTime = line;
+  if (ContainsText(text, MarksLabel)) ChefFields.Marks = line;
 }
 
 // Takes the labels and the parts that do not belong to each field away,
@@ -168,12 +206,8 @@ void ExtractChefFields() {
   // empty lines after the first three steps and could set nothing.
   for (int number = 1; number <= RecipeLines.Count; ++number) {
     ChefLine& line = RecipeLineAt(number);
-    recipelib::PadText(line, Spaces100.View(), ChefLine::Capacity);
-    recipelib::TrimLeadingSpaces(line);
-    for (std::size_t position = 1; position <= line.Length(); ++position) {
-      if (line.At(position) == '~') line.Set(position, DegreeSign);
-    }
-    ExamineLine(line);
+    const std::size_t text_length = CleanLine(line);
+    ExamineLine(line, text_length);
   }
   CutFields();
 }

@@ -108,9 +108,15 @@ TEST_F(ChefReader, ReadsBlocksUpToTheirMarkerLines) {
 }
 
 TEST_F(ChefReader, FiltersEveryStoredLine) {
-  OpenExport(DosLines({"a\tb\fc\xE9" "d~e\xF8" "f", Marker}));
+  OpenExport(
+      DosLines({"a\tb\fc\xE9"
+                "d~e\xF8"
+                "f",
+                Marker}));
   ReadChefBlock();
-  EXPECT_EQ(Line(1), "abcd~e\xF8" "f");
+  EXPECT_EQ(Line(1),
+            "abcd~e\xF8"
+            "f");
 }
 
 TEST_F(ChefReader, KeepsTheFirst100CharactersOfALongLine) {
@@ -161,14 +167,15 @@ TEST_F(ChefReader, StopsAtAnEndOfFileBeforeTheMarkerLine) {
 }
 
 TEST_F(ChefReader, CleansTheLinesOfTheBlock) {
-  ReadFirstBlock({"   leading", "      ", "", "trailing   ", "350~F", "  INGREDIENTS", "DIRECTIONS:",
-                  Marker});
+  ReadFirstBlock(
+      {"   leading", "      ", "", "trailing   ", "350~F", "  INGREDIENTS", "DIRECTIONS:", Marker});
   // Widened to 100 first, so a line loses its leading spaces from its width.
   EXPECT_EQ(Line(1), "leading" + std::string(90, ' '));
   EXPECT_EQ(Line(2), "");
   EXPECT_EQ(Line(3), "");
   EXPECT_EQ(Line(4), Padded("trailing"));
-  EXPECT_EQ(Line(5), Padded("350\xF8" "F"));
+  EXPECT_EQ(Line(5), Padded("350\xF8"
+                            "F"));
   EXPECT_EQ(Line(6), "<I>");
   EXPECT_EQ(Line(7), "<P>");
   EXPECT_EQ(Line(8), "*** Recipe Via Compu-Chef (tm) ***" + std::string(51, ' '));
@@ -188,16 +195,24 @@ TEST_F(ChefReader, TakesTheFieldsOutOfTheLabelledLines) {
       {"title between star runs", {"        ***** Chicken Soup *****"}, title, "Chicken Soup"},
       {"empty title", {"*****  *****"}, title, ""},
       {"title with a heading word is copied before it is replaced",
-       {"***** INGREDIENTS Bread *****"}, title, "INGREDIENTS Bread"},
+       {"***** INGREDIENTS Bread *****"},
+       title,
+       "INGREDIENTS Bread"},
       {"one star run only is no title", {"***** Chicken Soup"}, title, ""},
-      {"categories", {"Categories: Main Dish   Poultry     Quick"}, categories,
+      {"categories",
+       {"Categories: Main Dish   Poultry     Quick"},
+       categories,
        "Main Dish:Poultry:Quick:"},
       {"no category", {"Categories:"}, categories, ":"},
-      {"the last categories line counts", {"Categories: Soups", "Categories: Breads   Rolls"},
-       categories, "Breads:Rolls:"},
+      {"the last categories line counts",
+       {"Categories: Soups", "Categories: Breads   Rolls"},
+       categories,
+       "Breads:Rolls:"},
       {"single spaces stay inside a name", {"Categories: Main  Dish"}, categories, "Main  Dish:"},
       {"servings", {Row("Calories     per serving: 250", "Number of Servings: 4")}, servings, "4"},
-      {"no servings value", {Row("Calories     per serving: 250", "Number of Servings:")}, servings,
+      {"no servings value",
+       {Row("Calories     per serving: 250", "Number of Servings:")},
+       servings,
        "1"},
       {"no servings line", {"nothing"}, servings, "1"},
       {"calories",
@@ -216,7 +231,9 @@ TEST_F(ChefReader, TakesTheFieldsOutOfTheLabelledLines) {
        {Row("Cholesterol  per serving: 5", "Marks: Easy")},
        &ChefFieldsType::Cholesterol,
        "Cholesterol  per serving: 5"},
-      {"marks", {Row("Cholesterol  per serving: 5", "Marks: Easy")}, &ChefFieldsType::Marks,
+      {"marks",
+       {Row("Cholesterol  per serving: 5", "Marks: Easy")},
+       &ChefFieldsType::Marks,
        "Marks: Easy"},
       {"a heading line sets no later field", {"INGREDIENTS Categories: Soups"}, categories, ":"},
       {"degree sign in a field", {"***** Bake at 350~ *****"}, title, "Bake at 350\xF8"},
@@ -231,11 +248,11 @@ TEST_F(ChefReader, TakesTheFieldsOutOfTheLabelledLines) {
 }
 
 TEST_F(ChefReader, EmptiesTheFieldsBeforeEachRecipe) {
-  OpenExport(DosLines({"***** Soup *****", "Categories: Soups",
-                       Row("Calories     per serving: 250", "Number of Servings: 4"),
-                       Row("Fat grams    per serving: 10", "Approx. Cook Time: 1 hr"),
-                       Row("Cholesterol  per serving: 5", "Marks: Easy"), Marker, "plain",
-                       Marker}));
+  OpenExport(
+      DosLines({"***** Soup *****", "Categories: Soups",
+                Row("Calories     per serving: 250", "Number of Servings: 4"),
+                Row("Fat grams    per serving: 10", "Approx. Cook Time: 1 hr"),
+                Row("Cholesterol  per serving: 5", "Marks: Easy"), Marker, "plain", Marker}));
   ReadChefBlock();
   ExtractChefFields();
   EXPECT_EQ(ChefFields.Categories, "Soups:");

@@ -84,10 +84,10 @@ void WriteChefIngredients() {
   const SectionBounds bounds = FindSectionBounds();
   // No "<I>" line: no ingredient section. No "<P>" line: the section runs to
   // the marker line.
-  const int first = bounds.LastIngredientsMarker == 0 ? RecipeLines.Count + 1
-                                                      : bounds.LastIngredientsMarker + 1;
-  const int last = bounds.LastPreparationMarker == 0 ? MarkerLineNumber() - 1
-                                                     : bounds.LastPreparationMarker - 1;
+  const int first =
+      bounds.LastIngredientsMarker == 0 ? RecipeLines.Count + 1 : bounds.LastIngredientsMarker + 1;
+  const int last =
+      bounds.LastPreparationMarker == 0 ? MarkerLineNumber() - 1 : bounds.LastPreparationMarker - 1;
   const int count = last >= first ? last - first + 1 : 0;
   if (count == 0) return;
 

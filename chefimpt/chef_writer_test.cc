@@ -107,7 +107,10 @@ TEST_F(ChefWriter, WrapsDirectionsAt47Columns) {
       {"only one blank line is skipped at each end", {"", "", "One.", "", ""}, {"", "One.", ""}},
       {"a single blank line", {""}, {}},
       {"no directions", {}, {}},
-      {"a degree sign", {"Bake at 350~F."}, {"Bake at 350\xF8" "F."}},
+      {"a degree sign",
+       {"Bake at 350~F."},
+       {"Bake at 350\xF8"
+        "F."}},
       {"a joined text that reaches 47 is cut again",
        {std::string(40, 'a') + " " + std::string(10, 'b'), std::string(40, 'c')},
        {std::string(40, 'a') + " ", std::string(10, 'b') + " ", std::string(40, 'c')}},
@@ -144,19 +147,22 @@ TEST_F(ChefWriter, WritesTheIngredientSectionThroughTheNormaliser) {
     std::vector<std::string> reaching;  // the section as it reaches the normaliser
   };
   const Case cases[] = {
-      {"runs of spaces folded", {"INGREDIENTS", "  2    cups   flour  ", "DIRECTIONS"},
+      {"runs of spaces folded",
+       {"INGREDIENTS", "  2    cups   flour  ", "DIRECTIONS"},
        {"2 cups flour"}},
       {"empty section", {"INGREDIENTS", "DIRECTIONS", "Mix."}, {}},
       {"blank lines at the end stay blank",
        {"INGREDIENTS", "1 tsp salt", "", "   ", "DIRECTIONS"},
        {"1 tsp salt", "", ""}},
       {"no ingredient heading", {"1 tsp salt", "DIRECTIONS", "Mix."}, {}},
-      {"no direction heading: up to the marker line", {"INGREDIENTS", "1 tsp salt", "Mix."},
+      {"no direction heading: up to the marker line",
+       {"INGREDIENTS", "1 tsp salt", "Mix."},
        {"1 tsp salt", "Mix."}},
       {"the last headings count",
        {"INGREDIENTS", "not this", "INGREDIENTS", "1 tsp salt", "DIRECTIONS", "x", "DIRECTIONS"},
        {"1 tsp salt", "<P>", "x"}},
-      {"a line cut at 79 characters", {"INGREDIENTS", std::string(90, 'x'), "DIRECTIONS"},
+      {"a line cut at 79 characters",
+       {"INGREDIENTS", std::string(90, 'x'), "DIRECTIONS"},
        {std::string(79, 'x')}},
   };
   for (const Case& c : cases) {

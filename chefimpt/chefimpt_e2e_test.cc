@@ -11,11 +11,13 @@
 
 #include "chefimpt/chef_flow.h"
 #include "recipelib/platform/file_faults.h"
+#include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/test_support.h"
 
 namespace chefimpt {
 namespace {
 
+using recipelib::testing::DosLines;
 using recipelib::testing::FileExists;
 using recipelib::testing::PaddedTo79;
 using recipelib::testing::ReadFileBytes;
@@ -31,13 +33,6 @@ const std::string Program = CHEFIMPT_PATH;
 const std::string Marker = "               *** Recipe Via Compu-Chef (tm) ***";
 const std::string Start = "<S>------------------------- Mealwright -------------------------";
 const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
-
-// Joins lines, each followed by CR LF.
-std::string DosLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 // A nutrition line: `left` in columns 1 to 35, `right` from column 36.
 std::string Row(const std::string& left, const std::string& right) {
@@ -55,41 +50,13 @@ std::string Note(const std::string& text) {
 
 std::string Ingredient(const std::string& text) { return std::string(PaddedTo79(text).View()); }
 
-std::string Rule() {
-  std::string rule;
-  for (int i = 0; i < 70; ++i) rule += "\xE2\x95\x90";  // the double line, in UTF-8
-  return rule;
-}
-
-std::string Banner() {
-  return "\n\nMealwright Conversion Utility for Compu-Chef\n\n" + Rule() + "\n" +
-         "Version 1.1                             Compu-Chef              \n"
-         "Mealwright conversion utilities         Source format           \n"
-         "Free to use, provided as is             rights belong to        \n"
-         "without warranty of any kind            their owners            \n" +
-         Rule() + "\n\n\n\n";
-}
+std::string Banner() { return recipelib::testing::ExpectedBanner(recipelib::ProgramKind::Chef); }
 
 std::string Question(int count, char answer) {
-  return "\n    Start conversion of " + std::to_string(count) + " recipes?  [Y/N]  " + answer +
-         "\n\n";
+  return recipelib::testing::ExpectedQuestion(count, answer);
 }
 
-std::string Summary() {
-  return "\n" + Rule() +
-         "\n"
-         "\n"
-         "Recipes converted to Mealwright ASCII format           \n"
-         "\n"
-         "MEALWRIT.TXT is the new text file                      \n"
-         "\n"
-         "Steps for completion of conversion:                    \n"
-         "\n"
-         "     1. Edit RECIPE.TXT for corrections                 \n"
-         "     2. Run CONVERT.EXE                                 \n"
-         "\n" +
-         Rule() + "\n\n\n";
-}
+std::string Summary() { return recipelib::testing::ExpectedSummary(recipelib::ProgramKind::Chef); }
 
 // The two-recipe export with every labelled line, and its records.
 std::vector<std::string> SoupRecipe() {
@@ -159,32 +126,22 @@ std::string SoupRecord() {
 }
 
 std::string CakeRecord() {
-  return DosLines({Start,
-                   "Apple Cake",
-                   "",
-                   "8",
-                   "Baking:",
-                   "<I>",
-                   Ingredient("    3  large  apples, sliced"),
-                   Ingredient("1 1/2  cups   flour"),
-                   Ingredient("  3/4  cup    sugar"),
-                   Ingredient("    2         eggs"),
-                   "<P>",
-                   Note("Calories     per serving: 320"),
-                   Note("Fat grams    per serving: 12"),
-                   Note("Cholesterol  per serving: 60"),
-                   Note("Approx. Cook Time: 45 min"),
-                   Note("Marks:"),
-                   "",
-                   "Bake at 350\xF8" "F for 45 minutes."});
+  return DosLines({Start, "Apple Cake", "", "8", "Baking:", "<I>",
+                   Ingredient("    3  large  apples, sliced"), Ingredient("1 1/2  cups   flour"),
+                   Ingredient("  3/4  cup    sugar"), Ingredient("    2         eggs"), "<P>",
+                   Note("Calories     per serving: 320"), Note("Fat grams    per serving: 12"),
+                   Note("Cholesterol  per serving: 60"), Note("Approx. Cook Time: 45 min"),
+                   Note("Marks:"), "",
+                   "Bake at 350\xF8"
+                   "F for 45 minutes."});
 }
 
 // A record's head for the given title, servings and categories, with an
 // empty ingredient section and empty notes, up to the empty line after them.
 std::vector<std::string> PlainHead(const std::string& title, const std::string& servings,
                                    const std::string& categories) {
-  return {Start, title, "", servings, categories, "<I>", "<P>", Note(""), Note(""), Note(""),
-          Note(""), Note(""), ""};
+  return {Start,    title,    "",       servings, categories, "<I>", "<P>",
+          Note(""), Note(""), Note(""), Note(""), Note(""),   ""};
 }
 
 std::vector<std::string> Joined(std::vector<std::string> lines,
@@ -226,9 +183,9 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
        DosLines({"INGREDIENTS", "DIRECTIONS", "Stir.", Marker}), "Y",
        Question(1, 'Y') + "\n" + Summary(), DosLines(Joined(PlainHead("", "1", ":"), {"Stir."}))},
       {"empty title, servings without value, no category",
-       DosLines({"*****  *****", "Categories:",
-                 Row("Calories     per serving:", "Number of Servings:"), "INGREDIENTS",
-                 "DIRECTIONS", Marker}),
+       DosLines({"*****  *****",
+                 "Categories:", Row("Calories     per serving:", "Number of Servings:"),
+                 "INGREDIENTS", "DIRECTIONS", Marker}),
        "Y", Question(1, 'Y') + "\n" + Summary(),
        DosLines({Start, "", "", "1", ":", "<I>", "<P>", Note("Calories     per serving:"), Note(""),
                  Note(""), Note(""), Note(""), ""})},
@@ -242,8 +199,9 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
        DosLines({"***** Toast *****", "INGREDIENTS", "1 slice bread", "DIRECTIONS", "", "Toast it.",
                  "", "", "Eat it.", "", Marker}),
        "Y", Question(1, 'Y') + "Toast\n" + Summary(),
-       DosLines({Start, "Toast", "", "1", ":", "<I>", Ingredient("1    slice bread"), "<P>", Note(""),
-                 Note(""), Note(""), Note(""), Note(""), "", "Toast it.", "", "", "Eat it."})},
+       DosLines({Start, "Toast", "", "1", ":", "<I>", Ingredient("1    slice bread"), "<P>",
+                 Note(""), Note(""), Note(""), Note(""), Note(""), "", "Toast it.", "", "",
+                 "Eat it."})},
       {"filtered bytes and the degree sign on the console",
        DosLines({"***** Gr\x82tin at 200~ *****", "INGREDIENTS", "2 cups\t mi\xE9lk", "DIRECTIONS",
                  Marker}),
@@ -265,7 +223,8 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
        SoupRecord() + DosLines(PlainHead("", "1", ":"))},
       {"no ingredient heading: no ingredient section",
        DosLines({"***** Tea *****", "1 tea bag", "DIRECTIONS", "Steep.", Marker}), "Y",
-       Question(1, 'Y') + "Tea\n" + Summary(), DosLines(Joined(PlainHead("Tea", "1", ":"), {"Steep."}))},
+       Question(1, 'Y') + "Tea\n" + Summary(),
+       DosLines(Joined(PlainHead("Tea", "1", ":"), {"Steep."}))},
       {"no direction heading: ingredients up to the marker line, no directions",
        DosLines({"***** Tea *****", "INGREDIENTS", "1 tea bag", Marker}), "Y",
        Question(1, 'Y') + "Tea\n" + Summary(),
@@ -288,9 +247,9 @@ TEST(Chefimpt, StopsAfterTheCountedRecipesWhenTextFollowsThem) {
        DosLines(Joined(SoupRecipe(), {"", "***** Cut Off *****", "INGREDIENTS", "1 cup rice"})),
        "Y", Question(1, 'Y') + "Chicken Soup\n" + UnexpectedEnd, SoupRecord()},
       {"a marker line that only the line filter completes",
-       DosLines(Joined({"***** Tea *****", "INGREDIENTS", "DIRECTIONS",
-                        "*** Recipe Via Compu-\tChef (tm) ***"},
-                       CakeRecipe())),
+       DosLines(Joined(
+           {"***** Tea *****", "INGREDIENTS", "DIRECTIONS", "*** Recipe Via Compu-\tChef (tm) ***"},
+           CakeRecipe())),
        "Y", Question(1, 'Y') + "Tea\n" + UnexpectedEnd, DosLines(PlainHead("Tea", "1", ":"))},
       {"a tab after the last marker line", DosLines(Joined(SoupRecipe(), {"", " \t "})), "Y",
        Question(1, 'Y') + "Chicken Soup\n" + UnexpectedEnd, SoupRecord()},
@@ -308,8 +267,8 @@ TEST(Chefimpt, ReadsARecipeOfMoreThan255LinesWhole) {
   }
   lines.push_back(Marker);
   const std::vector<std::string> record =
-      Joined({Start, "Long Story", "", "1", ":", "<I>", Ingredient("1  cup  tea"), "<P>",
-              Note(""), Note(""), Note(""), Note(""), Note(""), ""},
+      Joined({Start, "Long Story", "", "1", ":", "<I>", Ingredient("1  cup  tea"), "<P>", Note(""),
+              Note(""), Note(""), Note(""), Note(""), ""},
              preparation);
   ExpectConversion({"300 direction lines", DosLines(Joined(lines, SoupRecipe())), "Y",
                     Question(2, 'Y') + "Long Story\nChicken Soup\n" + Summary(),
