@@ -82,8 +82,12 @@ void InitMasterConverter() {
 }
 
 void LookUpUnitCode(ShortText<6>& unit) {
+  // Every code has one or two characters: the empty text and a longer one
+  // are none of them.
+  if (unit.Empty() || unit.Length() > 2) return;
   for (const UnitCode& entry : UnitCodeTable.Slots) {
-    if (unit == entry.Code) {
+    if (unit.Length() == entry.Code.Length() && unit.At(1) == entry.Code.At(1) &&
+        (unit.Length() == 1 || unit.At(2) == entry.Code.At(2))) {
       unit = entry.Name;
       return;
     }

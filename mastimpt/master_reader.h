@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -37,10 +38,10 @@ extern UnitCodeTableType UnitCodeTable;
 
 // The line numbers of the file (from 1) on which the recipes start: entry k
 // is recipe k's header line plus 2, and the entry after the last recipe's is
-// the number of lines in the file. Grows with the file; a line number is 64
-// bits wide.
+// the number of lines in the file. A line number is 64 bits wide; the table
+// grows in blocks, 8 bytes a recipe, without ever being copied whole.
 struct RecipeStartLinesType {
-  std::vector<std::int64_t> Entries;
+  std::deque<std::int64_t> Entries;
 
   std::int64_t& At(std::int64_t k) { return Entries[static_cast<std::size_t>(k - 1)]; }
   std::int64_t At(std::int64_t k) const { return Entries[static_cast<std::size_t>(k - 1)]; }

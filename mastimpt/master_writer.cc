@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,9 @@ using CategoryField = ShortText<16>;
 // The ingredient columns of the recipe in hand, two per block line; grows
 // with the longest ingredient block and never shrinks.
 std::vector<WindowLine> ingredient_lines;
+// The non-empty lines of one group of ingredient lines: at most the 50
+// lines of the Ingredients window.
+std::array<WindowLine, 50> used_lines;
 
 constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr char ToLower(char c) { return IsCapital(c) ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -67,6 +71,14 @@ void RemoveAllDashes(MasterLine& line) {
     if (chars[i] != '-') chars[kept++] = chars[i];
   }
   line.SetLength(kept);
+}
+
+void TurnTildesIntoDegreeSigns(MasterLine& line) {
+  char* const chars = line.Data();
+  char* const end = chars + line.Length();
+  for (char* at = chars; (at = static_cast<char*>(std::memchr(at, Tilde, end - at))) != nullptr;) {
+    *at++ = DegreeSign;
+  }
 }
 
 void TrimTrailingS(CategoryField& field) {
@@ -109,33 +121,50 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   std::size_t count = 0;
   for (std::int64_t number = FirstBlockLine; number <= last; ++number) {
     const MasterLine& line = MasterLines.At(number);
-    NextIngredientLine(count) = recipelib::SubText(line, 1, LeftColumnWidth);
-    NextIngredientLine(count) = recipelib::SubText(line, RightColumnStart, line.Length());
+    NextIngredientLine(count).Assign(recipelib::SubText(line, 1, LeftColumnWidth));
+    NextIngredientLine(count).Assign(recipelib::SubText(line, RightColumnStart, line.Length()));
   }
-  const std::span<WindowLine> lines(ingredient_lines.data(), count);
-  for (WindowLine& line : lines) {
+  for (std::size_t i = 0; i < count; ++i) {
+    WindowLine& line = ingredient_lines[i];
     if (!line.Empty() && line.At(1) == ' ') RebuildIngredientLine(line);
   }
   // More than the 50 lines of the Ingredients window are laid out 50 at a
-  // time, each group on its own.
-  recipelib::NormaliseIngredientLines(lines);
+  // time, each group on its own. An empty column comes out of the layout as
+  // a line of 79 blanks and, being blank in every column, keeps no column of
+  // the other lines from being squeezed out: so only the non-empty lines of
+  // a group are handed to the normaliser, and the empty ones become blank
+  // lines. Most blocks have one column, so this halves the work.
+  const std::size_t group_size =
+      std::min<std::size_t>(recipelib::IngredientsWindow.LineCount, used_lines.size());
+  for (std::size_t first = 0; first < count; first += group_size) {
+    const std::size_t end = std::min(count, first + group_size);
+    std::size_t used = 0;
+    for (std::size_t i = first; i < end; ++i) {
+      if (!ingredient_lines[i].Empty()) used_lines[used++] = ingredient_lines[i];
+    }
+    recipelib::NormaliseIngredientLines(std::span<WindowLine>(used_lines.data(), used));
+    used = 0;
+    for (std::size_t i = first; i < end; ++i) {
+      WindowLine& line = ingredient_lines[i];
+      line = line.Empty() ? recipelib::BlankLine : used_lines[used++];
+    }
+  }
   return count;
 }
 
 }  // namespace
 
 void RebuildIngredientLine(WindowLine& line) {
-  const ShortText<AmountWidth> amount = recipelib::SubText(line, 1, AmountWidth);
-  ShortText<NameWidth> unit = recipelib::SubText(line, UnitStart, UnitWidth);
+  const WindowLine column = line;
+  ShortText<NameWidth> unit = recipelib::SubText(column, UnitStart, UnitWidth);
   recipelib::DeleteText(unit, recipelib::FindText(unit, " "), 1);
-  const ShortText<100> text = recipelib::SubText(line, TextStart, TextWidth);
   LookUpUnitCode(unit);
   recipelib::PadText(unit, Blanks, NameWidth);
-  line = amount;
+  line.Assign(recipelib::SubText(column, 1, AmountWidth));
   line.Append(FieldGap);
   line.Append(unit.View());
   line.Append(FieldGap);
-  line.Append(text.View());
+  line.Append(recipelib::SubText(column, TextStart, TextWidth));
 }
 
 void ClearUniformLine(MasterLine& line) {
@@ -202,8 +231,7 @@ void WriteMasterRecipe(std::int64_t n) {
     MasterLine& line = MasterLines.At(number);
     recipelib::TrimLeadingSpaces(line);
     if (!line.Empty()) ClearUniformLine(line);
-    char* chars = line.Data();
-    std::replace(chars, chars + line.Length(), Tilde, DegreeSign);
+    TurnTildesIntoDegreeSigns(line);
   }
 
   recipelib::WriteRecordLine(recipelib::RecordStartLine);
