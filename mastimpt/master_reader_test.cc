@@ -7,21 +7,17 @@
 
 #include "recipelib/main_flow.h"
 #include "recipelib/platform/text_file.h"
+#include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/test_support.h"
 
 namespace mastimpt {
 namespace {
 
+using recipelib::testing::DosLines;
 using recipelib::testing::TempDir;
 using recipelib::testing::WriteFileBytes;
 
 const std::string Header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
-
-std::string DosLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 class MasterReader : public ::testing::Test {
  protected:

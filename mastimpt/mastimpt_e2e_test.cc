@@ -3,18 +3,22 @@
 // byte.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "mastimpt/master_flow.h"
 #include "recipelib/platform/file_faults.h"
+#include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/test_support.h"
 
 namespace mastimpt {
 namespace {
 
+using recipelib::testing::DosLines;
+using recipelib::testing::ExpectedBanner;
+using recipelib::testing::ExpectedQuestion;
+using recipelib::testing::ExpectedSummary;
 using recipelib::testing::FileExists;
 using recipelib::testing::PaddedTo79;
 using recipelib::testing::ReadFileBytes;
@@ -31,13 +35,6 @@ const std::string Header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
 const std::string Start = "<S>------------------------- Mealwright -------------------------";
 const std::string Blank79(79, ' ');
 
-// Joins lines, each followed by CR LF, as an export file holds them.
-std::string DosLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 // An ingredient-block line with its left column and, from character 42 on,
 // its right one.
 std::string TwoColumns(const std::string& left, const std::string& right) {
@@ -47,41 +44,9 @@ std::string TwoColumns(const std::string& left, const std::string& right) {
 // An ingredient line as the normaliser leaves it: 79 characters.
 std::string Laid(const std::string& text) { return std::string(PaddedTo79(text).View()); }
 
-std::string Rule() {
-  std::string rule;
-  for (int i = 0; i < 70; ++i) rule += "\xE2\x95\x90";  // the double line, in UTF-8
-  return rule;
-}
-
-std::string Banner() {
-  return "\n\nMealwright Conversion Utility for Meal-Master\n\n" + Rule() + "\n" +
-         "Version 1.1                             Meal-Master       \n"
-         "Mealwright conversion utilities         Source format     \n"
-         "Free to use, provided as is             rights belong to  \n"
-         "without warranty of any kind            their owners      \n" +
-         Rule() + "\n\n\n\n";
-}
-
-std::string Question(long long count, char answer) {
-  return "\n    Start conversion of " + std::to_string(count) + " recipes?  [Y/N]  " + answer +
-         "\n\n";
-}
-
-std::string Summary() {
-  return "\n" + Rule() +
-         "\n"
-         "\n"
-         "Recipes converted to Mealwright ASCII format           \n"
-         "\n"
-         "MEALWRIT.TXT is the new text file                      \n"
-         "\n"
-         "Steps for completion of conversion:                    \n"
-         "\n"
-         "     1. Edit RECIPE.TXT for corrections                 \n"
-         "     2. Run CONVERT.EXE                                 \n"
-         "\n" +
-         Rule() + "\n\n\n";
-}
+std::string Banner() { return ExpectedBanner(recipelib::ProgramKind::Master); }
+std::string Question(long long count, char answer) { return ExpectedQuestion(count, answer); }
+std::string Summary() { return ExpectedSummary(recipelib::ProgramKind::Master); }
 
 // What the console shows for a run that answers "Y" and converts recipes
 // with these titles to the end.
