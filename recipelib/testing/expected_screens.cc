@@ -67,10 +67,11 @@ std::string ExpectedSummary(ProgramKind program) {
       "     1. Edit RECIPE.TXT for corrections                 \n"
       "     2. Run CONVERT.EXE                                 \n"
       "\n";
-  if (program == ProgramKind::Book) {
-    return "\n\n\n" + ExpectedRule() + "\n" + body + ExpectedRule() + "\n\n\n\n";
-  }
-  return "\n" + ExpectedRule() + "\n\n" + body + ExpectedRule() + "\n\n\n";
+  const bool book = program == ProgramKind::Book;
+  std::string summary(book ? "\n\n\n" : "\n");
+  summary.append(ExpectedRule()).append(book ? "\n" : "\n\n").append(body);
+  summary.append(ExpectedRule()).append(book ? "\n\n\n\n" : "\n\n\n");
+  return summary;
 }
 
 }  // namespace recipelib::testing
