@@ -76,7 +76,8 @@ void RemoveAllDashes(MasterLine& line) {
 void TurnTildesIntoDegreeSigns(MasterLine& line) {
   char* const chars = line.Data();
   char* const end = chars + line.Length();
-  for (char* at = chars; (at = static_cast<char*>(std::memchr(at, Tilde, end - at))) != nullptr;) {
+  char* at = chars;
+  while ((at = static_cast<char*>(std::memchr(at, Tilde, static_cast<std::size_t>(end - at))))) {
     *at++ = DegreeSign;
   }
 }
