@@ -35,8 +35,12 @@ constexpr std::array<BuiltInUnitCode, 19> BuiltInUnitCodes = {{
 // that the table rarely grows while converting.
 constexpr std::size_t InitialMasterLines = 512;
 
-// The number of file lines read since the source stood at its first line.
+// Where the reading stands: the file lines read since the source stood at
+// its first line, the header lines among them, and the line number of the
+// last of those.
 std::int64_t lines_read = 0;
+std::int64_t headers_read = 0;
+std::int64_t last_header_line = 0;
 
 // Makes sure MasterLines has a line `number`; grows it by doubling.
 MasterLine& StoredLine(std::int64_t number) {
@@ -47,22 +51,40 @@ MasterLine& StoredLine(std::int64_t number) {
   return MasterLines.At(number);
 }
 
-void ReadStoredLine(std::int64_t number) {
-  MasterLine& line = StoredLine(number);
-  recipelib::ReadLineChecked(SourceFile, line);
-  recipelib::FilterLine(line);
+void StartAgain() {
+  recipelib::RewindChecked(SourceFile);
+  lines_read = 0;
+  headers_read = 0;
+  last_header_line = 0;
 }
 
-void SkipLine() {
-  recipelib::SkipLineChecked(SourceFile);
+// Reads the next file line into `line`, as it stands (not filtered); true
+// when it is a header line.
+bool ReadNextLine(MasterLine& line) {
+  recipelib::ReadLineChecked(SourceFile, line);
   ++lines_read;
+  if (!IsHeaderLine(line)) return false;
+  ++headers_read;
+  last_header_line = lines_read;
+  return true;
 }
 
 // The reading of a recipe has run into the end of the file: the rest of the
 // file is read as it would be, and the program stops.
 [[noreturn]] void ReadToEndAndStop() {
-  while (!recipelib::platform::AtEnd(SourceFile)) SkipLine();
+  while (!recipelib::platform::AtEnd(SourceFile)) recipelib::SkipLineChecked(SourceFile);
   recipelib::UnexpectedEndStop();
+}
+
+// Brings the reading to the line right after header line `k`.
+void ReadUpToHeader(std::int64_t k) {
+  if (headers_read == k && lines_read == last_header_line) return;
+  if (headers_read >= k) StartAgain();
+  MasterLine line;
+  while (headers_read < k) {
+    if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
+    ReadNextLine(line);
+  }
 }
 
 }  // namespace
@@ -77,8 +99,10 @@ void InitMasterConverter() {
     UnitCodeTable.At(k).Name = BuiltInUnitCodes[k - 1].Name;
   }
   MasterLines.Lines.assign(InitialMasterLines, MasterLine{});
-  RecipeStartLines.Entries.clear();
+  RecipeStartLines = {};
   lines_read = 0;
+  headers_read = 0;
+  last_header_line = 0;
 }
 
 void LookUpUnitCode(ShortText<6>& unit) {
@@ -94,57 +118,55 @@ void LookUpUnitCode(ShortText<6>& unit) {
   }
 }
 
+bool IsHeaderLine(const ShortText<100>& line) { return recipelib::ContainsText(line, HeaderText); }
+
 std::int64_t CountMasterRecipes() {
-  RecipeStartLines.Entries.clear();
   std::int64_t line_count = 0;
   std::int64_t recipe_count = 0;
-  ShortText<100> line;
+  MasterLine line;
   recipelib::RewindChecked(SourceFile);
   while (!recipelib::platform::AtEnd(SourceFile)) {
     ++line_count;
     recipelib::ReadLineChecked(SourceFile, line);
-    if (recipelib::ContainsText(line, HeaderText)) {
-      ++recipe_count;
-      RecipeStartLines.Entries.push_back(line_count + 2);
-    }
+    if (IsHeaderLine(line)) ++recipe_count;
   }
-  recipelib::RewindChecked(SourceFile);
-  lines_read = 0;
-  RecipeStartLines.Entries.push_back(line_count);
+  StartAgain();
+  RecipeStartLines = {.RecipeCount = recipe_count, .FileLineCount = line_count};
   return recipe_count;
 }
 
 std::int64_t ReadMasterRecipe(std::int64_t k) {
-  const std::int64_t first = RecipeStartLines.At(k);
-  // The line that closes the recipe: the next header line, or the
-  // third-last line of the file.
-  const std::int64_t closing = RecipeStartLines.At(k + 1) - 2;
+  ReadUpToHeader(k);
+  const std::int64_t header_line = lines_read;
+  const bool last_recipe = k == RecipeStartLines.RecipeCount;
 
-  if (lines_read >= first) {
-    recipelib::RewindChecked(SourceFile);
-    lines_read = 0;
-  }
-  // The lines before the title line belong to no recipe, or to the ones
-  // already read.
-  while (lines_read < first - 1 && !recipelib::platform::AtEnd(SourceFile)) SkipLine();
+  // The line after the header belongs to no recipe; the one after it is the
+  // title line. A header among these two closes the recipe before its
+  // closing line can be looked for, so the reading would go on to the end of
+  // the file.
+  bool closed_too_early = false;
+  MasterLine skipped;
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
-  ReadStoredLine(1);
-  ++lines_read;
+  closed_too_early |= ReadNextLine(skipped);
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
+  MasterLine& title = StoredLine(1);
+  closed_too_early |= ReadNextLine(title);
+  recipelib::FilterLine(title);
+  if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
+  // The last recipe closes at the file's third-last line; one at or before
+  // the title line is never met.
+  const std::int64_t closing_line = RecipeStartLines.FileLineCount - 2;
+  if (closed_too_early || (last_recipe && closing_line <= header_line + 2)) ReadToEndAndStop();
 
-  // A closing line at or before the title line is never met again: the
-  // reading would go on to the end of the file.
-  if (closing <= first) ReadToEndAndStop();
-
+  // The closing line (the next header line, or the third-last line) is read
+  // into the line after the recipe's last, and is not part of it.
   std::int64_t n = 1;
   for (;;) {
-    if (lines_read + 1 == closing) {
-      SkipLine();
-      break;
-    }
+    MasterLine& line = StoredLine(n + 1);
+    const bool header = ReadNextLine(line);
+    if (last_recipe ? lines_read == closing_line : header) break;
+    recipelib::FilterLine(line);
     ++n;
-    ReadStoredLine(n);
-    ++lines_read;
     if (recipelib::platform::AtEnd(SourceFile)) break;
   }
   if (recipelib::platform::AtEnd(SourceFile)) recipelib::UnexpectedEndStop();

@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -36,15 +35,14 @@ struct UnitCode {
 using UnitCodeTableType = recipelib::NumberedArray<UnitCode, 19>;
 extern UnitCodeTableType UnitCodeTable;
 
-// The line numbers of the file (from 1) on which the recipes start: entry k
-// is recipe k's header line plus 2, and the entry after the last recipe's is
-// the number of lines in the file. A line number is 64 bits wide; the table
-// grows in blocks, 8 bytes a recipe, without ever being copied whole.
+// What the count leaves for the reader: the number of recipes, and the
+// number of lines in the file, which marks the end of the last recipe. The
+// line on which each recipe starts (its header line plus 2) is found again
+// by the reader from the header lines it passes, so that memory does not
+// grow with the number of recipes in the file.
 struct RecipeStartLinesType {
-  std::deque<std::int64_t> Entries;
-
-  std::int64_t& At(std::int64_t k) { return Entries[static_cast<std::size_t>(k - 1)]; }
-  std::int64_t At(std::int64_t k) const { return Entries[static_cast<std::size_t>(k - 1)]; }
+  std::int64_t RecipeCount = 0;
+  std::int64_t FileLineCount = 0;
 };
 extern RecipeStartLinesType RecipeStartLines;
 
@@ -75,6 +73,10 @@ void InitMasterConverter();
 // text included) stays as it is.
 void LookUpUnitCode(ShortText<6>& unit);
 
+// True when `line` (the first 100 characters of a file line, as read) is a
+// header line.
+bool IsHeaderLine(const ShortText<100>& line);
+
 // Reads SourceFile from its first line to its end, fills RecipeStartLines and
 // returns the number of header lines. Lines are not filtered here. On return
 // the source stands at its first line again. A failed read ends the program
@@ -92,7 +94,8 @@ std::int64_t CountMasterRecipes();
 // The file is read forward from where the recipe before stopped, so calls
 // for k = 1, 2, ... in turn read it once in all; a call for a recipe that
 // starts before that point reads the file again from its first line and gets
-// the same lines.
+// the same lines. The recipe ends at the next header line that the reading
+// meets, or for the last recipe at the file's third-last line.
 std::int64_t ReadMasterRecipe(std::int64_t k);
 
 }  // namespace mastimpt

@@ -75,16 +75,14 @@ TEST_F(MasterReader, CountsOnlyExactHeaderTexts) {
   // Other case, a missing space and a header text past the 100th character
   // are no header; one that ends on the 100th character is.
   EXPECT_EQ(CountMasterRecipes(), 3);
-  EXPECT_EQ(RecipeStartLines.At(1), 3);
-  EXPECT_EQ(RecipeStartLines.At(2), 7);
-  EXPECT_EQ(RecipeStartLines.At(3), 8);
-  EXPECT_EQ(RecipeStartLines.At(4), 6);
+  EXPECT_EQ(RecipeStartLines.RecipeCount, 3);
+  EXPECT_EQ(RecipeStartLines.FileLineCount, 6);
 }
 
 TEST_F(MasterReader, CountsNothingWithoutHeader) {
   Open(DosLines({"one", "two", "three"}));
   EXPECT_EQ(CountMasterRecipes(), 0);
-  EXPECT_EQ(RecipeStartLines.At(1), 3);
+  EXPECT_EQ(RecipeStartLines.FileLineCount, 3);
 }
 
 TEST_F(MasterReader, StoresFilteredLinesOfAtMost100Characters) {
