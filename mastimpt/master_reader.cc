@@ -58,15 +58,25 @@ void StartAgain() {
   last_header_line = 0;
 }
 
-// Reads the next file line into `line`, as it stands (not filtered); true
-// when it is a header line.
-bool ReadNextLine(MasterLine& line) {
-  recipelib::ReadLineChecked(SourceFile, line);
+// The first 100 characters of the next file line, as they stand (not
+// filtered), valid until the next read; notes a header line.
+std::string_view ReadNextLine() {
+  const std::string_view line = recipelib::ReadLineViewChecked(SourceFile, MasterLine::Capacity);
   ++lines_read;
-  if (!IsHeaderLine(line)) return false;
-  ++headers_read;
-  last_header_line = lines_read;
-  return true;
+  if (IsHeaderLine(line)) {
+    ++headers_read;
+    last_header_line = lines_read;
+  }
+  return line;
+}
+
+// True when the line read last is a header line.
+bool LastReadIsHeader() { return lines_read > 0 && last_header_line == lines_read; }
+
+// Reads the next file line into `line`; true when it is a header line.
+bool ReadNextLine(MasterLine& line) {
+  line.Assign(ReadNextLine());
+  return LastReadIsHeader();
 }
 
 // The reading of a recipe has run into the end of the file: the rest of the
@@ -80,10 +90,9 @@ bool ReadNextLine(MasterLine& line) {
 void ReadUpToHeader(std::int64_t k) {
   if (headers_read == k && lines_read == last_header_line) return;
   if (headers_read >= k) StartAgain();
-  MasterLine line;
   while (headers_read < k) {
     if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
-    ReadNextLine(line);
+    ReadNextLine();
   }
 }
 
@@ -118,17 +127,17 @@ void LookUpUnitCode(ShortText<6>& unit) {
   }
 }
 
-bool IsHeaderLine(const ShortText<100>& line) { return recipelib::ContainsText(line, HeaderText); }
+bool IsHeaderLine(std::string_view line) { return recipelib::ContainsText(line, HeaderText); }
 
 std::int64_t CountMasterRecipes() {
   std::int64_t line_count = 0;
   std::int64_t recipe_count = 0;
-  MasterLine line;
   recipelib::RewindChecked(SourceFile);
   while (!recipelib::platform::AtEnd(SourceFile)) {
     ++line_count;
-    recipelib::ReadLineChecked(SourceFile, line);
-    if (IsHeaderLine(line)) ++recipe_count;
+    if (IsHeaderLine(recipelib::ReadLineViewChecked(SourceFile, MasterLine::Capacity))) {
+      ++recipe_count;
+    }
   }
   StartAgain();
   RecipeStartLines = {.RecipeCount = recipe_count, .FileLineCount = line_count};
@@ -144,10 +153,9 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   // title line. A header among these two closes the recipe before its
   // closing line can be looked for, so the reading would go on to the end of
   // the file.
-  bool closed_too_early = false;
-  MasterLine skipped;
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
-  closed_too_early |= ReadNextLine(skipped);
+  ReadNextLine();
+  bool closed_too_early = LastReadIsHeader();
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
   MasterLine& title = StoredLine(1);
   closed_too_early |= ReadNextLine(title);

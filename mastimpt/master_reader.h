@@ -75,7 +75,7 @@ void LookUpUnitCode(ShortText<6>& unit);
 
 // True when `line` (the first 100 characters of a file line, as read) is a
 // header line.
-bool IsHeaderLine(const ShortText<100>& line);
+bool IsHeaderLine(std::string_view line);
 
 // Reads SourceFile from its first line to its end, fills RecipeStartLines and
 // returns the number of header lines. Lines are not filtered here. On return

@@ -264,6 +264,13 @@ void ReadLineChecked(platform::TextFile& file, char* out, std::size_t capacity,
   if (result != platform::FileResult::Ok) FileFailureStop(file, result);
 }
 
+std::string_view ReadLineViewChecked(platform::TextFile& file, std::size_t capacity) {
+  std::string_view line;
+  const platform::FileResult result = platform::ReadLineView(file, capacity, line);
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+  return line;
+}
+
 void WriteLineChecked(platform::TextFile& file, std::string_view text) {
   const platform::FileResult result = platform::WriteLine(file, text);
   if (result != platform::FileResult::Ok) FileFailureStop(file, result);

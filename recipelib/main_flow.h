@@ -94,6 +94,9 @@ void ReadLineChecked(platform::TextFile& file, ShortText<N>& line) {
   ReadLineChecked(file, line.Data(), N, length);
   line.SetLength(length);
 }
+// The next line without copying it, valid until the next read (see
+// platform::ReadLineView).
+std::string_view ReadLineViewChecked(platform::TextFile& file, std::size_t capacity);
 void WriteLineChecked(platform::TextFile& file, std::string_view text);
 [[noreturn]] void FileFailureStop(const platform::TextFile& file, platform::FileResult result);
 

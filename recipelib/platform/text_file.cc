@@ -228,15 +228,12 @@ FileResult CreateForWriting(TextFile& file, std::string_view name) {
   return FileResult::Ok;
 }
 
-FileResult ReadLine(TextFile& file, char* out, std::size_t capacity, std::size_t& length) {
-  length = 0;
-  if (PlannedFailure(FileOperation::Read)) {
-    file.ErrorNumber = EIO;
-    return FileResult::ReadFailed;
-  }
-  if (file.ReadError || !SettleLineFeed(file)) return Fail(file, FileResult::ReadFailed);
-  if (file.ControlZ) return FileResult::Ok;
-  const char terminator = file.LineFeedEnds ? LineFeed : CarriageReturn;
+namespace {
+
+// Reads the rest of the line whose first `length` characters are in `out`,
+// keeping up to `capacity` of them, across as many windows as it takes.
+FileResult CopyLine(TextFile& file, char terminator, char* out, std::size_t capacity,
+                    std::size_t& length) {
   for (;;) {
     if (!EnsureByte(file)) return Fail(file, FileResult::ReadFailed);
     if (file.Position >= file.Filled) return FileResult::Ok;  // physical end
@@ -258,6 +255,52 @@ FileResult ReadLine(TextFile& file, char* out, std::size_t capacity, std::size_t
       return FileResult::Ok;
     }
   }
+}
+
+// What every read does first: a planned failure, a failure met while
+// looking ahead, the line feed after the last line's carriage return.
+FileResult StartRead(TextFile& file) {
+  if (PlannedFailure(FileOperation::Read)) {
+    file.ErrorNumber = EIO;
+    return FileResult::ReadFailed;
+  }
+  if (file.ReadError || !SettleLineFeed(file)) return Fail(file, FileResult::ReadFailed);
+  return FileResult::Ok;
+}
+
+char Terminator(const TextFile& file) { return file.LineFeedEnds ? LineFeed : CarriageReturn; }
+
+}  // namespace
+
+FileResult ReadLine(TextFile& file, char* out, std::size_t capacity, std::size_t& length) {
+  length = 0;
+  const FileResult started = StartRead(file);
+  if (started != FileResult::Ok || file.ControlZ) return started;
+  return CopyLine(file, Terminator(file), out, capacity, length);
+}
+
+FileResult ReadLineView(TextFile& file, std::size_t capacity, std::string_view& line) {
+  line = {};
+  const FileResult started = StartRead(file);
+  if (started != FileResult::Ok || file.ControlZ) return started;
+  if (!EnsureByte(file)) return Fail(file, FileResult::ReadFailed);
+  const char terminator = Terminator(file);
+  // Most lines lie whole in the window: they are shown where they stand.
+  const char* begin = file.Buffer.data() + file.Position;
+  const std::size_t available = file.ControlZAt - file.Position;
+  const char* found = static_cast<const char*>(std::memchr(begin, terminator, available));
+  if (found != nullptr) {
+    const auto segment = static_cast<std::size_t>(found - begin);
+    line = std::string_view(begin, std::min(segment, capacity));
+    file.Position += segment + 1;
+    file.SkipLineFeed = terminator == CarriageReturn;
+    return FileResult::Ok;
+  }
+  file.LineCopy.resize(std::max(file.LineCopy.size(), capacity));
+  std::size_t length = 0;
+  const FileResult result = CopyLine(file, terminator, file.LineCopy.data(), capacity, length);
+  line = std::string_view(file.LineCopy.data(), length);
+  return result;
 }
 
 FileResult SkipLine(TextFile& file) {

@@ -35,6 +35,7 @@ struct TextFile {
   int ErrorNumber = 0;        // the system's code of the last failure, 0 if none
   // Reading: a window of the file.
   std::vector<char> Buffer;
+  std::vector<char> LineCopy;  // a line that crosses the end of the window
   std::size_t Position = 0;
   std::size_t Filled = 0;
   std::size_t ControlZAt = 0;  // where the first Ctrl-Z of the window stands, or Filled
@@ -72,6 +73,10 @@ FileResult ReadLine(TextFile& file, ShortText<N>& line) {
   line.SetLength(length);
   return result;
 }
+
+// Like ReadLine, without copying: `line` shows the first `capacity`
+// characters of the next line, valid until the next operation on `file`.
+FileResult ReadLineView(TextFile& file, std::size_t capacity, std::string_view& line);
 
 // Skips the next line without keeping any of it.
 FileResult SkipLine(TextFile& file);

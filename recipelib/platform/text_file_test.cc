@@ -16,19 +16,30 @@ using recipelib::testing::ReadFileBytes;
 using recipelib::testing::TempDir;
 using recipelib::testing::WriteFileBytes;
 
-// Every line of `bytes` read into a text of capacity N, until the end test.
+// Every line of the file read into a text of capacity N, until the end
+// test; and the same lines read as views.
 template <std::size_t N>
 std::vector<std::string> ReadAllLines(const std::string& path) {
-  TextFile file;
-  EXPECT_EQ(OpenForReading(file, path), FileResult::Ok);
   std::vector<std::string> lines;
-  while (!AtEnd(file)) {
-    ShortText<N> line;
-    EXPECT_EQ(ReadLine(file, line), FileResult::Ok);
-    lines.emplace_back(line.View());
-    if (lines.size() > 100000) break;  // a reader that never ends
+  std::vector<std::string> viewed;
+  for (const bool as_views : {false, true}) {
+    TextFile file;
+    EXPECT_EQ(OpenForReading(file, path), FileResult::Ok);
+    std::vector<std::string>& read = as_views ? viewed : lines;
+    while (!AtEnd(file) && read.size() <= 100000) {  // the limit stops a reader that never ends
+      if (as_views) {
+        std::string_view line;
+        EXPECT_EQ(ReadLineView(file, N, line), FileResult::Ok);
+        read.emplace_back(line);
+      } else {
+        ShortText<N> line;
+        EXPECT_EQ(ReadLine(file, line), FileResult::Ok);
+        read.emplace_back(line.View());
+      }
+    }
+    EXPECT_EQ(Close(file), FileResult::Ok);
   }
-  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_EQ(lines, viewed);
   return lines;
 }
 
