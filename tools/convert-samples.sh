@@ -19,8 +19,9 @@ run() {  # name of the scratch folder, program, arguments...
   shift
   echo "=== $(basename "$1") $*" | sed "s|$root/||g"
   (cd "$folder" && printf 'Y' | "$@")
-  echo "--- $folder/RECIPE.TXT" | sed "s|$root/||"
-  cat "$folder/RECIPE.TXT" | tr -d '\r'
+  echo "--- $folder/RECIPE.TXT (shown in UTF-8; the file itself is code page 437 with CR LF)" |
+    sed "s|$root/||"
+  tr -d '\r' <"$folder/RECIPE.TXT" | { iconv -f CP437 -t UTF-8 2>/dev/null || cat; }
   echo
 }
 
