@@ -49,6 +49,16 @@ std::string ReadAll(int fd) {
   return out;
 }
 
+// Replaces this child process by `program` with `args`.
+[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -136,12 +146,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return RunForked(
       [&] {
         if (!dir.empty() && ::chdir(dir.c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        _exit(127);
+        ExecProgram(program, args);
       },
       input);
 }
@@ -168,12 +173,7 @@ TerminalRun StartInTerminal(const std::string& program, const std::vector<std::s
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) _exit(126);
     ::setenv("TERM", "xterm", 1);
     ::unsetenv("NO_COLOR");
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    _exit(127);
+    ExecProgram(program, args);
   }
   run.Master = master;
   run.Pid = pid;
