@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace recipelib {
@@ -69,35 +70,100 @@ std::size_t LeadingBlankColumns(std::span<const WindowLine> lines) {
   return columns;
 }
 
+// One byte of `eight` for each of its eight characters, with the high bit
+// set where the character is above 32, so neither a blank nor a control
+// character. (c & 0x7F) + 0x5F reaches 0x80 exactly when c & 0x7F is above
+// 32, and characters from 128 on have the high bit themselves; no sum
+// carries into the next byte.
+constexpr std::uint64_t NonBlankBytes(std::uint64_t eight) {
+  constexpr std::uint64_t Lows = 0x7F7F7F7F7F7F7F7F;
+  constexpr std::uint64_t Highs = 0x8080808080808080;
+  return (((eight & Lows) + 0x5F5F5F5F5F5F5F5F) | eight) & Highs;
+}
+
+constexpr std::size_t SqueezedUnitColumns = LastSqueezedUnitColumn - FirstUnitColumn + 1;
+static_assert(SqueezedUnitColumns == 8, "the unit columns are judged as one 64-bit word");
+
+// Appends the decimal digits of `whole`, a whole number of at least 1.
+template <std::size_t N>
+void AppendWholeNumber(ShortText<N>& text, double whole) {
+  if (whole < 1e18) {
+    // Most quantities have a digit or two: written from the right by hand.
+    std::array<char, 20> digits;
+    std::size_t first = digits.size();
+    for (auto value = static_cast<std::uint64_t>(whole); value != 0; value /= 10) {
+      digits[--first] = static_cast<char>('0' + value % 10);
+    }
+    text.Append(std::string_view(digits.data() + first, digits.size() - first));
+    return;
+  }
+  char digits[320];
+  const std::to_chars_result written =
+      std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed, 0);
+  text.Append(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+}
+
+// Writes into `line` the layout of a quantity, a unit and a text of
+// `text_width` characters, the first of them `text` and the rest blanks:
+// the quantity text right-aligned in columns 1 to 10, two blanks, the unit,
+// blanks up to column 22 and the text, all cut at 79 characters. The line
+// falls short of 79 characters only when the text is too short to reach.
+void LayOutLine(double quantity, std::string_view unit, std::string_view text,
+                std::size_t text_width, WindowLine& line) {
+  char* chars = line.Data();
+  std::fill_n(chars, LineWidth, ' ');
+  std::size_t at = QuantityWidth;
+  if (quantity > 0) {
+    const ShortText<79> quantity_text = FractionText(quantity);
+    const std::size_t length = quantity_text.Length();
+    at = std::max(QuantityWidth, length);
+    std::copy_n(quantity_text.View().data(), length, chars + at - length);
+  }
+  at = std::min(at + 2, LineWidth);
+  const std::size_t unit_length = std::min(unit.size(), LineWidth - at);
+  std::copy_n(unit.data(), unit_length, chars + at);
+  at = std::max(at + unit_length, TextColumn - 1);
+  std::copy_n(text.data(), std::min(text.size(), LineWidth - at), chars + at);
+  line.SetLength(std::min(at + text_width, LineWidth));
+}
+
 // Lays out lines that hold what NormaliseIngredients was given: parses and
 // rebuilds each, then squeezes out the unit columns that no line needs and
 // the blank columns at the front.
 void NormaliseLines(std::span<WindowLine> lines) {
-  for (WindowLine& line : lines) line = FormatIngredientLine(ParseIngredientLine(line));
+  PrepareUnitLookup();
+  IngredientReading reading;
+  for (WindowLine& line : lines) {
+    ReadIngredientLine(line, reading);
+    LayOutLine(reading.Quantity, reading.Unit.View(), IngredientText(reading), LineWidth, line);
+  }
 
   // Each unit column is judged where it stood before any removal, since a
-  // removal further right never moves it; so all of them are judged first
-  // and then taken out of every line in one pass.
-  std::array<bool, LastSqueezedUnitColumn + 1> remove{};
-  bool any_removed = false;
-  for (std::size_t column = LastSqueezedUnitColumn; column >= FirstUnitColumn; --column) {
-    remove[column] = ColumnIsBlankIn(lines, column);
-    any_removed = any_removed || remove[column];
+  // removal further right never moves it; so all of them are judged first,
+  // the eight of a line at once, and then taken out of every line in one
+  // pass. Every line holds its 79 characters now.
+  std::uint64_t non_blank = 0;
+  for (const WindowLine& line : lines) {
+    std::uint64_t eight;
+    std::memcpy(&eight, line.View().data() + FirstUnitColumn - 1, SqueezedUnitColumns);
+    non_blank |= NonBlankBytes(eight);
   }
-  if (any_removed) {
+  std::array<unsigned char, SqueezedUnitColumns> column_used;
+  std::memcpy(column_used.data(), &non_blank, SqueezedUnitColumns);
+  std::array<std::size_t, SqueezedUnitColumns> kept_columns;  // 0-based
+  std::size_t kept_count = 0;
+  for (std::size_t i = 0; i < SqueezedUnitColumns; ++i) {
+    if (column_used[i] != 0) kept_columns[kept_count++] = FirstUnitColumn - 1 + i;
+  }
+  if (kept_count < SqueezedUnitColumns) {
+    // Characters only move left, so each is read before it is written over.
+    const std::size_t tail = LineWidth - LastSqueezedUnitColumn;
     for (WindowLine& line : lines) {
       char* chars = line.Data();
-      const std::size_t length = line.Length();
       std::size_t kept = FirstUnitColumn - 1;
-      for (std::size_t column = FirstUnitColumn; column <= LastSqueezedUnitColumn; ++column) {
-        if (column <= length && !remove[column]) chars[kept++] = chars[column - 1];
-      }
-      if (length > LastSqueezedUnitColumn) {
-        std::copy(chars + LastSqueezedUnitColumn, chars + length, chars + kept);
-        kept += length - LastSqueezedUnitColumn;
-      }
-      line.SetLength(kept);
-      PadText(line, BlankLine.View(), LineWidth);
+      for (std::size_t i = 0; i < kept_count; ++i) chars[kept++] = chars[kept_columns[i]];
+      std::memmove(chars + kept, chars + LastSqueezedUnitColumn, tail);
+      std::fill(chars + kept + tail, chars + LineWidth, ' ');
     }
   }
 
@@ -106,22 +172,11 @@ void NormaliseLines(std::span<WindowLine> lines) {
   const std::size_t front = LeadingBlankColumns(lines);
   if (front > 0) {
     for (WindowLine& line : lines) {
-      DeleteText(line, 1, front);
-      PadText(line, BlankLine.View(), LineWidth);
+      char* chars = line.Data();
+      std::memmove(chars, chars + front, LineWidth - front);
+      std::fill(chars + LineWidth - front, chars + LineWidth, ' ');
     }
   }
-}
-
-template <std::size_t N>
-void AppendWholeNumber(ShortText<N>& text, double whole) {
-  char digits[320];
-  std::to_chars_result written{};
-  if (whole < 1e18) {
-    written = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(whole));
-  } else {
-    written = std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed, 0);
-  }
-  text.Append(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
 }
 
 }  // namespace
@@ -150,16 +205,8 @@ ShortText<79> FractionText(double q) {
 }
 
 ShortText<79> FormatIngredientLine(const ParsedIngredient& p) {
-  ShortText<79> quantity;
-  if (p.Quantity > 0) quantity = FractionText(p.Quantity);
-
   ShortText<79> line;
-  for (std::size_t i = quantity.Length(); i < QuantityWidth; ++i) line.Append(' ');
-  line.Append(quantity.View());
-  line.Append("  ");
-  line.Append(p.Unit.View());
-  while (line.Length() < TextColumn - 1) line.Append(' ');
-  line.Append(p.Text.View());
+  LayOutLine(p.Quantity, p.Unit.View(), p.Text.View(), p.Text.Length(), line);
   return line;
 }
 
@@ -184,13 +231,15 @@ void NormaliseIngredients(TextWindow& window) {
 void NormaliseIngredientLines(std::span<WindowLine> lines) {
   const std::size_t group_size = IngredientsWindow.LineCount;
   if (group_size == 0 || IngredientsWindow.Buffer.size() < group_size) return;
+  // Each group is laid out in place, the way the Ingredients window lays
+  // out its lines when filled with the group: up to its last line that is
+  // not BlankLine, the lines after it staying BlankLine.
   for (std::size_t first = 0; first < lines.size(); first += group_size) {
     const std::span<WindowLine> group =
         lines.subspan(first, std::min(group_size, lines.size() - first));
-    ClearWindow(IngredientsWindow);
-    std::copy(group.begin(), group.end(), IngredientsWindow.Buffer.begin());
-    NormaliseIngredients(IngredientsWindow);
-    std::copy_n(IngredientsWindow.Buffer.begin(), group.size(), group.begin());
+    std::size_t last_used = group.size();
+    while (last_used > 0 && group[last_used - 1] == BlankLine) --last_used;
+    NormaliseLines(group.first(last_used));
   }
 }
 

@@ -133,6 +133,26 @@ TEST_F(IngredientColumnsTest, FormatIngredientLineLaysOutTheColumns) {
   }
 }
 
+TEST_F(IngredientColumnsTest, FormatIngredientLineTakesAnyParsedIngredient) {
+  // Records not made by the parser: a quantity text wider than its column
+  // pushes the rest right, and a short text gives a short line.
+  struct Case {
+    ParsedIngredient p;
+    const char* formatted;
+  };
+  const Case cases[] = {
+      {{.Quantity = 1e12, .Unit = "cup", .Text = "x"}, "1000000000000  cup    x"},
+      {{.Quantity = 2, .Unit = "", .Text = ""}, "         2            "},
+      {{.Quantity = 0, .Unit = "tsp", .Text = "salt"}, "            tsp       salt"},
+      {{.Quantity = 1e70, .Unit = "cup", .Text = PaddedTo79("x")},
+       "10000000000000000725314363815292351261583744096465219555182101554790400  cupx  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formatted);
+    EXPECT_EQ(FormatIngredientLine(c.p), c.formatted);
+  }
+}
+
 TEST_F(IngredientColumnsTest, NormaliseIngredientsAlignsTheColumns) {
   struct Case {
     const char* name;
@@ -257,6 +277,26 @@ TEST_F(IngredientColumnsTest, NormaliseIngredientLinesLaysOutGroupsOf50) {
   for (std::size_t i = 0; i < 60; ++i) {
     const std::string& expected = i < 50 ? first_expected[i] : second_expected[i - 50];
     EXPECT_EQ(list[i], expected) << "line " << i + 1;
+  }
+}
+
+TEST_F(IngredientColumnsTest, NormaliseIngredientLinesEndsEachGroupAtItsLastUsedLine) {
+  // Blank lines at the end of a group are left as they are; one among used
+  // lines is laid out with them, as a window would lay it out.
+  std::vector<WindowLine> list(53, PaddedTo79("2 cups rice"));
+  list[10] = BlankLine;
+  list[48] = BlankLine;
+  list[49] = BlankLine;
+  list[50] = BlankLine;
+  list[52] = PaddedTo79("salt");
+  NormaliseIngredientLines(list);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    if (i == 10 || (i >= 48 && i <= 50)) {
+      EXPECT_EQ(list[i], BlankLine);
+    } else {
+      EXPECT_EQ(list[i], PaddedTo79(i == 52 ? "         salt" : "2  cups  rice"));
+    }
   }
 }
 

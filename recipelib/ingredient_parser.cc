@@ -1,7 +1,11 @@
 #include "recipelib/ingredient_parser.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "recipelib/measurement_table.h"
 #include "recipelib/text_windows.h"
@@ -72,61 +76,163 @@ NumberReading ReadWholeNumber(std::string_view text) {
   return {.Value = value, .Readable = true};
 }
 
-// The first word of `line`: its characters before the first blank, or empty
-// when it holds no blank.
-std::string_view FirstWord(const ShortText<79>& line) {
-  const std::size_t blank = FindText(line, " ");
-  return blank == 0 ? std::string_view() : line.View().substr(0, blank - 1);
+// The measurement table looked up by a name's length and first character:
+// for each such pair, the slots 1 to UsedCount that hold a name of that
+// length beginning with that character, in slot order, so the first name
+// that matches in a bucket is the first in the table. It remembers the
+// table it was built from, so a changed table is looked up afresh.
+constexpr std::size_t LongestUnitName = 8;
+constexpr std::size_t BucketCount = (LongestUnitName + 1) * 256;
+struct UnitLookupTable {
+  MeasurementTableType Source;  // the table as it stood when this was built
+  bool Built = false;
+  std::array<std::uint8_t, BucketCount + 1> BucketStart{};  // into Slots
+  std::array<std::uint8_t, 75> Slots{};
+};
+static_assert(std::is_trivially_copyable_v<MeasurementTableType>);
+static_assert(sizeof(UnitLookupTable::Slots) == MeasurementTableType{}.Slots.Size());
+
+UnitLookupTable UnitLookup;
+
+// The empty name has a bucket of its own, apart from names that begin with
+// character 0.
+constexpr std::size_t BucketOf(std::string_view name) {
+  return name.size() * 256 + (name.empty() ? 0 : static_cast<unsigned char>(name[0]));
 }
 
-// Whole-word comparisons that look at the length and the first character
-// before the rest, since most table names fail there.
-constexpr bool IsName(std::string_view word, std::string_view name) {
-  return word.size() == name.size() && (name.empty() || word[0] == name[0]) && word == name;
+void BuildUnitLookup() {
+  std::memcpy(&UnitLookup.Source, &MeasurementTable, sizeof MeasurementTable);
+  UnitLookup.Built = true;
+  const std::size_t used = MeasurementTable.UsedCount;
+  // Count the names of each bucket, turn the counts into starts, then place
+  // the slots in table order.
+  std::array<std::uint8_t, BucketCount + 1> next{};
+  for (std::size_t slot = 1; slot <= used; ++slot) {
+    ++next[BucketOf(MeasurementTable.Slots.At(slot).UnitName.View()) + 1];
+  }
+  for (std::size_t bucket = 1; bucket <= BucketCount; ++bucket) next[bucket] += next[bucket - 1];
+  UnitLookup.BucketStart = next;
+  for (std::size_t slot = 1; slot <= used; ++slot) {
+    const std::size_t bucket = BucketOf(MeasurementTable.Slots.At(slot).UnitName.View());
+    UnitLookup.Slots[next[bucket]++] = static_cast<std::uint8_t>(slot);
+  }
 }
-constexpr bool IsPluralOf(std::string_view word, std::string_view name) {
-  return word.size() == name.size() + 1 && word.back() == 's' &&
-         IsName(word.substr(0, name.size()), name);
+
+// The first slot of 1 to UsedCount whose name is `name` exactly, or 0.
+std::size_t FirstSlotNamed(std::string_view name) {
+  if (name.size() > LongestUnitName) return 0;
+  const std::size_t bucket = BucketOf(name);
+  // Every name of the bucket has the length and the first character of
+  // `name`: the rest is compared here, a few characters at most.
+  for (std::size_t i = UnitLookup.BucketStart[bucket]; i < UnitLookup.BucketStart[bucket + 1]; ++i) {
+    const std::size_t slot = UnitLookup.Slots[i];
+    const std::string_view unit_name = MeasurementTable.Slots.At(slot).UnitName.View();
+    std::size_t same = 1;
+    while (same < name.size() && unit_name[same] == name[same]) ++same;
+    if (same >= name.size()) return slot;
+  }
+  return 0;
+}
+
+// The lower of two slot numbers, 0 standing for none.
+constexpr std::size_t EarlierSlot(std::size_t a, std::size_t b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  return std::min(a, b);
+}
+
+// `word` without its last character when that is `last`, else nothing.
+constexpr std::string_view WithoutLast(std::string_view word, char last) {
+  return !word.empty() && word.back() == last ? word.substr(0, word.size() - 1) : std::string_view();
 }
 
 // The longest word that can be a unit: a full name, its "s" and a full stop.
-constexpr std::size_t LongestUnitWord = 8 + 2;
+constexpr std::size_t LongestUnitWord = LongestUnitName + 2;
 
-// Takes the unit off the front of `line` into `unit` when the first word is
-// a table name with "s" or else a table name; a name with "s" anywhere in
-// the table wins over a name alone. A word with a full stop right behind it
-// is matched without it, and the full stop goes with the unit.
-void TakeUnit(ShortText<79>& line, ShortText<8>& unit) {
-  const std::string_view word = FirstWord(line);
+// The unit that `word`, the first word of a line, names: a table name with
+// "s" or else a table name; a name with "s" anywhere in the table wins over
+// a name alone, and the first slot wins among equal names. A word with a
+// full stop right behind it is matched without it too. Empty when it names
+// none.
+ShortText<8> UnitOfWord(std::string_view word) {
   // An empty word could only equal an empty name, which takes nothing off.
-  if (word.empty() || word.size() > LongestUnitWord) return;
+  if (word.empty() || word.size() > LongestUnitWord) return {};
   const bool has_stop = word.size() > 1 && word.back() == '.';
   const std::string_view stripped = has_stop ? word.substr(0, word.size() - 1) : std::string_view();
-  const std::size_t used = MeasurementTable.UsedCount;
 
-  // One walk over the table looks for both forms: the first name with "s"
-  // ends it, the first name alone is kept in case none comes.
+  // A name with "s" equals the word when the name is the word without its
+  // final "s". The word alone never ends in "s" as well as in a full stop,
+  // so each form is looked up only when it can match.
   std::size_t plural_slot = 0;
-  std::size_t singular_slot = 0;
-  for (std::size_t slot = 1; slot <= used && plural_slot == 0; ++slot) {
-    const std::string_view name = MeasurementTable.Slots.At(slot).UnitName.View();
-    if (IsPluralOf(word, name) || (has_stop && IsPluralOf(stripped, name))) {
-      plural_slot = slot;
-    } else if (singular_slot == 0 && (IsName(word, name) || (has_stop && IsName(stripped, name)))) {
-      singular_slot = slot;
-    }
+  if (word.back() == 's') plural_slot = FirstSlotNamed(WithoutLast(word, 's'));
+  if (has_stop && stripped.back() == 's') {
+    plural_slot = EarlierSlot(plural_slot, FirstSlotNamed(WithoutLast(stripped, 's')));
   }
   if (plural_slot != 0) {
-    unit = MeasurementTable.Slots.At(plural_slot).UnitName;
+    ShortText<8> unit = MeasurementTable.Slots.At(plural_slot).UnitName;
     unit.Append('s');
-  } else if (singular_slot != 0) {
-    unit = MeasurementTable.Slots.At(singular_slot).UnitName;
-  } else {
-    return;
+    return unit;
   }
-  // The unit, with its "s" and its full stop, is the whole first word.
-  DeleteText(line, 1, word.size());
-  TrimLeadingSpaces(line);
+  std::size_t singular_slot = FirstSlotNamed(word);
+  if (has_stop) singular_slot = EarlierSlot(singular_slot, FirstSlotNamed(stripped));
+  if (singular_slot != 0) return MeasurementTable.Slots.At(singular_slot).UnitName;
+  return {};
+}
+
+constexpr std::uint64_t EightBlanks = 0x2020202020202020;
+
+// One byte of `eight` for each of its eight characters, with the high bit
+// set where the character is a blank and clear elsewhere.
+constexpr std::uint64_t BlankBytes(std::uint64_t eight) {
+  constexpr std::uint64_t Lows = 0x7F7F7F7F7F7F7F7F;
+  const std::uint64_t x = eight ^ EightBlanks;  // 0 where a blank stands
+  return ~(((x & Lows) + Lows) | x) & ~Lows;
+}
+
+// Copies `text` into `kept` with every run of blanks made one blank and the
+// leading and trailing blanks left out; returns the number of characters
+// kept. `kept` has room for text.size() characters.
+std::size_t CollapseBlanks(std::string_view text, char* kept) {
+  // Trailing blanks first, eight at a time: padded lines end in many.
+  const char* chars = text.data();
+  std::size_t end = text.size();
+  while (end >= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, chars + end - 8, 8);
+    if (eight != EightBlanks) break;
+    end -= 8;
+  }
+  while (end > 0 && chars[end - 1] == ' ') --end;
+
+  // Eight characters without two blanks side by side, and not a blank
+  // after a blank, are copied as they stand. The others go one at a time:
+  // each is written, and a blank after a blank (or at the front) is then
+  // written over by the next one.
+  std::size_t length = 0;
+  bool after_blank = true;
+  std::size_t i = 0;
+  while (i < end) {
+    if (end - i >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, chars + i, 8);
+      const std::uint64_t blanks = BlankBytes(eight);
+      if ((blanks & (blanks << 8)) == 0 && !(after_blank && chars[i] == ' ')) {
+        std::memcpy(kept + length, chars + i, 8);
+        length += 8;
+        after_blank = chars[i + 7] == ' ';
+        i += 8;
+        continue;
+      }
+    }
+    const std::size_t stop = std::min(end, i + 8);
+    for (; i < stop; ++i) {
+      const bool blank = chars[i] == ' ';
+      kept[length] = chars[i];
+      length += !(blank && after_blank);
+      after_blank = blank;
+    }
+  }
+  return length;
 }
 
 }  // namespace
@@ -140,29 +246,28 @@ QuantityClass ClassifyQuantity(std::string_view text) {
 }
 
 FractionReading ReadFraction(std::string_view text) {
-  ShortText<FractionPartCapacity> whole_part;
-  ShortText<FractionPartCapacity> fraction_part;
-  const std::size_t blank = FindText(text, " ");
-  if (blank != 0) {
-    whole_part = text.substr(0, blank - 1);
-    fraction_part = text.substr(blank);
-  } else {
-    fraction_part = text;
+  // Each part keeps at most 8 characters, as a text of that capacity would.
+  std::string_view whole_part;
+  std::string_view fraction_part = text;
+  const std::size_t blank = text.find(' ');
+  if (blank != std::string_view::npos) {
+    whole_part = text.substr(0, blank);
+    fraction_part = text.substr(blank + 1);
+  }
+  whole_part = whole_part.substr(0, FractionPartCapacity);
+  fraction_part = fraction_part.substr(0, FractionPartCapacity);
+
+  std::string_view numerator;
+  std::string_view denominator = fraction_part;
+  const std::size_t slash = fraction_part.find('/');
+  if (slash != std::string_view::npos) {
+    numerator = fraction_part.substr(0, slash);
+    denominator = fraction_part.substr(slash + 1);
   }
 
-  ShortText<FractionPartCapacity> numerator;
-  ShortText<FractionPartCapacity> denominator;
-  const std::size_t slash = FindText(fraction_part, "/");
-  if (slash != 0) {
-    numerator = SubText(fraction_part, 1, slash - 1);
-    denominator = SubText(fraction_part, slash + 1, FractionPartCapacity);
-  } else {
-    denominator = fraction_part;
-  }
-
-  const NumberReading whole = ReadDecimal(whole_part.View());
-  const NumberReading n = ReadWholeNumber(numerator.View());
-  const NumberReading d = ReadWholeNumber(denominator.View());
+  const NumberReading whole = ReadDecimal(whole_part);
+  const NumberReading n = ReadWholeNumber(numerator);
+  const NumberReading d = ReadWholeNumber(denominator);
   // Without a numerator there is nothing to take a part of, and nothing can
   // be divided into no parts: such a fraction has no value.
   if (!n.Readable) return {};
@@ -175,69 +280,99 @@ FractionReading ReadFraction(std::string_view text) {
 double ParseFraction(std::string_view text) { return ReadFraction(text).Value; }
 
 ParsedIngredient ParseIngredientLine(const ShortText<79>& line) {
+  PrepareUnitLookup();
+  IngredientReading reading;
+  ReadIngredientLine(line, reading);
   ParsedIngredient result;
-
-  // One pass collapses every run of blanks into one blank and drops the
-  // leading blanks. The trailing blanks can be left out at once: they would
-  // collapse into one blank, and the padding that follows adds it back.
-  std::string_view source = line.View();
-  const std::size_t last = source.find_last_not_of(' ');
-  source = last == std::string_view::npos ? std::string_view() : source.substr(0, last + 1);
-  ShortText<79> rest;
-  char* kept = rest.Data();
-  std::size_t length = 0;
-  bool after_blank = true;  // so that leading blanks go too
-  for (const char c : source) {
-    if (c == ' ') {
-      if (after_blank) continue;
-      after_blank = true;
-    } else {
-      after_blank = false;
-    }
-    kept[length++] = c;
-  }
-  rest.SetLength(length);
-  PadText(rest, BlankLine.View(), 79);
-
-  std::size_t collected = 0;
-  while (collected < QuantityCapacity && collected < rest.Length() &&
-         IsQuantityCharacter(rest.At(collected + 1))) {
-    ++collected;
-  }
-  ShortText<QuantityCapacity> quantity_text = SubText(rest, 1, collected);
-  TrimSpaces(quantity_text);
-
-  bool unreadable = false;
-  switch (ClassifyQuantity(quantity_text.View())) {
-    case QuantityClass::NoQuantity:
-      break;
-    case QuantityClass::FractionQuantity: {
-      const FractionReading fraction = ReadFraction(quantity_text.View());
-      result.Quantity = fraction.Value;
-      unreadable = !fraction.HasValue;
-      break;
-    }
-    case QuantityClass::DecimalQuantity:
-    case QuantityClass::WholeQuantity: {
-      const NumberReading number = ReadDecimal(quantity_text.View());
-      result.Quantity = number.Value;
-      unreadable = !number.Readable;
-      break;
-    }
-  }
-  if (unreadable || result.Quantity > QuantityLimit) {
-    // The quantity text stays in the line as it stood, with the blank that
-    // parted it from the rest.
-    result.Quantity = 0;
-  } else {
-    DeleteText(rest, 1, collected);
-  }
-
-  TakeUnit(rest, result.Unit);
-
-  result.Text = rest;
+  result.Quantity = reading.Quantity;
+  result.Unit = reading.Unit;
+  result.Text = IngredientText(reading);
   PadText(result.Text, BlankLine.View(), 79);
   return result;
+}
+
+std::string_view IngredientText(const IngredientReading& reading) {
+  const std::string_view line = reading.Line.View();
+  return line.substr(std::min(reading.TextStart, line.size()));
+}
+
+void PrepareUnitLookup() {
+  if (UnitLookup.Built &&
+      std::memcmp(&UnitLookup.Source, &MeasurementTable, sizeof MeasurementTable) == 0) {
+    return;
+  }
+  BuildUnitLookup();
+}
+
+void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading) {
+  // The line L that the parse works on is the collapsed line padded with
+  // blanks to 79 characters. Its blanks past the collapsed characters are
+  // not written out: every step below treats a position past Line's end as
+  // a blank.
+  const std::size_t length = CollapseBlanks(line.View(), reading.Line.Data());
+  reading.Line.SetLength(length);
+  const char* chars = reading.Line.Data();
+  constexpr std::size_t Width = 79;
+
+  // The quantity: the first characters of L that are quantity characters,
+  // at most 12. A quantity that reaches the end of the collapsed line goes
+  // on through the padding blanks up to 12 characters. Its text, trimmed,
+  // is the part up to its last non-blank; L has no leading blank.
+  std::size_t collected = 0;
+  std::size_t quantity_end = 0;
+  bool has_slash = false;
+  bool has_point = false;
+  const std::size_t looked_at = std::min(length, QuantityCapacity);
+  while (collected < looked_at && IsQuantityCharacter(chars[collected])) {
+    const char c = chars[collected++];
+    if (c != ' ') quantity_end = collected;
+    has_slash = has_slash || c == '/';
+    has_point = has_point || c == '.';
+  }
+  if (collected == length) collected = QuantityCapacity;
+  const std::string_view quantity_text(chars, quantity_end);
+
+  reading.Quantity = 0;
+  bool unreadable = false;
+  // The classes of ClassifyQuantity, told by what the collection saw.
+  if (has_slash) {
+    const FractionReading fraction = ReadFraction(quantity_text);
+    reading.Quantity = fraction.Value;
+    unreadable = !fraction.HasValue;
+  } else if (!quantity_text.empty()) {
+    const NumberReading number = ReadDecimal(quantity_text);
+    reading.Quantity = number.Value;
+    unreadable = !number.Readable;
+  }
+  std::size_t start = collected;
+  if (unreadable || reading.Quantity > QuantityLimit) {
+    // The quantity text stays in the line as it stood, with the blank that
+    // parted it from the rest.
+    reading.Quantity = 0;
+    start = 0;
+  }
+
+  // The first word: the characters from `start` up to the next blank of L,
+  // empty when L holds none from there (only a full 79 characters can
+  // lack the padding blank).
+  // A word longer than any unit word is no unit, so the search for its end
+  // stops one character past that length.
+  std::string_view word;
+  if (start < length) {
+    const std::size_t rest = length - start;
+    const std::size_t looked = std::min(rest, LongestUnitWord + 1);
+    std::size_t end = 0;
+    while (end < looked && chars[start + end] != ' ') ++end;
+    if (end < looked || (end == rest && length < Width)) word = std::string_view(chars + start, end);
+  }
+  reading.Unit = UnitOfWord(word);
+  if (!reading.Unit.Empty()) {
+    // The unit, with its "s" and its full stop, is the whole first word;
+    // the blanks behind it go with it.
+    start += word.size();
+    while (start < length && chars[start] == ' ') ++start;
+  }
+  reading.TextStart = start;
 }
 
 }  // namespace recipelib

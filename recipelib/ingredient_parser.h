@@ -3,6 +3,7 @@
 #ifndef RECIPELIB_INGREDIENT_PARSER_H_
 #define RECIPELIB_INGREDIENT_PARSER_H_
 
+#include <cstddef>
 #include <string_view>
 
 #include "recipelib/short_text.h"
@@ -56,6 +57,32 @@ double ParseFraction(std::string_view text);
 // 8 characters), exactly, with case; a full stop right behind it is dropped
 // with it ("tsp." gives "tsp"). Reports nothing.
 ParsedIngredient ParseIngredientLine(const ShortText<79>& line);
+
+// What ParseIngredientLine reads from a line, kept the way the normaliser
+// lays lines out from it, without a padded copy of the text: the line with
+// its runs of blanks collapsed and its leading and trailing blanks gone, and
+// where in it the ingredient text begins. ParseIngredientLine's Text is
+// IngredientText(reading) padded with blanks to 79 characters.
+struct IngredientReading {
+  double Quantity = 0;     // as ParsedIngredient's
+  ShortText<8> Unit;       // as ParsedIngredient's
+  ShortText<79> Line;      // collapsed, not padded
+  std::size_t TextStart = 0;  // the text begins at Line's character TextStart + 1
+};
+
+// The ingredient text of `reading` without its padding blanks.
+std::string_view IngredientText(const IngredientReading& reading);
+
+// Builds the lookup of unit names that ReadIngredientLine uses, from
+// MeasurementTable, unless it was built from the table as it stands. Call
+// it before a run of ReadIngredientLine calls, after any change to the
+// table.
+void PrepareUnitLookup();
+
+// ParseIngredientLine into `reading`, which is rewritten whole. Reads the
+// unit lookup that PrepareUnitLookup built; InitTextWindows need not have
+// run.
+void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading);
 
 }  // namespace recipelib
 

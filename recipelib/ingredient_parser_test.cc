@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "recipelib/measurement_table.h"
 #include "recipelib/testing/test_support.h"
 #include "recipelib/text_windows.h"
@@ -114,6 +116,56 @@ TEST_F(IngredientParserTest, LooksOnlyAtTheSlotsInUse) {
   MeasurementTable.UsedCount = 61;
   ExpectParsed({"1 bowl rice", 1, "bowl", "rice"});
   ExpectParsed({"2 bowls rice", 2, "bowls", "rice"});
+}
+
+TEST_F(IngredientParserTest, CollapsesBlankRunsWhereverTheyStand) {
+  const std::string full(79, 'a');
+  const std::string full_words = "2 " + std::string(77, 'b');
+  const std::string full_words_text = full_words.substr(2);
+  const LineCase cases[] = {
+      {"       1  cup       flour   sifted  ", 1, "cup", "flour sifted"},
+      {"1234567  cups", 0, "", "1234567 cups"},
+      {"a b  c   d    e     f      g       h        i", 0, "", "a b c d e f g h i"},
+      {"ab     cd      ef       gh        ij", 0, "", "ab cd ef gh ij"},
+      {"\t 2 \t  tsp", 0, "", "\t 2 \t tsp"},  // a tab is no blank
+      {"3 \x01  oz", 3, "", "\x01 oz"},
+      {"\xF8  \xF8\xF8  x", 0, "", "\xF8 \xF8\xF8 x"},
+      // A line that fills all 79 characters has no blank behind its last
+      // word, so that word is no unit.
+      {full.c_str(), 0, "", full.c_str()},
+      {full_words.c_str(), 2, "", full_words_text.c_str()},
+      {"2 cups", 2, "cups", ""},
+  };
+  for (const LineCase& c : cases) ExpectParsed(c);
+}
+
+TEST_F(IngredientParserTest, TakesAQuantityThatRunsIntoTheBlanksBehindIt) {
+  const LineCase cases[] = {
+      {"5", 5, "", ""},
+      {"1 1/2", 1.5, "", ""},
+      {"123456789012", 0, "", "123456789012"},  // above the limit
+      // Twelve quantity characters end the quantity even before a blank:
+      // the text then begins with that blank, and there is no first word.
+      {"1/2 1/2 1/22 cups", 1.0 / 999, "", " cups"},
+      {"1/2 1/2 1/2 cups", 1.0 / 999, "cups", ""},
+  };
+  for (const LineCase& c : cases) ExpectParsed(c);
+}
+
+TEST_F(IngredientParserTest, FollowsChangesToTheMeasurementTable) {
+  ExpectParsed({"1 cup milk", 1, "cup", "milk"});
+  MeasurementTable.Slots.At(11).UnitName = "mug";
+  ExpectParsed({"1 cup milk", 1, "", "cup milk"});
+  ExpectParsed({"2 mugs milk", 2, "mugs", "milk"});
+
+  // A name with "s" anywhere in the table wins over a name alone: "as."
+  // is the name "a" with "s" and a full stop before it is the name "as.".
+  MeasurementTable.Slots.At(61).UnitName = "as.";
+  MeasurementTable.UsedCount = 61;
+  ExpectParsed({"1 as. x", 1, "as.", "x"});
+  MeasurementTable.Slots.At(62).UnitName = "a";
+  MeasurementTable.UsedCount = 62;
+  ExpectParsed({"1 as. x", 1, "as", "x"});
 }
 
 TEST(ClassifyQuantity, GivesTheClassWithItsCodeCharacter) {
