@@ -44,12 +44,12 @@ void RemoveColumn(TextWindow& window, std::size_t n, std::size_t column);
 // InitTextWindows. Allocates nothing.
 void NormaliseIngredients(TextWindow& window);
 
-// Normalises a recipe's ingredient lines of any number through the
-// IngredientsWindow, in successive groups of its LineCount (50) lines, each
-// group laid out on its own; the lines are rewritten in place. A list of at
-// most 50 lines is laid out exactly as NormaliseIngredients lays out a
-// window filled with it. Uses the IngredientsWindow's buffer as its work
-// area (cleared before each group), so InitTextWindows must have run.
+// Normalises a recipe's ingredient lines of any number in successive groups
+// of the IngredientsWindow's LineCount (50) lines, each group laid out on
+// its own; the lines are rewritten in place. A list of at most 50 lines is
+// laid out exactly as NormaliseIngredients lays out a window filled with it.
+// The window's buffer is left as it is. Needs InitMeasurementTable and
+// InitTextWindows (before it, nothing is done). Allocates nothing.
 void NormaliseIngredientLines(std::span<WindowLine> lines);
 
 }  // namespace recipelib

@@ -1,6 +1,6 @@
-// The ingredient normaliser over a realistic recipe of 20 ingredient lines,
-// the way the writers call it: the Ingredients window filled with lines
-// widened to 79 characters, then NormaliseIngredients.
+// The ingredient normaliser over a realistic recipe of 20 ingredient lines:
+// the Ingredients window filled with lines widened to 79 characters, then
+// NormaliseIngredients; and the same lines through NormaliseIngredientLines.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -59,6 +59,29 @@ void BM_NormaliseIngredients(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
 }
 BENCHMARK(BM_NormaliseIngredients);
+
+// The same recipe the way the writers hand it over: the list of lines,
+// normalised in place.
+void BM_NormaliseIngredientLines(benchmark::State& state) {
+  recipelib::NotePadEnabled = false;
+  recipelib::ShoppingListEnabled = false;
+  recipelib::InitMeasurementTable();
+  recipelib::InitTextWindows();
+  std::array<WindowLine, RecipeLines.size()> lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lines[i] = RecipeLines[i];
+    recipelib::PadText(lines[i], recipelib::BlankLine.View(), 79);
+  }
+  std::array<WindowLine, RecipeLines.size()> work;
+  for (auto _ : state) {
+    work = lines;
+    recipelib::NormaliseIngredientLines(work);
+    benchmark::DoNotOptimize(work.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+}
+BENCHMARK(BM_NormaliseIngredientLines);
 
 }  // namespace
 

@@ -203,14 +203,22 @@ std::size_t CollapseBlanks(std::string_view text, char* kept) {
     end -= 8;
   }
   while (end > 0 && chars[end - 1] == ' ') --end;
+  // Leading blanks likewise: a line laid out in columns begins with many.
+  std::size_t i = 0;
+  while (end - i >= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, chars + i, 8);
+    if (eight != EightBlanks) break;
+    i += 8;
+  }
+  while (i < end && chars[i] == ' ') ++i;
 
   // Eight characters without two blanks side by side, and not a blank
   // after a blank, are copied as they stand. The others go one at a time:
-  // each is written, and a blank after a blank (or at the front) is then
-  // written over by the next one.
+  // each is written, and a blank after a blank is then written over by the
+  // next one.
   std::size_t length = 0;
-  bool after_blank = true;
-  std::size_t i = 0;
+  bool after_blank = false;
   while (i < end) {
     if (end - i >= 8) {
       std::uint64_t eight;
@@ -247,10 +255,13 @@ QuantityClass ClassifyQuantity(std::string_view text) {
 
 FractionReading ReadFraction(std::string_view text) {
   // Each part keeps at most 8 characters, as a text of that capacity would.
+  // The texts are a few characters long: plain loops find the blank and the
+  // "/" sooner than a library search.
   std::string_view whole_part;
   std::string_view fraction_part = text;
-  const std::size_t blank = text.find(' ');
-  if (blank != std::string_view::npos) {
+  std::size_t blank = 0;
+  while (blank < text.size() && text[blank] != ' ') ++blank;
+  if (blank < text.size()) {
     whole_part = text.substr(0, blank);
     fraction_part = text.substr(blank + 1);
   }
@@ -259,8 +270,9 @@ FractionReading ReadFraction(std::string_view text) {
 
   std::string_view numerator;
   std::string_view denominator = fraction_part;
-  const std::size_t slash = fraction_part.find('/');
-  if (slash != std::string_view::npos) {
+  std::size_t slash = 0;
+  while (slash < fraction_part.size() && fraction_part[slash] != '/') ++slash;
+  if (slash < fraction_part.size()) {
     numerator = fraction_part.substr(0, slash);
     denominator = fraction_part.substr(slash + 1);
   }
