@@ -279,10 +279,13 @@ FileResult ReadLine(TextFile& file, char* out, std::size_t capacity, std::size_t
   return CopyLine(file, Terminator(file), out, capacity, length);
 }
 
-FileResult ReadLineView(TextFile& file, std::size_t capacity, std::string_view& line) {
+namespace {
+
+// ReadLineView after its planned-failure check.
+FileResult ViewNextLine(TextFile& file, std::size_t capacity, std::string_view& line) {
   line = {};
-  const FileResult started = StartRead(file);
-  if (started != FileResult::Ok || file.ControlZ) return started;
+  if (file.ReadError || !SettleLineFeed(file)) return Fail(file, FileResult::ReadFailed);
+  if (file.ControlZ) return FileResult::Ok;
   if (!EnsureByte(file)) return Fail(file, FileResult::ReadFailed);
   const char terminator = Terminator(file);
   // Most lines lie whole in the window: they are shown where they stand.
@@ -301,6 +304,81 @@ FileResult ReadLineView(TextFile& file, std::size_t capacity, std::string_view& 
   const FileResult result = CopyLine(file, terminator, file.LineCopy.data(), capacity, length);
   line = std::string_view(file.LineCopy.data(), length);
   return result;
+}
+
+// The last `c` in [begin, end), or nullptr; a line is short, so looking back
+// from the end is quick.
+const char* FindLast(const char* begin, const char* end, char c) {
+  while (end > begin) {
+    if (*--end == c) return end;
+  }
+  return nullptr;
+}
+
+// Counts the lines that end in [begin, last], `last` being a line end, and
+// those whose first `capacity` characters hold `pattern`. `begin` is the
+// start of a line.
+void CountWholeLines(const char* begin, const char* last, char terminator, bool skip_line_feed,
+                     std::string_view pattern, std::size_t capacity, LineCount& count) {
+  count.Lines += std::count(begin, last + 1, terminator);
+  const char* from = begin;
+  while (from < last) {
+    const std::size_t hit =
+        std::string_view(from, static_cast<std::size_t>(last - from)).find(pattern);
+    if (hit == std::string_view::npos) return;
+    const char* at = from + hit;
+    // The line that holds the hit starts after the line end before it (and
+    // after the line feed that a carriage return takes with it).
+    const char* before = FindLast(begin, at, terminator);
+    const char* start = before ? before + 1 : begin;
+    if (before != nullptr && skip_line_feed && *start == LineFeed) ++start;
+    if (static_cast<std::size_t>(at - start) + pattern.size() <= capacity) ++count.Holding;
+    // One line counts once: go on after its end.
+    from = static_cast<const char*>(
+               std::memchr(at, terminator, static_cast<std::size_t>(last + 1 - at))) + 1;
+  }
+}
+
+}  // namespace
+
+FileResult ReadLineView(TextFile& file, std::size_t capacity, std::string_view& line) {
+  line = {};
+  if (PlannedFailure(FileOperation::Read)) {
+    file.ErrorNumber = EIO;
+    return FileResult::ReadFailed;
+  }
+  return ViewNextLine(file, capacity, line);
+}
+
+FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capacity,
+                      LineCount& count) {
+  count = {};
+  if (PlannedFailure(FileOperation::Read)) {
+    file.ErrorNumber = EIO;
+    return FileResult::ReadFailed;
+  }
+  const char terminator = Terminator(file);
+  const bool skip_line_feed = terminator == CarriageReturn;
+  while (!AtEnd(file)) {
+    if (file.ReadError) return Fail(file, FileResult::ReadFailed);
+    const char* begin = file.Buffer.data() + file.Position;
+    const std::size_t available = file.ControlZAt - file.Position;
+    const char* last_end = FindLast(begin, begin + available, terminator);
+    if (last_end == nullptr) {
+      // A line that runs on past the window, or the last one of the file.
+      std::string_view line;
+      const FileResult result = ViewNextLine(file, capacity, line);
+      if (result != FileResult::Ok) return result;
+      ++count.Lines;
+      if (ContainsText(line, pattern)) ++count.Holding;
+      continue;
+    }
+    CountWholeLines(begin, last_end, terminator, skip_line_feed, pattern, capacity, count);
+    file.Position += static_cast<std::size_t>(last_end - begin) + 1;
+    file.SkipLineFeed = skip_line_feed;
+  }
+  if (file.ReadError) return Fail(file, FileResult::ReadFailed);
+  return FileResult::Ok;
 }
 
 FileResult SkipLine(TextFile& file) {

@@ -7,6 +7,7 @@
 #define RECIPELIB_PLATFORM_TEXT_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -77,6 +78,20 @@ FileResult ReadLine(TextFile& file, ShortText<N>& line) {
 // Like ReadLine, without copying: `line` shows the first `capacity`
 // characters of the next line, valid until the next operation on `file`.
 FileResult ReadLineView(TextFile& file, std::size_t capacity, std::string_view& line);
+
+// The lines from where `file` stands to its end, and how many of them hold
+// `pattern` within their first `capacity` characters.
+struct LineCount {
+  std::int64_t Lines = 0;
+  std::int64_t Holding = 0;
+};
+
+// Reads `file` to its end and counts its lines as ReadLineView with
+// `capacity` would read them, and the lines among them whose first
+// `capacity` characters hold `pattern` (not empty, without a line end).
+// Whole windows are scanned at once rather than line by line.
+FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capacity,
+                      LineCount& count);
 
 // Skips the next line without keeping any of it.
 FileResult SkipLine(TextFile& file);

@@ -107,6 +107,59 @@ TEST(ReadLine, ReadsLinesThatCrossTheReadWindow) {
   EXPECT_EQ(Close(file), FileResult::Ok);
 }
 
+// The count that reading every line with ReadLineView gives.
+LineCount CountByReading(const std::string& path, std::string_view pattern, std::size_t capacity) {
+  TextFile file;
+  EXPECT_EQ(OpenForReading(file, path), FileResult::Ok);
+  LineCount count;
+  while (!AtEnd(file)) {
+    std::string_view line;
+    EXPECT_EQ(ReadLineView(file, capacity, line), FileResult::Ok);
+    ++count.Lines;
+    if (line.find(pattern) != std::string_view::npos) ++count.Holding;
+  }
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  return count;
+}
+
+TEST(CountLines, CountsAsReadingLineByLineWould) {
+  // Random files of line ends, line feeds, Ctrl-Z, the pattern and its
+  // pieces, with lines short and long, across several read windows.
+  const std::string pattern = "Meal-Master (tm)";
+  const std::string pieces[] = {"\r\n", "\r", "\n", "x", "  ", pattern, "Meal-", "aster (tm)",
+                                std::string(60, 'w'), std::string(3000, 'v'), "\r\n\n"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 8;
+  };
+  TempDir dir;
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    const std::size_t target = round < 10 ? next() % 400 : 150000 + next() % 300000;
+    const bool lf_only = round % 4 == 3;
+    while (bytes.size() < target) {
+      std::string piece = pieces[next() % std::size(pieces)];
+      if (lf_only && piece.find('\r') != std::string::npos) piece = "\n";
+      bytes += piece;
+    }
+    if (round % 7 == 5) bytes.insert(bytes.size() / 2, "\x1A");
+    SCOPED_TRACE("round " + std::to_string(round));
+    WriteFileBytes(dir.File("in"), bytes);
+    for (const std::size_t capacity : {std::size_t{100}, std::size_t{20}}) {
+      const LineCount expected = CountByReading(dir.File("in"), pattern, capacity);
+      TextFile file;
+      ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+      LineCount counted;
+      ASSERT_EQ(CountLines(file, pattern, capacity, counted), FileResult::Ok);
+      EXPECT_TRUE(AtEnd(file));
+      EXPECT_EQ(counted.Lines, expected.Lines);
+      EXPECT_EQ(counted.Holding, expected.Holding);
+      EXPECT_EQ(Close(file), FileResult::Ok);
+    }
+  }
+}
+
 TEST(Rewind, StartsAgainAtTheFirstLine) {
   TempDir dir;
   for (const std::string bytes : {"a\r\nb\r\n", "a\nb\n", "a\r\nb\r\n\x1A" "c\r\n"}) {
