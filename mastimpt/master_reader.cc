@@ -130,18 +130,12 @@ void LookUpUnitCode(ShortText<6>& unit) {
 bool IsHeaderLine(std::string_view line) { return recipelib::ContainsText(line, HeaderText); }
 
 std::int64_t CountMasterRecipes() {
-  std::int64_t line_count = 0;
-  std::int64_t recipe_count = 0;
   recipelib::RewindChecked(SourceFile);
-  while (!recipelib::platform::AtEnd(SourceFile)) {
-    ++line_count;
-    if (IsHeaderLine(recipelib::ReadLineViewChecked(SourceFile, MasterLine::Capacity))) {
-      ++recipe_count;
-    }
-  }
+  const recipelib::platform::LineCount count =
+      recipelib::CountLinesChecked(SourceFile, HeaderText, MasterLine::Capacity);
   StartAgain();
-  RecipeStartLines = {.RecipeCount = recipe_count, .FileLineCount = line_count};
-  return recipe_count;
+  RecipeStartLines = {.RecipeCount = count.Holding, .FileLineCount = count.Lines};
+  return count.Holding;
 }
 
 std::int64_t ReadMasterRecipe(std::int64_t k) {

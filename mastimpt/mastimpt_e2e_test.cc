@@ -425,7 +425,9 @@ TEST(Mastimpt, FailedReadOrWriteEndsWithTheFileAndReason) {
     const char* report;
   };
   const Case cases[] = {
-      {recipelib::platform::FileOperation::Read, 40, "Error reading EXPORT.MMF: Input/output error\n"},
+      // The count reads the whole file at once; the conversion line by line.
+      {recipelib::platform::FileOperation::Read, 1, "Error reading EXPORT.MMF: Input/output error\n"},
+      {recipelib::platform::FileOperation::Read, 12, "Error reading EXPORT.MMF: Input/output error\n"},
       {recipelib::platform::FileOperation::Write, 3, "Error writing RECIPE.TXT: Input/output error\n"},
   };
   for (const Case& c : cases) {

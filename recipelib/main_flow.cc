@@ -271,6 +271,14 @@ std::string_view ReadLineViewChecked(platform::TextFile& file, std::size_t capac
   return line;
 }
 
+platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view pattern,
+                                      std::size_t capacity) {
+  platform::LineCount count;
+  const platform::FileResult result = platform::CountLines(file, pattern, capacity, count);
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+  return count;
+}
+
 void WriteLineChecked(platform::TextFile& file, std::string_view text) {
   const platform::FileResult result = platform::WriteLine(file, text);
   if (result != platform::FileResult::Ok) FileFailureStop(file, result);

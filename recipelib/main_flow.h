@@ -97,6 +97,10 @@ void ReadLineChecked(platform::TextFile& file, ShortText<N>& line) {
 // The next line without copying it, valid until the next read (see
 // platform::ReadLineView).
 std::string_view ReadLineViewChecked(platform::TextFile& file, std::size_t capacity);
+// The lines from where `file` stands to its end, and those holding
+// `pattern` in their first `capacity` characters (see platform::CountLines).
+platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view pattern,
+                                      std::size_t capacity);
 void WriteLineChecked(platform::TextFile& file, std::string_view text);
 [[noreturn]] void FileFailureStop(const platform::TextFile& file, platform::FileResult result);
 
