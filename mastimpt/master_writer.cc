@@ -157,15 +157,21 @@ std::size_t BuildIngredientLines(std::int64_t last) {
 
 void RebuildIngredientLine(WindowLine& line) {
   const WindowLine column = line;
-  ShortText<NameWidth> unit = recipelib::SubText(column, UnitStart, UnitWidth);
-  recipelib::DeleteText(unit, recipelib::FindText(unit, " "), 1);
+  const std::string_view text = column.View();
+  // The unit: characters 9 and 10 without their first blank.
+  ShortText<NameWidth> unit = recipelib::SubText(text, UnitStart, UnitWidth);
+  if (unit.Length() == UnitWidth && unit.At(2) == ' ' && unit.At(1) != ' ') {
+    unit.Truncate(1);
+  } else if (!unit.Empty() && unit.At(1) == ' ') {
+    recipelib::DeleteText(unit, 1, 1);
+  }
   LookUpUnitCode(unit);
   recipelib::PadText(unit, Blanks, NameWidth);
-  line.Assign(recipelib::SubText(column, 1, AmountWidth));
+  line.Assign(text.substr(0, AmountWidth));
   line.Append(FieldGap);
   line.Append(unit.View());
   line.Append(FieldGap);
-  line.Append(recipelib::SubText(column, TextStart, TextWidth));
+  line.Append(recipelib::SubText(text, TextStart, TextWidth));
 }
 
 void ClearUniformLine(MasterLine& line) {

@@ -17,7 +17,7 @@ constexpr char ControlZByte = 26;
 // Size of the window through which a file is read.
 constexpr std::size_t ReadChunk = 128 * 1024;
 // Finished records are handed to the system once this much is pending.
-constexpr std::size_t WriteChunk = 64 * 1024;
+constexpr std::size_t WriteChunk = 512 * 1024;
 // A single record larger than this is written out before it is finished,
 // so that memory stays bounded whatever the record.
 constexpr std::size_t UnfinishedLimit = 4 * 1024 * 1024;
