@@ -172,14 +172,10 @@ void InitChefConverter() {
 int CountChefRecipes() {
   using recipelib::SourceFile;
   recipelib::RewindChecked(SourceFile);
-  ChefLine line;
-  int count = 0;
-  while (!recipelib::platform::AtEnd(SourceFile)) {
-    recipelib::ReadLineChecked(SourceFile, line);
-    if (ContainsText(line, RecipeMarkerText)) ++count;
-  }
+  const recipelib::platform::LineCount count =
+      recipelib::CountLinesChecked(SourceFile, RecipeMarkerText, ChefLine::Capacity);
   recipelib::RewindChecked(SourceFile);
-  return count;
+  return static_cast<int>(count.Holding);
 }
 
 void ReadChefBlock() {

@@ -315,7 +315,8 @@ TEST(Chefimpt, ReportsAFailedFileOperationInOneLine) {
   const int soup_lines = static_cast<int>(SoupRecipe().size());
   const Case cases[] = {
       {"a read while counting", FileOperation::Read, 1, "Error reading EXPORT.TXT: " + reason, ""},
-      {"a read in the second recipe", FileOperation::Read, 3 * soup_lines + 3,
+      // The count reads the whole export at once, the conversion line by line.
+      {"a read in the second recipe", FileOperation::Read, 1 + soup_lines + 3,
        "Error reading EXPORT.TXT: " + reason, SoupRecord()},
       {"the rewind before converting", FileOperation::Open, 5,
        "Error opening EXPORT.TXT: " + reason, ""},
