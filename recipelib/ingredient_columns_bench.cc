@@ -37,16 +37,24 @@ constexpr std::array<std::string_view, 20> RecipeLines = {
     "1234567 sprinkles",
 };
 
-void BM_NormaliseIngredients(benchmark::State& state) {
+using Recipe = std::array<WindowLine, RecipeLines.size()>;
+
+// Sets the tables up and gives the recipe's lines widened to 79 characters.
+Recipe PreparedLines() {
   recipelib::NotePadEnabled = false;
   recipelib::ShoppingListEnabled = false;
   recipelib::InitMeasurementTable();
   recipelib::InitTextWindows();
-  std::array<WindowLine, RecipeLines.size()> lines;
+  Recipe lines;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     lines[i] = RecipeLines[i];
     recipelib::PadText(lines[i], recipelib::BlankLine.View(), 79);
   }
+  return lines;
+}
+
+void BM_NormaliseIngredients(benchmark::State& state) {
+  const Recipe lines = PreparedLines();
   for (auto _ : state) {
     recipelib::ClearWindow(recipelib::IngredientsWindow);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -63,16 +71,8 @@ BENCHMARK(BM_NormaliseIngredients);
 // The same recipe the way the writers hand it over: the list of lines,
 // normalised in place.
 void BM_NormaliseIngredientLines(benchmark::State& state) {
-  recipelib::NotePadEnabled = false;
-  recipelib::ShoppingListEnabled = false;
-  recipelib::InitMeasurementTable();
-  recipelib::InitTextWindows();
-  std::array<WindowLine, RecipeLines.size()> lines;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    lines[i] = RecipeLines[i];
-    recipelib::PadText(lines[i], recipelib::BlankLine.View(), 79);
-  }
-  std::array<WindowLine, RecipeLines.size()> work;
+  const Recipe lines = PreparedLines();
+  Recipe work;
   for (auto _ : state) {
     work = lines;
     recipelib::NormaliseIngredientLines(work);
