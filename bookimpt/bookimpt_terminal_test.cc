@@ -22,13 +22,16 @@ using recipelib::testing::WriteFileBytes;
 
 const std::string Program = BOOKIMPT_PATH;
 const std::string Prompt = "recipes?  [Y/N]  ";
+// Enough recipes that the conversion, with its pause after each, is still
+// running when the break key comes.
+const char* const Titles[] = {"Toast", "Soup", "Tea", "Stew", "Rice", "Pie", "Jam", "Bread"};
 
 class BookimptTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string list;
     std::string recipes;
-    for (const char* title : {"Toast", "Soup", "Tea"}) {
+    for (const char* title : Titles) {
       list += std::string(title) + "\r\n";
       recipes += std::string(title) + "\r\n\r\nsome ingredient\r\n\r\nsome step\r\n";
     }
@@ -72,15 +75,19 @@ TEST_F(BookimptTerminal, BreakKeyWhileConvertingKeepsOnlyWholeRecords) {
   EXPECT_EQ(WaitForTerminalExit(run), 255);
   EXPECT_NE(run.Screen.find("^C\r\n"), std::string::npos);
   EXPECT_TRUE(TerminalIsCooked(run));
-  // The break came while the second record was being written: the file
-  // holds the first record whole, or the first two.
-  const std::string record_start = "\r\n<S>------------------------- Mealwright -------------------------\r\n";
-  auto record = [&](const std::string& title) {
-    return record_start + title + "\r\n\r\n1\r\n\r\n<I>\r\nsome ingredient\r\n<P>\r\nsome step\r\n";
-  };
+  // The break came after the second title was shown: the file holds the
+  // records finished before it, each one whole.
+  const std::string record_start =
+      "\r\n<S>------------------------- Mealwright -------------------------\r\n";
   const std::string written = ReadFileBytes(dir.File("RECIPE.TXT"));
-  EXPECT_TRUE(written == record("Toast") || written == record("Toast") + record("Soup"))
-      << recipelib::testing::Escaped(written);
+  std::string finished;
+  bool matched = false;
+  for (const char* title : Titles) {
+    finished += record_start + title + "\r\n\r\n1\r\n\r\n<I>\r\nsome ingredient\r\n<P>\r\nsome step\r\n";
+    matched = matched || written == finished;
+  }
+  EXPECT_TRUE(matched) << recipelib::testing::Escaped(written);
+  EXPECT_NE(written, finished);  // the break came before the end
 }
 
 }  // namespace
