@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
@@ -127,7 +128,19 @@ void LookUpUnitCode(ShortText<6>& unit) {
   }
 }
 
-bool IsHeaderLine(std::string_view line) { return recipelib::ContainsText(line, HeaderText); }
+bool IsHeaderLine(std::string_view line) {
+  // Only a capital "M" early enough in the line for the whole header text to
+  // follow it can start the header text: those few places are compared.
+  if (line.size() < HeaderText.size()) return false;
+  const char* at = line.data();
+  const char* const last_start = line.data() + (line.size() - HeaderText.size());
+  while ((at = static_cast<const char*>(
+              std::memchr(at, HeaderText.front(), static_cast<std::size_t>(last_start + 1 - at))))) {
+    if (std::memcmp(at, HeaderText.data(), HeaderText.size()) == 0) return true;
+    ++at;
+  }
+  return false;
+}
 
 std::int64_t CountMasterRecipes() {
   recipelib::RewindChecked(SourceFile);

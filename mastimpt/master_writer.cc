@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -46,9 +47,60 @@ using CategoryField = ShortText<16>;
 // The ingredient columns of the recipe in hand, two per block line; grows
 // with the longest ingredient block and never shrinks.
 std::vector<WindowLine> ingredient_lines;
-// The non-empty lines of one group of ingredient lines: at most the 50
-// lines of the Ingredients window.
-std::array<WindowLine, 50> used_lines;
+// The most lines laid out as one group: the 50 lines of the Ingredients
+// window.
+constexpr std::size_t MaxGroupSize = 50;
+
+// What a recipe line from 5 on may hold, found in one look at the line so
+// that the searches for a rule of dashes, a degree sign and a tilde are made
+// only on the lines that hold the character they look for.
+enum LineMark : unsigned char { HoldsDash = 1, HoldsDegreeSign = 2, HoldsTilde = 4 };
+// The marks of MasterLines 5 to n (entry 0 for line 5); grows with the
+// longest recipe and never shrinks.
+std::vector<unsigned char> line_marks;
+
+constexpr std::uint64_t EveryByte(char c) {
+  return 0x0101010101010101 * static_cast<unsigned char>(c);
+}
+
+// The high bit of each byte of `word` that is zero (and perhaps of a byte
+// above one that is); no high bit at all when none is.
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
+  return (word - 0x0101010101010101) & ~word & 0x8080808080808080;
+}
+
+unsigned char MarksOf(const MasterLine& line) {
+  const char* chars = line.View().data();
+  const std::size_t length = line.Length();
+  std::uint64_t dash = 0;
+  std::uint64_t degree = 0;
+  std::uint64_t tilde = 0;
+  const auto look_at = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, chars + at, 8);
+    dash |= ZeroBytes(word ^ EveryByte('-'));
+    degree |= ZeroBytes(word ^ EveryByte(DegreeSign));
+    tilde |= ZeroBytes(word ^ EveryByte(Tilde));
+  };
+  if (length >= 8) {
+    // Eight characters at a time, the last eight overlapping the ones before.
+    for (std::size_t at = 0; at + 8 < length; at += 8) look_at(at);
+    look_at(length - 8);
+  } else {
+    for (std::size_t at = 0; at < length; ++at) {
+      dash |= chars[at] == '-';
+      degree |= chars[at] == DegreeSign;
+      tilde |= chars[at] == Tilde;
+    }
+  }
+  return static_cast<unsigned char>((dash != 0 ? HoldsDash : 0) |
+                                    (degree != 0 ? HoldsDegreeSign : 0) |
+                                    (tilde != 0 ? HoldsTilde : 0));
+}
+
+bool HasMark(std::int64_t number, LineMark mark) {
+  return (line_marks[static_cast<std::size_t>(number - FirstBlockLine)] & mark) != 0;
+}
 
 constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr char ToLower(char c) { return IsCapital(c) ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -102,7 +154,7 @@ std::int64_t PreparationStart(std::int64_t n) {
   }
   const std::int64_t last_looked_at = std::min(start, n);
   for (std::int64_t number = last_looked_at; number >= FirstBlockLine; --number) {
-    if (recipelib::ContainsText(MasterLines.At(number), std::string_view(&DegreeSign, 1))) {
+    if (HasMark(number, HoldsDegreeSign)) {
       return number;
     }
   }
@@ -136,18 +188,28 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   // a group are handed to the normaliser, and the empty ones become blank
   // lines. Most blocks have one column, so this halves the work.
   const std::size_t group_size =
-      std::min<std::size_t>(recipelib::IngredientsWindow.LineCount, used_lines.size());
+      std::min<std::size_t>(recipelib::IngredientsWindow.LineCount, MaxGroupSize);
+  std::array<bool, MaxGroupSize> empty{};
   for (std::size_t first = 0; first < count; first += group_size) {
     const std::size_t end = std::min(count, first + group_size);
-    std::size_t used = 0;
+    // The non-empty lines of the group move up to its front, in order ...
+    std::size_t used = first;
     for (std::size_t i = first; i < end; ++i) {
-      if (!ingredient_lines[i].Empty()) used_lines[used++] = ingredient_lines[i];
+      empty[i - first] = ingredient_lines[i].Empty();
+      if (empty[i - first]) continue;
+      if (used != i) ingredient_lines[used] = ingredient_lines[i];
+      ++used;
     }
-    recipelib::NormaliseIngredientLines(std::span<WindowLine>(used_lines.data(), used));
-    used = 0;
-    for (std::size_t i = first; i < end; ++i) {
-      WindowLine& line = ingredient_lines[i];
-      line = line.Empty() ? recipelib::BlankLine : used_lines[used++];
+    recipelib::NormaliseIngredientLines(
+        std::span<WindowLine>(ingredient_lines.data() + first, used - first));
+    // ... and go back to their places from the last one down, which never
+    // overwrites a line still to be moved.
+    for (std::size_t i = end; i-- > first;) {
+      if (empty[i - first]) {
+        ingredient_lines[i] = recipelib::BlankLine;
+      } else if (--used != i) {
+        ingredient_lines[i] = ingredient_lines[used];
+      }
     }
   }
   return count;
@@ -156,10 +218,10 @@ std::size_t BuildIngredientLines(std::int64_t last) {
 }  // namespace
 
 void RebuildIngredientLine(WindowLine& line) {
-  const WindowLine column = line;
-  const std::string_view text = column.View();
+  char* const chars = line.Data();
+  const std::size_t length = line.Length();
   // The unit: characters 9 and 10 without their first blank.
-  ShortText<NameWidth> unit = recipelib::SubText(text, UnitStart, UnitWidth);
+  ShortText<NameWidth> unit = recipelib::SubText(line.View(), UnitStart, UnitWidth);
   if (unit.Length() == UnitWidth && unit.At(2) == ' ' && unit.At(1) != ' ') {
     unit.Truncate(1);
   } else if (!unit.Empty() && unit.At(1) == ' ') {
@@ -167,11 +229,20 @@ void RebuildIngredientLine(WindowLine& line) {
   }
   LookUpUnitCode(unit);
   recipelib::PadText(unit, Blanks, NameWidth);
-  line.Assign(text.substr(0, AmountWidth));
-  line.Append(FieldGap);
-  line.Append(unit.View());
-  line.Append(FieldGap);
-  line.Append(recipelib::SubText(text, TextStart, TextWidth));
+  // The line is rebuilt where it stands: the text from character 12 moves
+  // right to make room for the unit and the gaps after the amount, which
+  // stays in its place.
+  const std::size_t amount = std::min(length, AmountWidth);
+  const std::size_t text_from = TextStart - 1;
+  const std::size_t text_to = amount + FieldGap.size() + NameWidth + FieldGap.size();
+  const std::size_t text_length =
+      std::min(length > text_from ? length - text_from : 0, WindowLine::Capacity - text_to);
+  std::memmove(chars + text_to, chars + text_from, text_length);
+  char* at = chars + amount;
+  at = std::copy(FieldGap.begin(), FieldGap.end(), at);
+  at = std::copy_n(unit.View().data(), NameWidth, at);
+  std::copy(FieldGap.begin(), FieldGap.end(), at);
+  line.SetLength(text_to + text_length);
 }
 
 void ClearUniformLine(MasterLine& line) {
@@ -220,9 +291,17 @@ void WriteMasterRecipe(std::int64_t n) {
   for (std::int64_t number = 1; number <= n; ++number) {
     recipelib::TrimTrailingSpaces(MasterLines.At(number));
   }
+  if (n >= FirstBlockLine && line_marks.size() < static_cast<std::size_t>(n)) {
+    line_marks.resize(std::max(static_cast<std::size_t>(n), 2 * line_marks.size()));
+  }
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
     MasterLine& line = MasterLines.At(number);
-    if (recipelib::ContainsText(line, DashRule)) RemoveAllDashes(line);
+    const unsigned char marks = MarksOf(line);
+    line_marks[static_cast<std::size_t>(number - FirstBlockLine)] = marks;
+    // Taking the dashes out leaves the degree signs and tildes as they are.
+    if ((marks & HoldsDash) != 0 && recipelib::ContainsText(line, DashRule)) {
+      RemoveAllDashes(line);
+    }
   }
   RemoveLabel(MasterLines.At(TitleLine));
   RemoveLabel(MasterLines.At(CategoriesLine));
@@ -238,7 +317,7 @@ void WriteMasterRecipe(std::int64_t n) {
     MasterLine& line = MasterLines.At(number);
     recipelib::TrimLeadingSpaces(line);
     if (!line.Empty()) ClearUniformLine(line);
-    TurnTildesIntoDegreeSigns(line);
+    if (HasMark(number, HoldsTilde)) TurnTildesIntoDegreeSigns(line);
   }
 
   recipelib::WriteRecordLine(recipelib::RecordStartLine);

@@ -45,6 +45,14 @@ void FilterLine(ShortText<100>& line) {
   char* chars = line.Data();
   const std::size_t length = line.Length();
   std::size_t kept = PlainPrefix(chars, length);
+  // Fewer than eight characters left after plain words: they are looked at
+  // as the line's last eight (some of them looked at already) rather than
+  // one by one.
+  if (kept < length && length - kept < 8 && length >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, chars + length - 8, 8);
+    if (!HasUnusualByte(word)) return;
+  }
   for (std::size_t i = kept; i < length; ++i) {
     if (IsKeptCharacter(static_cast<unsigned char>(chars[i]))) chars[kept++] = chars[i];
   }
