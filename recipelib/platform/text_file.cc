@@ -315,12 +315,28 @@ const char* FindLast(const char* begin, const char* end, char c) {
   return nullptr;
 }
 
+// The number of bytes `c` in [begin, end). Counted in blocks of 240 bytes,
+// whose count fits in one byte: the compiler counts a block many bytes at
+// a time in byte-wide counters, where a count of the whole range would
+// widen every byte's count to a 64-bit one.
+std::int64_t CountByte(const char* begin, const char* end, char c) {
+  constexpr std::size_t Block = 240;
+  std::int64_t total = 0;
+  while (static_cast<std::size_t>(end - begin) >= Block) {
+    unsigned char count = 0;
+    for (std::size_t k = 0; k < Block; ++k) count = static_cast<unsigned char>(count + (begin[k] == c));
+    total += count;
+    begin += Block;
+  }
+  return total + std::count(begin, end, c);
+}
+
 // Counts the lines that end in [begin, last], `last` being a line end, and
 // those whose first `capacity` characters hold `pattern`. `begin` is the
 // start of a line.
 void CountWholeLines(const char* begin, const char* last, char terminator, bool skip_line_feed,
                      std::string_view pattern, std::size_t capacity, LineCount& count) {
-  count.Lines += std::count(begin, last + 1, terminator);
+  count.Lines += CountByte(begin, last + 1, terminator);
   const char* from = begin;
   while (from < last) {
     const std::size_t hit =

@@ -160,6 +160,29 @@ TEST(CountLines, CountsAsReadingLineByLineWould) {
   }
 }
 
+TEST(CountLines, CountsFilesOfNothingButLineEnds) {
+  // Every byte a line end: the count of a block of bytes must not run over.
+  struct Case { std::string piece; int repeats; std::int64_t lines; };
+  const Case cases[] = {
+      {"\r", 1000, 1000}, {"\r\n", 700, 700}, {"\n", 1000, 1000}, {"\r", 240, 240},
+      {"\r", 255, 255},   {"\r", 256, 256},    {"\r", 481, 481},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    std::string bytes;
+    for (int k = 0; k < c.repeats; ++k) bytes += c.piece;
+    SCOPED_TRACE(Escaped(c.piece) + " x " + std::to_string(c.repeats));
+    WriteFileBytes(dir.File("in"), bytes);
+    TextFile file;
+    ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+    LineCount counted;
+    ASSERT_EQ(CountLines(file, "x", 100, counted), FileResult::Ok);
+    EXPECT_EQ(counted.Lines, c.lines);
+    EXPECT_EQ(counted.Holding, 0);
+    EXPECT_EQ(Close(file), FileResult::Ok);
+  }
+}
+
 TEST(Rewind, StartsAgainAtTheFirstLine) {
   TempDir dir;
   for (const std::string bytes : {"a\r\nb\r\n", "a\nb\n", "a\r\nb\r\n\x1A" "c\r\n"}) {
