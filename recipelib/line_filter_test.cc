@@ -53,14 +53,16 @@ TEST(FilterLine, JudgesEveryByteWhereverItStands) {
   for (int value = 0; value < 256; ++value) {
     const char c = static_cast<char>(value);
     const bool kept = value == 10 || value == 13 || (value >= 32 && value <= 126) || value == 248;
-    for (std::size_t at = 0; at < 24; ++at) {
-      std::string text(24, 'k');
-      text[at] = c;
-      std::string expected = text;
-      if (!kept) expected.erase(at, 1);
-      ShortText<100> line = std::string_view(text);
-      FilterLine(line);
-      ASSERT_EQ(line, expected) << "byte " << value << " at " << at;
+    for (const std::size_t length : {std::size_t{5}, std::size_t{8}, std::size_t{13}, std::size_t{24}}) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text(length, 'k');
+        text[at] = c;
+        std::string expected = text;
+        if (!kept) expected.erase(at, 1);
+        ShortText<100> line = std::string_view(text);
+        FilterLine(line);
+        ASSERT_EQ(line, expected) << "byte " << value << " at " << at << " of " << length;
+      }
     }
   }
 }
