@@ -60,7 +60,7 @@ enum LineMark : unsigned char { HoldsDash = 1, HoldsDegreeSign = 2, HoldsTilde =
 std::vector<unsigned char> line_marks;
 
 constexpr std::uint64_t EveryByte(char c) {
-  return 0x0101010101010101 * static_cast<unsigned char>(c);
+  return std::uint64_t{0x0101010101010101} * static_cast<unsigned char>(c);
 }
 
 // The high bit of each byte of `word` that is zero (and perhaps of a byte
