@@ -26,10 +26,13 @@ constexpr std::size_t UnfinishedLimit = 4 * 1024 * 1024;
 // one fails, 0 for none.
 std::array<int, 4> planned_failures{};
 
-bool PlannedFailure(FileOperation operation) {
+// True when this call of `operation` is the one planned to fail; the file
+// then carries the input/output error as its reason.
+bool PlannedFailure(TextFile& file, FileOperation operation) {
   int& left = planned_failures[static_cast<int>(operation)];
-  if (left == 0) return false;
-  return --left == 0;
+  if (left == 0 || --left != 0) return false;
+  file.ErrorNumber = EIO;
+  return true;
 }
 
 // The output files now open, for the break key's way out.
@@ -164,10 +167,7 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
   file.Name.assign(name);
   file.ErrorNumber = 0;
   file.Writing = false;
-  if (PlannedFailure(FileOperation::Open)) {
-    file.ErrorNumber = EIO;
-    return FileResult::OpenFailed;
-  }
+  if (PlannedFailure(file, FileOperation::Open)) return FileResult::OpenFailed;
   errno = 0;
   file.Handle = std::fopen(file.Name.c_str(), "rb");
   if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
@@ -182,10 +182,7 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
 }
 
 FileResult Rewind(TextFile& file) {
-  if (PlannedFailure(FileOperation::Open)) {
-    file.ErrorNumber = EIO;
-    return FileResult::OpenFailed;
-  }
+  if (PlannedFailure(file, FileOperation::Open)) return FileResult::OpenFailed;
   if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
   if (file.BufferFromStart) {
     // The whole window still holds the file from its start: no system call.
@@ -212,10 +209,7 @@ FileResult CreateForWriting(TextFile& file, std::string_view name) {
   file.Name.assign(name);
   file.ErrorNumber = 0;
   file.Writing = true;
-  if (PlannedFailure(FileOperation::Open)) {
-    file.ErrorNumber = EIO;
-    return FileResult::OpenFailed;
-  }
+  if (PlannedFailure(file, FileOperation::Open)) return FileResult::OpenFailed;
   errno = 0;
   file.Handle = std::fopen(file.Name.c_str(), "wb");
   if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
@@ -257,13 +251,9 @@ FileResult CopyLine(TextFile& file, char terminator, char* out, std::size_t capa
   }
 }
 
-// What every read does first: a planned failure, a failure met while
-// looking ahead, the line feed after the last line's carriage return.
+// What every read does first: a failure met while looking ahead, and the
+// line feed after the last line's carriage return.
 FileResult StartRead(TextFile& file) {
-  if (PlannedFailure(FileOperation::Read)) {
-    file.ErrorNumber = EIO;
-    return FileResult::ReadFailed;
-  }
   if (file.ReadError || !SettleLineFeed(file)) return Fail(file, FileResult::ReadFailed);
   return FileResult::Ok;
 }
@@ -274,6 +264,7 @@ char Terminator(const TextFile& file) { return file.LineFeedEnds ? LineFeed : Ca
 
 FileResult ReadLine(TextFile& file, char* out, std::size_t capacity, std::size_t& length) {
   length = 0;
+  if (PlannedFailure(file, FileOperation::Read)) return FileResult::ReadFailed;
   const FileResult started = StartRead(file);
   if (started != FileResult::Ok || file.ControlZ) return started;
   return CopyLine(file, Terminator(file), out, capacity, length);
@@ -284,8 +275,8 @@ namespace {
 // ReadLineView after its planned-failure check.
 FileResult ViewNextLine(TextFile& file, std::size_t capacity, std::string_view& line) {
   line = {};
-  if (file.ReadError || !SettleLineFeed(file)) return Fail(file, FileResult::ReadFailed);
-  if (file.ControlZ) return FileResult::Ok;
+  const FileResult started = StartRead(file);
+  if (started != FileResult::Ok || file.ControlZ) return started;
   if (!EnsureByte(file)) return Fail(file, FileResult::ReadFailed);
   const char terminator = Terminator(file);
   // Most lines lie whole in the window: they are shown where they stand.
@@ -359,20 +350,14 @@ void CountWholeLines(const char* begin, const char* last, char terminator, bool 
 
 FileResult ReadLineView(TextFile& file, std::size_t capacity, std::string_view& line) {
   line = {};
-  if (PlannedFailure(FileOperation::Read)) {
-    file.ErrorNumber = EIO;
-    return FileResult::ReadFailed;
-  }
+  if (PlannedFailure(file, FileOperation::Read)) return FileResult::ReadFailed;
   return ViewNextLine(file, capacity, line);
 }
 
 FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capacity,
                       LineCount& count) {
   count = {};
-  if (PlannedFailure(FileOperation::Read)) {
-    file.ErrorNumber = EIO;
-    return FileResult::ReadFailed;
-  }
+  if (PlannedFailure(file, FileOperation::Read)) return FileResult::ReadFailed;
   const char terminator = Terminator(file);
   const bool skip_line_feed = terminator == CarriageReturn;
   while (!AtEnd(file)) {
@@ -417,10 +402,7 @@ bool AtEnd(TextFile& file) {
 }
 
 FileResult WriteLine(TextFile& file, std::string_view text) {
-  if (PlannedFailure(FileOperation::Write)) {
-    file.ErrorNumber = EIO;
-    return FileResult::WriteFailed;
-  }
+  if (PlannedFailure(file, FileOperation::Write)) return FileResult::WriteFailed;
   if (file.Handle == nullptr) return Fail(file, FileResult::WriteFailed);
   file.Pending.insert(file.Pending.end(), text.begin(), text.end());
   file.Pending.push_back(CarriageReturn);
@@ -443,7 +425,7 @@ FileResult Close(TextFile& file) {
     errno = 0;
     if (!WriteOut(file, file.Pending.size())) result = FileResult::WriteFailed;
   }
-  const bool planned = PlannedFailure(FileOperation::Close);
+  const bool planned = PlannedFailure(file, FileOperation::Close);
   errno = 0;
   const int closed = std::fclose(file.Handle);
   file.Handle = nullptr;
