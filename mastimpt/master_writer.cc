@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recipelib/byte_words.h"
 #include "recipelib/ingredient_columns.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/recipe_format.h"
@@ -59,16 +60,6 @@ enum LineMark : unsigned char { HoldsDash = 1, HoldsDegreeSign = 2, HoldsTilde =
 // longest recipe and never shrinks.
 std::vector<unsigned char> line_marks;
 
-constexpr std::uint64_t EveryByte(char c) {
-  return std::uint64_t{0x0101010101010101} * static_cast<unsigned char>(c);
-}
-
-// The high bit of each byte of `word` that is zero (and perhaps of a byte
-// above one that is); no high bit at all when none is.
-constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
-  return (word - 0x0101010101010101) & ~word & 0x8080808080808080;
-}
-
 unsigned char MarksOf(const MasterLine& line) {
   const char* chars = line.View().data();
   const std::size_t length = line.Length();
@@ -76,11 +67,10 @@ unsigned char MarksOf(const MasterLine& line) {
   std::uint64_t degree = 0;
   std::uint64_t tilde = 0;
   const auto look_at = [&](std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, chars + at, 8);
-    dash |= ZeroBytes(word ^ EveryByte('-'));
-    degree |= ZeroBytes(word ^ EveryByte(DegreeSign));
-    tilde |= ZeroBytes(word ^ EveryByte(Tilde));
+    const std::uint64_t word = recipelib::LoadWord(chars + at);
+    dash |= recipelib::BytesEqual(word, '-');
+    degree |= recipelib::BytesEqual(word, DegreeSign);
+    tilde |= recipelib::BytesEqual(word, Tilde);
   };
   if (length >= 8) {
     // Eight characters at a time, the last eight overlapping the ones before.

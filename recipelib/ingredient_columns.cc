@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "recipelib/byte_words.h"
+
 namespace recipelib {
 namespace {
 
@@ -144,9 +146,7 @@ void NormaliseLines(std::span<WindowLine> lines) {
   // pass. Every line holds its 79 characters now.
   std::uint64_t non_blank = 0;
   for (const WindowLine& line : lines) {
-    std::uint64_t eight;
-    std::memcpy(&eight, line.View().data() + FirstUnitColumn - 1, SqueezedUnitColumns);
-    non_blank |= NonBlankBytes(eight);
+    non_blank |= NonBlankBytes(LoadWord(line.View().data() + FirstUnitColumn - 1));
   }
   std::array<unsigned char, SqueezedUnitColumns> column_used;
   std::memcpy(column_used.data(), &non_blank, SqueezedUnitColumns);

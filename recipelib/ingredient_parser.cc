@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "recipelib/byte_words.h"
 #include "recipelib/measurement_table.h"
 #include "recipelib/text_windows.h"
 
@@ -179,15 +180,7 @@ ShortText<8> UnitOfWord(std::string_view word) {
   return {};
 }
 
-constexpr std::uint64_t EightBlanks = 0x2020202020202020;
-
-// One byte of `eight` for each of its eight characters, with the high bit
-// set where the character is a blank and clear elsewhere.
-constexpr std::uint64_t BlankBytes(std::uint64_t eight) {
-  constexpr std::uint64_t Lows = 0x7F7F7F7F7F7F7F7F;
-  const std::uint64_t x = eight ^ EightBlanks;  // 0 where a blank stands
-  return ~(((x & Lows) + Lows) | x) & ~Lows;
-}
+constexpr std::uint64_t EightBlanks = EveryByte(' ');
 
 // Copies `text` into `kept` with every run of blanks made one blank and the
 // leading and trailing blanks left out; returns the number of characters
@@ -197,18 +190,14 @@ std::size_t CollapseBlanks(std::string_view text, char* kept) {
   const char* chars = text.data();
   std::size_t end = text.size();
   while (end >= 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, chars + end - 8, 8);
-    if (eight != EightBlanks) break;
+    if (LoadWord(chars + end - 8) != EightBlanks) break;
     end -= 8;
   }
   while (end > 0 && chars[end - 1] == ' ') --end;
   // Leading blanks likewise: a line laid out in columns begins with many.
   std::size_t i = 0;
   while (end - i >= 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, chars + i, 8);
-    if (eight != EightBlanks) break;
+    if (LoadWord(chars + i) != EightBlanks) break;
     i += 8;
   }
   while (i < end && chars[i] == ' ') ++i;
@@ -221,9 +210,7 @@ std::size_t CollapseBlanks(std::string_view text, char* kept) {
   bool after_blank = false;
   while (i < end) {
     if (end - i >= 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, chars + i, 8);
-      const std::uint64_t blanks = BlankBytes(eight);
+      const std::uint64_t blanks = BytesEqual(LoadWord(chars + i), ' ');
       if ((blanks & (blanks << 8)) == 0 && !(after_blank && chars[i] == ' ')) {
         std::memcpy(kept + length, chars + i, 8);
         length += 8;

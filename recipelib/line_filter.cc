@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "recipelib/byte_words.h"
 
 namespace recipelib {
 namespace {
@@ -16,12 +17,8 @@ constexpr bool IsKeptCharacter(unsigned char c) {
 // True when one of the eight bytes of `word` lies outside space to "~":
 // below 32, 127, or 128 and above.
 constexpr bool HasUnusualByte(std::uint64_t word) {
-  constexpr std::uint64_t Ones = 0x0101010101010101;
-  constexpr std::uint64_t Highs = 0x8080808080808080;
-  const std::uint64_t below_space = (word - 0x20 * Ones) & ~word & Highs;
-  const std::uint64_t rubout = word ^ (0x7F * Ones);
-  const std::uint64_t is_rubout = (rubout - Ones) & ~rubout & Highs;
-  return ((word & Highs) | below_space | is_rubout) != 0;
+  const std::uint64_t below_space = (word - EveryByte(' ')) & ~word & HighBits;
+  return ((word & HighBits) | below_space | BytesEqual(word, '\x7F')) != 0;
 }
 
 // The number of leading characters of `chars` that are plain printable
@@ -29,9 +26,7 @@ constexpr bool HasUnusualByte(std::uint64_t word) {
 std::size_t PlainPrefix(const char* chars, std::size_t length) {
   std::size_t i = 0;
   for (; i + 8 <= length; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, chars + i, 8);
-    if (HasUnusualByte(word)) break;
+    if (HasUnusualByte(LoadWord(chars + i))) break;
   }
   return i;
 }
@@ -49,9 +44,7 @@ void FilterLine(ShortText<100>& line) {
   // as the line's last eight (some of them looked at already) rather than
   // one by one.
   if (kept < length && length - kept < 8 && length >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, chars + length - 8, 8);
-    if (!HasUnusualByte(word)) return;
+    if (!HasUnusualByte(LoadWord(chars + length - 8))) return;
   }
   for (std::size_t i = kept; i < length; ++i) {
     if (IsKeptCharacter(static_cast<unsigned char>(chars[i]))) chars[kept++] = chars[i];
