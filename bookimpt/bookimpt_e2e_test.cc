@@ -2,9 +2,8 @@
 // answer on its standard input, RECIPE.TXT and the console compared byte for
 // byte.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -179,14 +178,14 @@ TEST_F(BookimptRun, NamesTheFileThatCannotBeOpened) {
 }
 
 TEST_F(BookimptRun, DirectoriesAreOpenFailures) {
-  ASSERT_EQ(::mkdir(dir.File("LIST.ECB").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("LIST.ECB")));
   WriteFileBytes(dir.File("RECIPE.ECB"), "");
   EXPECT_TRUE(SameBytes(Run("Y").Output, Banner() + CriticalError("LIST.ECB")));
 
   TempDir other;
   WriteFileBytes(other.File("LIST.ECB"), "");
   WriteFileBytes(other.File("RECIPE.ECB"), "");
-  ASSERT_EQ(::mkdir(other.File("RECIPE.TXT").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(other.File("RECIPE.TXT")));
   const RunResult run = RunProgram(Program, {}, other.Path(), "Y");
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + CriticalError("RECIPE.TXT")));
@@ -201,8 +200,11 @@ TEST_F(BookimptRun, FindsLowerCaseFileNames) {
 }
 
 TEST_F(BookimptRun, AFullDiskIsReportedWithExitCodeOne) {
+  const std::string full = recipelib::testing::FullDiskFile();
+  if (full.empty()) GTEST_SKIP() << "this system has no file that is always full";
   WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
-  ASSERT_EQ(::symlink("/dev/full", dir.File("RECIPE.TXT").c_str()), 0);
+  std::filesystem::create_symlink(full, dir.File("RECIPE.TXT"));
+  ASSERT_TRUE(std::filesystem::is_symlink(dir.File("RECIPE.TXT")));
   const RunResult run = Run("Y");
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'Y') + "     Toast\n" + Summary() +

@@ -10,6 +10,7 @@
 namespace bookimpt {
 namespace {
 
+using recipelib::testing::PseudoTerminalsAvailable;
 using recipelib::testing::ReadFileBytes;
 using recipelib::testing::StartInTerminal;
 using recipelib::testing::TempDir;
@@ -29,6 +30,9 @@ const char* const Titles[] = {"Toast", "Soup", "Tea", "Stew", "Rice", "Pie", "Ja
 class BookimptTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!PseudoTerminalsAvailable()) {
+      GTEST_SKIP() << "the terminal tests need a pseudo-terminal (POSIX only)";
+    }
     std::string list;
     std::string recipes;
     for (const char* title : Titles) {

@@ -1,9 +1,9 @@
 #include "recipelib/main_flow.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "recipelib/platform/console.h"
@@ -93,7 +93,7 @@ TEST(OpenSource, ShowsTheNameAsGivenWhenItCannotBeOpened) {
 
 TEST(CreateOutput, NamesRecipeTxtWhenItCannotBeCreated) {
   TempDir dir;
-  ASSERT_EQ(::mkdir(dir.File("RECIPE.TXT").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("RECIPE.TXT")));
   const RunResult chef = RunInChild([] { CreateOutput(ChefFlow); }, dir.Path(), "");
   EXPECT_EQ(chef.ExitCode, 0);
   EXPECT_TRUE(SameBytes(chef.Output, "Can find or open file: RECIPE.TXT\n"));

@@ -3,6 +3,7 @@
 #ifndef RECIPELIB_PLATFORM_CP437_H_
 #define RECIPELIB_PLATFORM_CP437_H_
 
+#include <cstdint>
 #include <string_view>
 
 namespace recipelib::platform {
@@ -10,6 +11,9 @@ namespace recipelib::platform {
 // The UTF-8 form of the glyph of code page 437 byte `c`: 0xCD gives "═",
 // 0xF8 "°", 0x01 "☺"; 0x00 shows as a blank.
 std::string_view Cp437Glyph(unsigned char c);
+
+// The Unicode code point of that glyph: 0xCD gives U+2550, 0x00 U+0020.
+std::uint16_t Cp437CodePoint(unsigned char c);
 
 // True for the bytes that a terminal would take as control codes (0x00-0x1F
 // and 0x7F).

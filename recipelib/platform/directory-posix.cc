@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-
 namespace recipelib::platform {
 namespace {
 
@@ -35,6 +34,10 @@ std::string FindFileIgnoringCase(std::string_view name) {
   }
   ::closedir(dir);
   return found.empty() ? exact : found;
+}
+
+std::FILE* OpenFile(const std::string& name, const char* mode) {
+  return std::fopen(name.c_str(), mode);
 }
 
 }  // namespace recipelib::platform

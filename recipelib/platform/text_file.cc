@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "recipelib/platform/directory.h"
 #include "recipelib/platform/file_faults.h"
 
 namespace recipelib::platform {
@@ -169,7 +170,7 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
   file.Writing = false;
   if (PlannedFailure(file, FileOperation::Open)) return FileResult::OpenFailed;
   errno = 0;
-  file.Handle = std::fopen(file.Name.c_str(), "rb");
+  file.Handle = OpenFile(file.Name, "rb");
   if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
   file.Buffer.resize(ReadChunk);
   ResetReading(file);
@@ -211,7 +212,7 @@ FileResult CreateForWriting(TextFile& file, std::string_view name) {
   file.Writing = true;
   if (PlannedFailure(file, FileOperation::Open)) return FileResult::OpenFailed;
   errno = 0;
-  file.Handle = std::fopen(file.Name.c_str(), "wb");
+  file.Handle = OpenFile(file.Name, "wb");
   if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
   // Pending is this file's only buffer.
   std::setvbuf(file.Handle, nullptr, _IONBF, 0);

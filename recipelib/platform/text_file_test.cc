@@ -232,8 +232,10 @@ TEST(CreateForWriting, EmptiesAnExistingFile) {
 }
 
 TEST(Close, ReportsAFullDisk) {
+  const std::string full = testing::FullDiskFile();
+  if (full.empty()) GTEST_SKIP() << "this system has no file that is always full";
   TextFile file;
-  ASSERT_EQ(CreateForWriting(file, "/dev/full"), FileResult::Ok);
+  ASSERT_EQ(CreateForWriting(file, full), FileResult::Ok);
   EXPECT_EQ(WriteLine(file, "a line"), FileResult::Ok);
   EXPECT_EQ(Close(file), FileResult::WriteFailed);
   EXPECT_EQ(FailureReason(file), "No space left on device");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ class TempDir {
   std::string path_;
 };
 
+// The path of a file name as the programs hold it (UTF-8 on Windows), for
+// std::filesystem and the file streams.
+std::filesystem::path FilePath(const std::string& name);
+
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
@@ -53,6 +58,11 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // and the code it ends with (0 when `body` returns).
 RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
                      std::string_view input);
+
+// True where programs can be run on a pseudo-terminal (POSIX systems). On
+// Windows the terminal tests skip themselves and the helpers below do
+// nothing: a Windows console cannot be driven from a test that way.
+bool PseudoTerminalsAvailable();
 
 // A program running on a pseudo-terminal of its own, for the tests of the
 // terminal path (raw keys, no echo, the break key).
@@ -81,6 +91,14 @@ int WaitForTerminalExit(TerminalRun& run);
 
 // True when the terminal is back in its ordinary mode: echo and line input.
 bool TerminalIsCooked(const TerminalRun& run);
+
+// Sets the environment variable `name` to `value` in this process, or
+// removes it when `value` is null.
+void SetEnvironmentValue(const char* name, const char* value);
+
+// A file on which every write fails for want of space (/dev/full), or an
+// empty text on a system that has none (Windows).
+std::string FullDiskFile();
 
 // Succeeds when the two byte strings are equal; otherwise tells the first
 // differing offset and shows both around it with CR, LF and bytes outside
