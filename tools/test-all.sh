@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test twice: once in the everyday debug
-# build, once built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: once in the everyday debug build,
+# once built with AddressSanitizer and UndefinedBehaviorSanitizer, and once
+# in the Windows build (cross-built with mingw-w64, run under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,3 +16,6 @@ for preset in dev asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# The Windows programs, cross-built, and their tests under Wine.
+tools/test-windows.sh
