@@ -211,6 +211,23 @@ TEST(Mastimpt, UsesTheWholeFileName) {
                         Banner() + "Can find or open file: " + folder + "/missing.mmf\n"));
 }
 
+// A name outside ASCII opens on every system (on Windows whatever the code
+// page, since the command line is taken in wide characters) and is shown as
+// it was typed, in UTF-8.
+TEST(Mastimpt, OpensAndShowsNamesOutsideAscii) {
+  TempDir dir;
+  const std::string name = "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e \xCE\xB1\xCE\xB2.mmf";
+  WriteFileBytes(dir.File(name), ThreeRecipes);
+  const RunResult run = RunProgram(Program, {name}, dir.Path(), "Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), ThreeRecords));
+
+  const std::string missing_name = "gr\xC3\xBCn.mmf";
+  const RunResult missing = RunProgram(Program, {missing_name}, dir.Path(), "Y");
+  EXPECT_EQ(missing.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(missing.Output, Banner() + "Can find or open file: " + missing_name + "\n"));
+}
+
 // One recipe with everything of a header and its labels around `lines`,
 // which start at recipe line 5, and the three lines that end a file.
 std::string OneRecipe(const std::vector<std::string>& lines) {
