@@ -28,7 +28,7 @@ struct ConsoleState {
   bool InputTerminal = false;
   bool ColoursSet = false;
   bool RawMode = false;
-  bool PausesSkipped = false;  // Space, Enter or Esc during the run
+  bool PausesSkipped = false;   // Space, Enter or Esc during the run
   DWORD OriginalInputMode = 0;  // as the program found the console
   WORD OriginalAttributes = 0x07;
   std::string Pending;  // UTF-8, shown at the next flush
@@ -114,9 +114,20 @@ char Cp437Key(wchar_t typed) {
 // key presses of their own.
 bool IsModifierKey(WORD key) {
   switch (key) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LSHIFT: case VK_RSHIFT:
-    case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU: case VK_LWIN:
-    case VK_RWIN: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
       return true;
     default:
       return false;

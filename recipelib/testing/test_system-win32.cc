@@ -81,8 +81,8 @@ std::wstring QuotedArgument(const std::wstring& argument) {
 int StartAndWait(const std::wstring& program, std::wstring command_line, const std::string& dir,
                  HANDLE input, HANDLE output) {
   HANDLE error = INVALID_HANDLE_VALUE;
-  ::DuplicateHandle(::GetCurrentProcess(), ::GetStdHandle(STD_ERROR_HANDLE),
-                    ::GetCurrentProcess(), &error, 0, TRUE, DUPLICATE_SAME_ACCESS);
+  ::DuplicateHandle(::GetCurrentProcess(), ::GetStdHandle(STD_ERROR_HANDLE), ::GetCurrentProcess(),
+                    &error, 0, TRUE, DUPLICATE_SAME_ACCESS);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -157,8 +157,7 @@ std::vector<RunResult> ReadResults(const std::string& name) {
 
 // The full name of the running test, for --gtest_filter.
 std::string RunningTest() {
-  const ::testing::TestInfo* const test =
-      ::testing::UnitTest::GetInstance()->current_test_info();
+  const ::testing::TestInfo* const test = ::testing::UnitTest::GetInstance()->current_test_info();
   if (test == nullptr) return {};
   return std::string(test->test_suite_name()) + "." + test->name();
 }
@@ -198,6 +197,20 @@ struct CallHistory {
 
 CallHistory history;
 
+// The temporary folders a started copy made while it repeated its test: its
+// destructors never run, so they go when it ends.
+std::vector<std::string> copy_folders;
+
+bool IsStartedCopy() { return ::GetEnvironmentVariableW(ChildRunVariable, nullptr, 0) > 0; }
+
+void RemoveCopyFolders() {
+  std::error_code ignored;
+  for (const std::string& folder : copy_folders) {
+    std::filesystem::remove_all(FilePath(folder), ignored);
+  }
+  copy_folders.clear();
+}
+
 // In a started copy: gives the handed-over result of an earlier call, or runs
 // the body of the call it was started for and ends.
 RunResult RunAsChild(const ChildRun& run, const std::function<void()>& body) {
@@ -212,8 +225,10 @@ RunResult RunAsChild(const ChildRun& run, const std::function<void()>& body) {
   ::SetStdHandle(STD_INPUT_HANDLE, in);
   ::SetStdHandle(STD_OUTPUT_HANDLE, out);
   if (!run.Dir.empty() && !::SetCurrentDirectoryW(WideFromUtf8(run.Dir).c_str())) _exit(126);
+  std::atexit(RemoveCopyFolders);
   body();
   platform::FlushConsole();
+  RemoveCopyFolders();
   _exit(0);
 }
 
@@ -229,6 +244,7 @@ TempDir::TempDir() {
                 std::to_string(::GetTickCount() % 100000) + "-" + std::to_string(++made));
     if (std::filesystem::create_directory(candidate, ignored)) {
       path_ = Utf8FromWide(candidate.wstring());
+      if (IsStartedCopy()) copy_folders.push_back(path_);
       return;
     }
   }
