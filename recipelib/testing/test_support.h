@@ -63,10 +63,17 @@ struct TerminalRun {
   int ExitCode = -1;
 };
 
+// How the program sees its terminal: the TERM it finds, and a file that
+// takes its standard output instead of the terminal (empty: the terminal).
+struct TerminalOptions {
+  std::string Term = "xterm";
+  std::string OutputPath;
+};
+
 // Starts `program` in `dir` with a new pseudo-terminal as its standard input
-// and output.
+// and output (and its controlling terminal).
 TerminalRun StartInTerminal(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& dir);
+                            const std::string& dir, const TerminalOptions& options = {});
 
 // Reads what the program shows until `text` has appeared; false when it has
 // not within ten seconds or the program ended first.
@@ -81,6 +88,10 @@ int WaitForTerminalExit(TerminalRun& run);
 
 // True when the terminal is back in its ordinary mode: echo and line input.
 bool TerminalIsCooked(const TerminalRun& run);
+
+// After the program's end: the keys typed on its terminal that are still
+// there to be read, as the shell would read them next.
+std::string TerminalTypeAhead(const TerminalRun& run);
 
 // Succeeds when the two byte strings are equal; otherwise tells the first
 // differing offset and shows both around it with CR, LF and bytes outside
