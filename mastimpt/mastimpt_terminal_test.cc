@@ -144,7 +144,8 @@ TEST_F(MastimptTerminal, QuestionShownWhenOutputIsAFile) {
   TempDir other;
   const RunResult piped = RunProgram(Program, {dir.File("big.mmf")}, other.Path(), "N");
   const std::string log = dir.File("log.txt");
-  TerminalRun run = StartInTerminal(Program, {"big.mmf"}, dir.Path(), {.Term = "xterm", .OutputPath = log});
+  TerminalRun run =
+      StartInTerminal(Program, {"big.mmf"}, dir.Path(), {.Term = "xterm", .OutputPath = log});
   ASSERT_TRUE(WaitForScreenText(run, Prompt));
   TypeKeys(run, "n");
   EXPECT_EQ(WaitForTerminalExit(run), 0);
@@ -158,7 +159,8 @@ TEST_F(MastimptTerminal, PlainTerminalGetsNoEscape) {
   WriteFileBytes(dir.File("small.mmf"), Export(2));
   for (const char* term : {"dumb", ""}) {
     SCOPED_TRACE(std::string("TERM=") + term);
-    TerminalRun run = StartInTerminal(Program, {"small.mmf"}, dir.Path(), {.Term = term, .OutputPath = ""});
+    TerminalRun run =
+        StartInTerminal(Program, {"small.mmf"}, dir.Path(), {.Term = term, .OutputPath = ""});
     ASSERT_TRUE(WaitForScreenText(run, Prompt));
     TypeKeys(run, "y");
     EXPECT_EQ(WaitForTerminalExit(run), 0);

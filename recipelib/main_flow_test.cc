@@ -7,9 +7,9 @@
 #include <string>
 
 #include "recipelib/platform/console.h"
-#include "recipelib/version.h"
 #include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/test_support.h"
+#include "recipelib/version.h"
 
 namespace recipelib {
 namespace {
@@ -65,7 +65,8 @@ TEST(AnswerHelpOrVersion, ShowsEachProgramsUsageAndVersion) {
         RunInChild([&] { AnswerHelpOrVersion(*flow, 2, help_argv); }, "", "");
     EXPECT_EQ(shown_help.ExitCode, 0);
     const std::string& text = shown_help.Output;
-    EXPECT_TRUE(text.starts_with("Usage: " + name + (flow->Program == ProgramKind::Book ? "\n" : " FILE\n")));
+    EXPECT_TRUE(text.starts_with("Usage: " + name +
+                                 (flow->Program == ProgramKind::Book ? "\n" : " FILE\n")));
     EXPECT_TRUE(text.ends_with("More in \"man " + name +
                                "\" and in README.md, installed in share/doc/mealwright.\n"));
     for (const char* part : {"RECIPE.TXT", "Space, Enter, Esc", "Ctrl-C", "Exit codes:", "255"}) {
