@@ -300,7 +300,8 @@ std::string Escaped(std::string_view text) {
 }
 
 std::string CorpusDirectory() {
-  const std::string dir = MEALWRIGHT_CORPUS_DIR;
+  const char* chosen = std::getenv("MEALWRIGHT_CORPUS_DIR");
+  const std::string dir = chosen != nullptr ? chosen : MEALWRIGHT_CORPUS_DIR;
   std::error_code ignored;
   return std::filesystem::is_directory(dir, ignored) ? dir : std::string();
 }

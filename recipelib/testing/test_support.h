@@ -101,8 +101,9 @@ std::string TerminalTypeAhead(const TerminalRun& run);
 // `text` with CR, LF, tabs and bytes outside 0x20-0x7E written as escapes.
 std::string Escaped(std::string_view text);
 
-// The directory of the shared Meal-Master corpus as the build was told it,
-// or an empty string when it is not there.
+// The directory of the shared Meal-Master corpus as the build was told it
+// (or as the environment variable MEALWRIGHT_CORPUS_DIR says, when set), or
+// an empty string when it is not there.
 std::string CorpusDirectory();
 
 // `text` followed by blanks up to 79 characters.
