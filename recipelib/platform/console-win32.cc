@@ -16,6 +16,9 @@ constexpr char BreakCharacter = 3;  // Ctrl-C read as a key
 constexpr std::size_t ConsoleChunk = 32 * 1024;
 // How long a wait for a byte from a pipe sleeps between two looks at it.
 constexpr DWORD PipePollWait = 10;
+// The video modes a console stands for.
+constexpr int ColourMode = 3;
+constexpr int MonochromeMode = 7;
 
 // Set by the console's control handler, which runs on a thread of its own;
 // the event wakes a wait for a key or a pause.
@@ -28,10 +31,14 @@ struct ConsoleState {
   bool InputTerminal = false;
   bool ColoursSet = false;
   bool RawMode = false;
-  bool PausesSkipped = false;   // Space, Enter or Esc during the run
-  DWORD OriginalInputMode = 0;  // as the program found the console
+  bool PausesSkipped = false;                  // Space, Enter or Esc during the run
+  bool Mirroring = false;                      // between StartQuestion and EndQuestion
+  HANDLE MirrorHandle = INVALID_HANDLE_VALUE;  // where the question is also shown
+  bool MirrorConsole = false;                  // ... and whether it is a console
+  DWORD OriginalInputMode = 0;                 // as the program found the console
   WORD OriginalAttributes = 0x07;
   std::string Pending;  // UTF-8, shown at the next flush
+  std::string Mirror;   // the question's text still to show on MirrorHandle
 };
 
 ConsoleState console;
@@ -62,27 +69,35 @@ void WriteAll(HANDLE handle, const char* data, std::size_t size) {
 
 // A console shows UTF-16, whatever its code page; anything else receives
 // the bytes themselves.
-void FlushPending() {
-  if (console.Pending.empty()) return;
-  if (console.OutputTerminal) {
-    const std::wstring wide = WideFromUtf8(console.Pending);
-    const wchar_t* data = wide.data();
-    std::size_t left = wide.size();
-    while (left > 0) {
-      DWORD put = 0;
-      const DWORD chunk = left > 8192 ? 8192 : static_cast<DWORD>(left);
-      if (!::WriteConsoleW(OutputHandle(), data, chunk, &put, nullptr) || put == 0) break;
-      data += put;
-      left -= put;
-    }
-  } else {
-    WriteAll(OutputHandle(), console.Pending.data(), console.Pending.size());
+void WriteTo(HANDLE handle, bool is_console, const std::string& text) {
+  if (!is_console) {
+    WriteAll(handle, text.data(), text.size());
+    return;
   }
+  const std::wstring wide = WideFromUtf8(text);
+  const wchar_t* data = wide.data();
+  std::size_t left = wide.size();
+  while (left > 0) {
+    DWORD put = 0;
+    const DWORD chunk = left > 8192 ? 8192 : static_cast<DWORD>(left);
+    if (!::WriteConsoleW(handle, data, chunk, &put, nullptr) || put == 0) break;
+    data += put;
+    left -= put;
+  }
+}
+
+void FlushPending() {
+  if (!console.Pending.empty()) WriteTo(OutputHandle(), console.OutputTerminal, console.Pending);
   console.Pending.clear();
+  if (!console.Mirror.empty()) {
+    WriteTo(console.MirrorHandle, console.MirrorConsole, console.Mirror);
+    console.Mirror.clear();
+  }
 }
 
 void Emit(std::string_view bytes) {
   console.Pending.append(bytes);
+  if (console.Mirroring) console.Mirror.append(bytes);
   if (console.Pending.size() >= ConsoleChunk) FlushPending();
 }
 
@@ -230,6 +245,7 @@ void RestoreTerminal() {
 
 void WriteText(std::string_view text, bool native) {
   CheckBreak();
+  const std::size_t from = console.Pending.size();
   for (const char ch : text) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (c >= 0x20 && c < 0x7F) {
@@ -240,7 +256,15 @@ void WriteText(std::string_view text, bool native) {
       console.Pending.append(Cp437Glyph(c));
     }
   }
+  if (console.Mirroring) console.Mirror.append(console.Pending, from);
   if (console.Pending.size() >= ConsoleChunk) FlushPending();
+}
+
+// TERM set to "dumb": the user asks for a plain console, without clearing
+// or colours. Unset or empty is the ordinary Windows console.
+bool IsPlainTerminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "dumb";
 }
 
 }  // namespace
@@ -265,7 +289,7 @@ bool OutputIsTerminal() { return console.OutputTerminal; }
 
 void ClearScreen() {
   CheckBreak();
-  if (!console.OutputTerminal) return;
+  if (!console.OutputTerminal || IsPlainTerminal()) return;
   FlushPending();
   ClearConsole(CurrentAttributes());
 }
@@ -331,7 +355,7 @@ void Pause(int milliseconds) {
 
 void SetColours(int text, int background) {
   CheckBreak();
-  if (!console.OutputTerminal) return;
+  if (!console.OutputTerminal || VideoMode() == MonochromeMode) return;
   FlushPending();
   // The console's attributes are the PC's: the text colour in the low four
   // bits, the background above them.
@@ -344,18 +368,38 @@ void SetColours(int text, int background) {
 // "dumb", asks for none.
 int VideoMode() {
   const char* no_color = std::getenv("NO_COLOR");
-  const char* term = std::getenv("TERM");
-  if (no_color != nullptr && no_color[0] != '\0') return 7;
-  if (term != nullptr && std::string_view(term) == "dumb") return 7;
-  return 3;
+  if (no_color != nullptr && no_color[0] != '\0') return MonochromeMode;
+  if (IsPlainTerminal()) return MonochromeMode;
+  return ColourMode;
 }
 
 void SetVideoMode(int) {
   CheckBreak();
-  if (!console.OutputTerminal) return;
+  if (!console.OutputTerminal || IsPlainTerminal()) return;
   FlushPending();
   ::SetConsoleTextAttribute(OutputHandle(), console.OriginalAttributes);
   ClearConsole(console.OriginalAttributes);
+}
+
+void StartQuestion() {
+  if (!console.InputTerminal || console.OutputTerminal) return;
+  if (console.MirrorHandle == INVALID_HANDLE_VALUE) {
+    // The console the keys come from, or standard error when it cannot be had.
+    console.MirrorHandle =
+        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console.MirrorHandle == INVALID_HANDLE_VALUE) {
+      console.MirrorHandle = ::GetStdHandle(STD_ERROR_HANDLE);
+    }
+    DWORD mode = 0;
+    console.MirrorConsole = ::GetConsoleMode(console.MirrorHandle, &mode) != 0;
+  }
+  console.Mirroring = true;
+}
+
+void EndQuestion() {
+  FlushPending();
+  console.Mirroring = false;
 }
 
 void FlushConsole() { FlushPending(); }

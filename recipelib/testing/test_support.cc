@@ -1,6 +1,7 @@
 #include "recipelib/testing/test_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,7 +76,8 @@ std::string Escaped(std::string_view text) {
 }
 
 std::string CorpusDirectory() {
-  const std::string dir = MEALWRIGHT_CORPUS_DIR;
+  const char* chosen = std::getenv("MEALWRIGHT_CORPUS_DIR");
+  const std::string dir = chosen != nullptr ? chosen : MEALWRIGHT_CORPUS_DIR;
   std::error_code ignored;
   if (!std::filesystem::is_directory(dir, ignored)) return {};
   // Whole, so that a program started in another directory finds it too.

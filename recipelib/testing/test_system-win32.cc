@@ -307,7 +307,7 @@ RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
 bool PseudoTerminalsAvailable() { return false; }
 
 TerminalRun StartInTerminal(const std::string&, const std::vector<std::string>&,
-                            const std::string&) {
+                            const std::string&, const TerminalOptions&) {
   return {};
 }
 
@@ -317,7 +317,11 @@ void TypeKeys(TerminalRun&, std::string_view) {}
 
 int WaitForTerminalExit(TerminalRun& run) { return run.ExitCode; }
 
+bool TerminalProgramRunning(const TerminalRun&) { return false; }
+
 bool TerminalIsCooked(const TerminalRun&) { return false; }
+
+std::string TerminalTypeAhead(const TerminalRun&) { return {}; }
 
 void SetEnvironmentValue(const char* name, const char* value) {
   ::_putenv_s(name, value != nullptr ? value : "");
