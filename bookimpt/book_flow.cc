@@ -14,6 +14,7 @@ void RunBookimpt() {
   CreateOutput(BookFlow);
   const char answer = AskQuestion(MatchedCount);
   if (answer == 'Y') {
+    EmptyOutput();
     WriteBookRecipes();
     ShowClosingSummary(BookFlow);
   }

@@ -104,13 +104,13 @@ TEST_F(BookimptRun, WritesNoMarkersForARecipeWithoutEmptyLines) {
   EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "", "Bread", "Toast it."})));
 }
 
-TEST_F(BookimptRun, AnswerNLeavesAnEmptyFileAndNoSummary) {
+TEST_F(BookimptRun, AnswerNKeepsAnOldFileAndShowsNoSummary) {
   WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
   WriteFileBytes(dir.File("RECIPE.TXT"), "old records\r\n");
   const RunResult run = Run("x?\x1b[An");
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'N')));
-  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(Output(), "old records\r\n");
 }
 
 TEST_F(BookimptRun, EndOfInputAnswersN) {

@@ -142,7 +142,7 @@ const std::string ThreeRecords = DosLines({
     "2 -- 3 servings",
     "main:dish,:beef,:quick:and easy, soup:",
     "<I>",
-    Laid("        MMMMMSAUCE"),
+    Laid("        SAUCE"),  // an ingredient group's heading, as its text
     Blank79,
     Laid("2  tbl  Butter"),
     Blank79,
@@ -366,7 +366,8 @@ TEST(Mastimpt, NumbersRecipesFromTheirHeaderLines) {
 
 TEST(Mastimpt, KeepsTheLinesOfEachRecipeInPlace) {
   // 120 lines with headers on 1, 40 and 80: file lines 3 to 39, 42 to 79 and
-  // 82 to 117 are the recipes.
+  // 82 to 120 are the recipes; the file ends without a trailer, so its last
+  // three lines belong to the last recipe.
   const Conversion got = Convert(NumberedFile(120, {1, 40, 80}));
   std::vector<std::string> records;
   const auto add_record = [&](int first, int last) {
@@ -382,7 +383,7 @@ TEST(Mastimpt, KeepsTheLinesOfEachRecipeInPlace) {
   };
   add_record(3, 39);
   add_record(42, 79);
-  add_record(82, 117);
+  add_record(82, 120);
   EXPECT_TRUE(SameBytes(got.Recipes, DosLines(records)));
 }
 
