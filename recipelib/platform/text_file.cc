@@ -228,6 +228,7 @@ FileResult EmptyForWriting(TextFile& file) {
   // its start.
   file.Handle = std::freopen(file.Name.c_str(), "wb", file.Handle);
   if (file.Handle == nullptr) {
+    file.ErrorNumber = errno;
     UnregisterOutput(&file);
     return Fail(file, FileResult::OpenFailed);
   }
