@@ -130,7 +130,7 @@ TEST_F(MasterReader, TheLastRecipeOfACutOffFileRunsToItsLastLine) {
       {"cut off", {"step 1", "step 2", "step 3"}, {"title", "more", "step 1", "step 2", "step 3"}},
       {"text, an empty line and MMMMM", {"step 1", "", "MMMMM"},
        {"title", "more", "step 1", "", "MMMMM"}},
-      {"filtered as every recipe line", {"", "x	x", "MMMMM"},
+      {"filtered as every recipe line", {"\x01", "x\tx", "MMMMM"},
        {"title", "more", "", "xx", "MMMMM"}},
   };
   for (const Case& c : cases) {

@@ -240,8 +240,7 @@ ShortText<79> FractionText(double q, const ExactQuantity& exact) {
   // A ratio whose remainder could overflow when it is multiplied by ten is
   // none that a line can write; it is judged as a floating-point value.
   constexpr std::int64_t LargestDenominator = std::numeric_limits<std::int64_t>::max() / 10;
-  if (exact.Denominator <= 0 || exact.Denominator > LargestDenominator ||
-      exact.Numerator < 0) {
+  if (exact.Denominator <= 0 || exact.Denominator > LargestDenominator || exact.Numerator < 0) {
     return FractionText(q);
   }
   if (exact.Numerator == 0) return {};

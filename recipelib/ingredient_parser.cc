@@ -283,7 +283,8 @@ FractionReading ReadFraction(std::string_view text) {
   const double whole_value = whole.Readable ? whole.Value : 0;
   // The same value exactly: whole digits / scale + n / d over one common
   // denominator. Each part has at most 8 characters, so nothing overflows.
-  const std::int64_t d_exact = d.Readable ? d.Digits : static_cast<std::int64_t>(UnreadableDenominator);
+  const std::int64_t d_exact =
+      d.Readable ? d.Digits : static_cast<std::int64_t>(UnreadableDenominator);
   const std::int64_t whole_digits = whole.Readable ? whole.Digits : 0;
   const std::int64_t whole_scale = whole.Readable ? whole.Scale : 1;
   const ExactQuantity exact = {.Numerator = whole_digits * d_exact + n.Digits * whole_scale,

@@ -417,8 +417,10 @@ FileResult SkipLine(TextFile& file, bool& only_spaces) {
     const char* begin = file.Buffer.data() + file.Position;
     const std::size_t available = file.ControlZAt - file.Position;
     const char* found = static_cast<const char*>(std::memchr(begin, terminator, available));
-    const std::size_t segment = found != nullptr ? static_cast<std::size_t>(found - begin) : available;
-    only_spaces = only_spaces && std::all_of(begin, begin + segment, [](char c) { return c == ' '; });
+    const std::size_t segment =
+        found != nullptr ? static_cast<std::size_t>(found - begin) : available;
+    only_spaces =
+        only_spaces && std::all_of(begin, begin + segment, [](char c) { return c == ' '; });
     file.Position += segment;
     if (found != nullptr) {
       ++file.Position;
