@@ -169,6 +169,47 @@ TEST(CreateOutput, NamesRecipeTxtWhenItCannotBeCreated) {
                         "file\n\n              Program Aborted\n\n"));
 }
 
+TEST(CreateOutput, KeepsAnOldFileUntilEmptyOutput) {
+  TempDir dir;
+  testing::WriteFileBytes(dir.File("RECIPE.TXT"), "old\r\n");
+  const RunResult kept = RunInChild([] { CreateOutput(MasterFlow); }, dir.Path(), "");
+  EXPECT_EQ(kept.ExitCode, 0);
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "old\r\n");
+  const RunResult emptied = RunInChild(
+      [] {
+        CreateOutput(MasterFlow);
+        EmptyOutput();
+        WriteLineChecked(OutputFile, "new");
+        CloseChecked(OutputFile);
+      },
+      dir.Path(), "");
+  EXPECT_EQ(emptied.ExitCode, 0);
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "new\r\n");
+  // RECIPE.TXT replaced by a directory under the program's feet; Windows
+  // lets no open file be removed.
+#ifndef _WIN32
+  const RunResult failed = RunInChild(
+      [&] {
+        CreateOutput(MasterFlow);
+        std::filesystem::remove(dir.File("RECIPE.TXT"));
+        std::filesystem::create_directory(dir.File("RECIPE.TXT"));
+        EmptyOutput();
+      },
+      dir.Path(), "");
+  EXPECT_EQ(failed.ExitCode, 1);
+  EXPECT_TRUE(SameBytes(failed.Output, "Error opening RECIPE.TXT: Is a directory\n"));
+#endif
+}
+
+TEST(OpenSource, RefusesRecipeTxtAsTheSource) {
+  TempDir dir;
+  testing::WriteFileBytes(dir.File("RECIPE.TXT"), "recipes\r\n");
+  const RunResult run = RunInChild([] { OpenSource(ChefFlow, "./RECIPE.TXT"); }, dir.Path(), "");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(SameBytes(run.Output, "Error: RECIPE.TXT is the source file\n"));
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "recipes\r\n");
+}
+
 TEST(AskQuestion, WaitsForYOrNAndEchoesItInUpperCase) {
   struct Case {
     std::string input;

@@ -20,6 +20,10 @@ std::string FindFileIgnoringCase(std::string_view name);
 // Windows, where the file is opened by its wide-character name.
 std::FILE* OpenFile(const std::string& name, const char* mode);
 
+// Opens `name` again on the stream `file` as std::freopen does with `mode`;
+// nullptr, with errno set and `file` closed, when it cannot.
+std::FILE* ReopenFile(const std::string& name, const char* mode, std::FILE* file);
+
 }  // namespace recipelib::platform
 
 #endif  // RECIPELIB_PLATFORM_DIRECTORY_H_

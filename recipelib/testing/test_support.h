@@ -106,6 +106,11 @@ bool TerminalIsCooked(const TerminalRun& run);
 // there to be read, as the shell would read them next.
 std::string TerminalTypeAhead(const TerminalRun& run);
 
+// Makes `link` a symbolic link to `target`; false where the system or the
+// user's rights allow none (Windows, mostly), and the caller leaves out what
+// needs the link.
+bool MakeSymbolicLink(const std::string& target, const std::string& link);
+
 // Sets the environment variable `name` to `value` in this process, or
 // removes it when `value` is null.
 void SetEnvironmentValue(const char* name, const char* value);

@@ -239,6 +239,10 @@ std::string TerminalTypeAhead(const TerminalRun& run) {
   return waiting;
 }
 
+bool MakeSymbolicLink(const std::string& target, const std::string& link) {
+  return ::symlink(target.c_str(), link.c_str()) == 0;
+}
+
 void SetEnvironmentValue(const char* name, const char* value) {
   if (value != nullptr) {
     ::setenv(name, value, 1);

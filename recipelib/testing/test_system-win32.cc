@@ -323,6 +323,17 @@ bool TerminalIsCooked(const TerminalRun&) { return false; }
 
 std::string TerminalTypeAhead(const TerminalRun&) { return {}; }
 
+// Windows makes symbolic links only with a right most users lack; a link
+// that is reported made must also be there to be counted.
+bool MakeSymbolicLink(const std::string& target, const std::string& link) {
+  const std::wstring wide_link = WideFromUtf8(link);
+  if (!::CreateSymbolicLinkW(wide_link.c_str(), WideFromUtf8(target).c_str(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+    return false;
+  }
+  return ::GetFileAttributesW(wide_link.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 void SetEnvironmentValue(const char* name, const char* value) {
   ::_putenv_s(name, value != nullptr ? value : "");
 }
