@@ -4,7 +4,7 @@
 # Windows mastimpt.exe under Wine, each in a scratch folder with the same
 # file name and the answer "Y" from a file, and compares RECIPE.TXT, the
 # console output (redirected) and the exit code byte for byte. Prints one
-# line per difference, the totals and the time of the Wine runs; exits 1 when
+# line per difference, the totals and the times of the runs; exits 1 when
 # anything differs. Needs tools/test-windows.sh to have set up Wine once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,12 +42,15 @@ while IFS= read -r file; do
   done
 done <"$list"
 
+posix_start=$(date +%s.%N)
 n=0
 while IFS= read -r file; do
   n=$((n + 1))
   (cd "$scratch/posix/$n" && set +e; "$posix" "$(basename "$file")" <"$scratch/answer" >console.txt
    echo $? >exit.txt)
 done <"$list"
+
+posix_end=$(date +%s.%N)
 
 # The Wine server stays up between the runs, so the time is the programs'.
 "$wine" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
@@ -76,5 +79,6 @@ done <"$list"
 
 echo "files: $n ($((bytes / 1024)) KiB); differences: $differ"
 echo "RECIPE.TXT written: $(cat "$scratch"/windows/*/RECIPE.TXT | wc -c) bytes"
-awk -v s="$start" -v e="$end" 'BEGIN { printf "Wine runs: %.1f s\n", e - s }'
+awk -v s="$start" -v e="$end" -v ps="$posix_start" -v pe="$posix_end" \
+  'BEGIN { printf "Wine runs: %.1f s (POSIX runs: %.1f s)\n", e - s, pe - ps }'
 [ "$differ" -eq 0 ]
