@@ -48,10 +48,17 @@ ConsoleState console;
 HANDLE OutputHandle() { return ::GetStdHandle(STD_OUTPUT_HANDLE); }
 HANDLE InputHandle() { return ::GetStdHandle(STD_INPUT_HANDLE); }
 
+// Ctrl-C and Ctrl-Break are the break key. A closed console, a logoff or a
+// shutdown end the program the same way, so that the finished records are
+// kept: the handler then waits for the main thread to end the process, as
+// the system ends it as soon as the handler returns.
 BOOL WINAPI OnControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  const bool closing =
+      event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && !closing) return FALSE;
   ::InterlockedExchange(&break_pressed, 1);
   if (break_event != nullptr) ::SetEvent(break_event);
+  if (closing) ::Sleep(INFINITE);
   return TRUE;
 }
 
