@@ -112,6 +112,12 @@ void WriteBookRecipes() {
   bool ingredients_pending = false;
   bool preparation_pending = false;
   for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
+    // RECIPE.ECB has become shorter since the comparison (another program
+    // cut it): the recipe being copied is cut off and is left out.
+    if (platform::AtEnd(SourceFile)) {
+      recipelib::DropUnfinishedRecord();
+      recipelib::UnexpectedEndStop();
+    }
     const SourceLine line = ReadTrimmedLine(SourceFile);
     const BookEntry& expected = ListEntry(cursor);
     if (line == expected.Title) {

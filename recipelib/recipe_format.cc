@@ -9,4 +9,6 @@ void WriteRecordLine(std::string_view line) { WriteLineChecked(OutputFile, line)
 
 void EndRecord() { platform::MarkRecordEnd(OutputFile); }
 
+void DropUnfinishedRecord() { platform::DropUnfinishedLines(OutputFile); }
+
 }  // namespace recipelib

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "recipelib/platform/console.h"
 #include "recipelib/platform/file_faults.h"
 
 namespace recipelib::platform {
@@ -64,13 +65,41 @@ void ResetReading(TextFile& file) {
   file.BufferFromStart = false;
 }
 
+// Opens `name` in `mode` (of std::fopen). An open that waits, as for a FIFO
+// that nobody has opened at its other end, is cut short by the break key,
+// SIGTERM and SIGHUP, which then end the program; it is not started again.
+std::FILE* OpenInterruptibly(const std::string& name, const char* mode) {
+  for (;;) {
+    CheckBreak();
+    errno = 0;
+    std::FILE* handle = std::fopen(name.c_str(), mode);
+    if (handle != nullptr || errno != EINTR) return handle;
+  }
+}
+
+// Reads up to `size` bytes into `buffer`, as std::fread does. The break key
+// is looked at once for every call, so that a line end that never comes (a
+// device that gives bytes without end) cannot hold it up; a wait of a pipe
+// cut short by a signal is acted on and the read goes on.
+std::size_t ReadWindow(std::FILE* handle, char* buffer, std::size_t size) {
+  for (;;) {
+    CheckBreak();
+    errno = 0;
+    const std::size_t got = std::fread(buffer, 1, size, handle);
+    if (!std::ferror(handle) || errno != EINTR) return got;
+    // Not a failure of the file: the next call reads on.
+    std::clearerr(handle);
+    if (got > 0) return got;
+  }
+}
+
 // Reads the next window of the file. False on a read failure.
 bool Fill(TextFile& file) {
   file.BufferFromStart = false;
   file.Position = 0;
   file.Filled = 0;
   if (file.PhysicalEnd) return true;
-  const std::size_t got = std::fread(file.Buffer.data(), 1, file.Buffer.size(), file.Handle);
+  const std::size_t got = ReadWindow(file.Handle, file.Buffer.data(), file.Buffer.size());
   if (got == 0) {
     if (std::ferror(file.Handle)) {
       file.ErrorNumber = errno != 0 ? errno : EIO;
@@ -168,8 +197,7 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
   file.ErrorNumber = 0;
   file.Writing = false;
   if (PlannedFailure(file, FileOperation::Open)) return FileResult::OpenFailed;
-  errno = 0;
-  file.Handle = std::fopen(file.Name.c_str(), "rb");
+  file.Handle = OpenInterruptibly(file.Name, "rb");
   if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
   file.Buffer.resize(ReadChunk);
   ResetReading(file);
@@ -210,8 +238,7 @@ FileResult CreateForWriting(TextFile& file, std::string_view name) {
   file.ErrorNumber = 0;
   file.Writing = true;
   if (PlannedFailure(file, FileOperation::Open)) return FileResult::OpenFailed;
-  errno = 0;
-  file.Handle = std::fopen(file.Name.c_str(), "wb");
+  file.Handle = OpenInterruptibly(file.Name, "wb");
   if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
   // Pending is this file's only buffer.
   std::setvbuf(file.Handle, nullptr, _IONBF, 0);
@@ -416,6 +443,8 @@ FileResult WriteLine(TextFile& file, std::string_view text) {
 }
 
 void MarkRecordEnd(TextFile& file) { file.RecordEnd = file.Pending.size(); }
+
+void DropUnfinishedLines(TextFile& file) { file.Pending.resize(file.RecordEnd); }
 
 FileResult Close(TextFile& file) {
   if (file.Handle == nullptr) return FileResult::Ok;

@@ -107,6 +107,10 @@ FileResult WriteLine(TextFile& file, std::string_view text);
 // up to its last mark: never half a record.
 void MarkRecordEnd(TextFile& file);
 
+// Forgets the lines written since the last record mark that the system has
+// not been handed yet, so that closing the file keeps only finished records.
+void DropUnfinishedLines(TextFile& file);
+
 // Hands every line written to the system and closes the file. Closing a file
 // that is not open succeeds and does nothing.
 FileResult Close(TextFile& file);
