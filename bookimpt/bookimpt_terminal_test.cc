@@ -39,7 +39,8 @@ const std::string RecordStart =
 std::string FinishedRecords(std::size_t count) {
   std::string records;
   for (std::size_t i = 0; i < count; ++i) {
-    records += RecordStart + Titles[i] + "\r\n\r\n1\r\n\r\n<I>\r\nsome ingredient\r\n<P>\r\nsome step\r\n";
+    records +=
+        RecordStart + Titles[i] + "\r\n\r\n1\r\n\r\n<I>\r\nsome ingredient\r\n<P>\r\nsome step\r\n";
   }
   return records;
 }
@@ -201,7 +202,8 @@ TEST(BookimptCutSource, RecipeFileCutWhileTheQuestionWaitsStopsAndKeepsTheRecord
   ASSERT_EQ(::truncate(dir.File("RECIPE.ECB").c_str(), static_cast<off_t>(cut_at)), 0);
   TypeKeys(run, "y");
   EXPECT_EQ(WaitForTerminalExit(run), 0);
-  EXPECT_TRUE(run.Screen.ends_with("     Buns\r\nError: unexpected end of file,  program halted\r\n"))
+  EXPECT_TRUE(
+      run.Screen.ends_with("     Buns\r\nError: unexpected end of file,  program halted\r\n"))
       << recipelib::testing::Escaped(run.Screen.substr(run.Screen.size() - 200));
   EXPECT_TRUE(TerminalIsCooked(run));
   EXPECT_TRUE(recipelib::testing::SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")),

@@ -1,7 +1,7 @@
 // MASTIMPT on a terminal of its own with a source that never ends or never
 // comes: the break key and SIGTERM end the run at once all the same.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
