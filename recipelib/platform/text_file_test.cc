@@ -275,5 +275,32 @@ TEST(CloseOutputFilesAtExit, KeepsOnlyFinishedRecords) {
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "record one\r\n");
 }
 
+TEST(DropUnfinishedLines, LeavesTheLinesAfterTheLastMarkOutOfTheFile) {
+  // A mark after the first record, after every record, and none at all.
+  struct Case {
+    int marked;  // records marked finished before the drop, of three written
+    const char* kept;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {1, "one\r\n"},
+      {3, "one\r\ntwo\r\nthree\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marked);
+    TempDir dir;
+    TextFile out;
+    ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+    int written = 0;
+    for (const char* record : {"one", "two", "three"}) {
+      EXPECT_EQ(WriteLine(out, record), FileResult::Ok);
+      if (++written <= c.marked) MarkRecordEnd(out);
+    }
+    DropUnfinishedLines(out);
+    EXPECT_EQ(Close(out), FileResult::Ok);
+    EXPECT_EQ(ReadFileBytes(dir.File("out")), c.kept);
+  }
+}
+
 }  // namespace
 }  // namespace recipelib::platform
