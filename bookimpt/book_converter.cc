@@ -1,5 +1,6 @@
 #include "bookimpt/book_converter.h"
 
+#include "recipelib/character_folding.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/text_file.h"
@@ -26,10 +27,14 @@ const BookEntry EntryPastTheEnd = {NoEntry, NoEntry, NoEntry};
 
 using SourceLine = ShortText<255>;
 
-// The next line of `file`, without its leading and trailing spaces.
+// The next line of `file`, decoded (one byte per source character; the
+// lines are folded as they are written), without its leading and trailing
+// spaces.
 SourceLine ReadTrimmedLine(platform::TextFile& file) {
   SourceLine line;
-  recipelib::ReadLineChecked(file, line);
+  recipelib::DecodeSourceLine(recipelib::ReadLineViewChecked(
+                                  file, SourceLine::Capacity * recipelib::LongestSourceCharacter),
+                              line);
   recipelib::TrimSpaces(line);
   return line;
 }
@@ -122,7 +127,7 @@ void WriteBookRecipes() {
       preparation_pending = true;
       WriteRecordStart(expected);
       platform::Write(RecipeIndent);
-      platform::WriteLine(expected.Title.View());
+      recipelib::ShowDecodedLine(expected.Title.View());
       ++cursor;
       platform::Pause(recipelib::RecipePause);
     } else if (!line.Empty()) {

@@ -216,9 +216,9 @@ TEST_F(BookimptRun, KeepsOddBytesLongLinesAndStopsAtCtrlZ) {
                  DosLines({"Toast", std::string("nul\0byte", 8), long_line, "before"}) +
                      "af\x1Ater\r\nnever read\r\n");
   EXPECT_EQ(Run("Y").ExitCode, 0);
-  EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "",
-                                            std::string("nul\0byte", 8), long_line.substr(0, 255),
-                                            "before", "af"})));
+  // Control bytes go, as in the other readers.
+  EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "", "nulbyte",
+                                            long_line.substr(0, 255), "before", "af"})));
 }
 
 TEST_F(BookimptRun, ConvertsListsOfMoreThanFiveHundredEntries) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/measurement_table.h"
@@ -189,8 +190,9 @@ void ReadChefBlock() {
     if (static_cast<std::size_t>(RecipeLines.Count) == lines.size()) lines.emplace_back();
     ++RecipeLines.Count;
     ChefLine& line = RecipeLineAt(RecipeLines.Count);
-    recipelib::ReadLineChecked(SourceFile, line);
-    recipelib::FilterLine(line);
+    recipelib::FilterLine(recipelib::ReadLineViewChecked(
+                              SourceFile, ChefLine::Capacity * recipelib::LongestSourceCharacter),
+                          line);
     marker_read = ContainsText(line, RecipeMarkerText);
   }
   if (!marker_read) recipelib::UnexpectedEndStop();

@@ -205,9 +205,9 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
       {"filtered bytes and the degree sign on the console",
        DosLines({"***** Gr\x82tin at 200~ *****", "INGREDIENTS", "2 cups\t mi\xE9lk", "DIRECTIONS",
                  Marker}),
-       "Y", Question(1, 'Y') + "Grtin at 200\xC2\xB0\n" + Summary(),
+       "Y", Question(1, 'Y') + "Gr\xC3\xA9tin at 200\xC2\xB0\n" + Summary(),
        DosLines(Joined(
-           {Start, "Grtin at 200\xF8", "", "1", ":", "<I>", Ingredient("2  cups  milk"), "<P>"},
+           {Start, "Gretin at 200\xF8", "", "1", ":", "<I>", Ingredient("2  cups  mielk"), "<P>"},
            {Note(""), Note(""), Note(""), Note(""), Note(""), ""}))},
       {"an end of file right after the last marker line",
        DosLines(SoupRecipe()).substr(0, DosLines(SoupRecipe()).size() - 2), "Y",
@@ -248,7 +248,7 @@ TEST(Chefimpt, StopsAfterTheCountedRecipesWhenTextFollowsThem) {
        "Y", Question(1, 'Y') + "Chicken Soup\n" + UnexpectedEnd, SoupRecord()},
       {"a marker line that only the line filter completes",
        DosLines(Joined(
-           {"***** Tea *****", "INGREDIENTS", "DIRECTIONS", "*** Recipe Via Compu-\tChef (tm) ***"},
+           {"***** Tea *****", "INGREDIENTS", "DIRECTIONS", "*** Recipe Via Compu-\x14" "Chef (tm) ***"},
            CakeRecipe())),
        "Y", Question(1, 'Y') + "Tea\n" + UnexpectedEnd, DosLines(PlainHead("Tea", "1", ":"))},
       {"a tab after the last marker line", DosLines(Joined(SoupRecipe(), {"", " \t "})), "Y",

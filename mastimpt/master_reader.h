@@ -46,7 +46,8 @@ struct RecipeStartLinesType {
 };
 extern RecipeStartLinesType RecipeStartLines;
 
-// A line of a recipe: its first 100 characters, cleaned by FilterLine.
+// A line of a recipe: its first 100 characters, decoded by FilterLine (one
+// byte per source character; the writer folds them).
 using MasterLine = ShortText<100>;
 
 // The lines of the recipe in hand, numbered from 1. Only lines 1 to the n

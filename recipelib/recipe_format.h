@@ -18,7 +18,8 @@ inline constexpr std::string_view PreparationMarker = "<P>";
 // The pause after every converted recipe, in milliseconds.
 inline constexpr int RecipePause = 300;
 
-// Appends one line to RECIPE.TXT (OutputFile); a failed write ends the
+// Appends one line to RECIPE.TXT (OutputFile), folded when it still holds
+// decoded characters (see character_folding.h); a failed write ends the
 // program with the one-line report.
 void WriteRecordLine(std::string_view line);
 
