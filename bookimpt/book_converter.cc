@@ -65,7 +65,7 @@ BookEntry EntryFromLine(const SourceLine& line) {
 void WriteRecordStart(const BookEntry& entry) {
   recipelib::WriteRecordLine("");
   recipelib::WriteRecordLine(recipelib::RecordStartLine);
-  recipelib::WriteRecordLine(entry.Title.View());
+  recipelib::WriteDecodedRecordLine(entry.Title.View());
   recipelib::WriteRecordLine("");
   recipelib::WriteRecordLine(OneServing);
   ShortText<34> categories;
@@ -77,7 +77,7 @@ void WriteRecordStart(const BookEntry& entry) {
     categories.Append(entry.SecondCategory.View());
     categories.Append(':');
   }
-  recipelib::WriteRecordLine(categories.View());
+  recipelib::WriteDecodedRecordLine(categories.View());
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ void WriteBookRecipes() {
       ++cursor;
       platform::Pause(recipelib::RecipePause);
     } else if (!line.Empty()) {
-      recipelib::WriteRecordLine(line.View());
+      recipelib::WriteDecodedRecordLine(line.View());
       if (cursor == 1) recipelib::EndRecord();  // a line before the first record
     } else if (ingredients_pending) {
       ingredients_pending = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -183,6 +184,7 @@ void ReadChefBlock() {
   using recipelib::SourceFile;
   std::vector<ChefLine>& lines = RecipeLines.Lines;
   RecipeLines.Count = 0;
+  const std::int64_t stand_in_lines = recipelib::StandInLines;
   bool marker_read = false;
   while (!marker_read && !recipelib::platform::AtEnd(SourceFile)) {
     // A recipe longer than the table so far makes it grow: no line is lost
@@ -195,6 +197,7 @@ void ReadChefBlock() {
                           line);
     marker_read = ContainsText(line, RecipeMarkerText);
   }
+  RecipeLines.HoldsStandIns = recipelib::StandInLines != stand_in_lines;
   if (!marker_read) recipelib::UnexpectedEndStop();
 }
 

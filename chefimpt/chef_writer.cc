@@ -59,7 +59,7 @@ void FoldSpaces(ChefLine& line) {
 // `field` filled up with spaces and cut to exactly 47 characters.
 void WriteNoteLine(const ChefLine& field) {
   ChefLine note = field;
-  recipelib::FoldText(note);
+  if (RecipeLines.HoldsStandIns) recipelib::FoldText(note);
   recipelib::PadText(note, Spaces100.View(), PreparationWidth);
   WriteRecordLine(note.View());
 }
@@ -105,7 +105,7 @@ void WriteChefIngredients() {
   if (IngredientSection.size() < size) IngredientSection.resize(size);
   for (std::size_t i = 0; i < size; ++i) {
     ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
-    recipelib::FoldText(line);
+    if (RecipeLines.HoldsStandIns) recipelib::FoldText(line);
     FoldSpaces(line);
     WindowLine& window_line = IngredientSection[i];
     window_line = line;
@@ -128,7 +128,7 @@ void WriteChefPreparation() {
   if (first <= last && IsBlankLine(RecipeLineAt(first))) ++first;
   if (first <= last && IsBlankLine(RecipeLineAt(last))) --last;
 
-  FoldPreparationLines(first, last);
+  if (RecipeLines.HoldsStandIns) FoldPreparationLines(first, last);
   recipelib::ShortText<255> pending;
   for (int number = first; number <= last; ++number) {
     const ChefLine& line = RecipeLineAt(number);
@@ -157,10 +157,11 @@ void WriteChefRecipe() {
   const ChefFieldsType& f = ChefFields;
   recipelib::ShowDecodedLine(f.Title.View());
   WriteRecordLine(recipelib::RecordStartLine);
-  WriteRecordLine(f.Title.View());
+  // The fields as decoded: folded as they are written.
+  recipelib::WriteDecodedRecordLine(f.Title.View());
   WriteRecordLine("");
-  WriteRecordLine(f.Servings.View());
-  WriteRecordLine(f.Categories.View());
+  recipelib::WriteDecodedRecordLine(f.Servings.View());
+  recipelib::WriteDecodedRecordLine(f.Categories.View());
   WriteRecordLine(recipelib::IngredientsMarker);
   WriteChefIngredients();
   WriteRecordLine(recipelib::PreparationMarker);

@@ -150,6 +150,7 @@ std::int64_t CountMasterRecipes() {
 }
 
 std::int64_t ReadMasterRecipe(std::int64_t k) {
+  const std::int64_t stand_in_lines = recipelib::StandInLines;
   ReadUpToHeader(k);
   const std::int64_t header_line = lines_read;
   const bool last_recipe = k == RecipeStartLines.RecipeCount;
@@ -186,6 +187,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
     if (recipelib::platform::AtEnd(SourceFile)) break;
   }
   if (recipelib::platform::AtEnd(SourceFile)) recipelib::UnexpectedEndStop();
+  MasterLines.HoldsStandIns = recipelib::StandInLines != stand_in_lines;
   return n;
 }
 

@@ -55,6 +55,9 @@ using MasterLine = ShortText<100>;
 // recipe is longer than every one before it and never shrinks.
 struct MasterLinesType {
   std::vector<MasterLine> Lines;
+  // True when a line of the recipe in hand holds a character still to be
+  // folded (see character_folding.h); the writer folds nothing otherwise.
+  bool HoldsStandIns = false;
 
   MasterLine& At(std::int64_t number) { return Lines[static_cast<std::size_t>(number - 1)]; }
   const MasterLine& At(std::int64_t number) const {

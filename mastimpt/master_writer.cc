@@ -152,6 +152,14 @@ std::int64_t PreparationStart(std::int64_t n) {
   return start;
 }
 
+// Folds an ingredient column after it was cut from its line at the
+// source's character positions and, if it begins with a blank, taken apart
+// into amount, unit and text at those positions: a "\xBD" or an accented
+// letter moves no column and no field. A longer spelling pushes what
+// follows it right ("1\xBD" in the amount is "1 1/2"); the line keeps its
+// first 79 characters.
+void FoldColumn(WindowLine& line) { recipelib::FoldText(line); }
+
 // Folds the title, categories and servings lines, which are taken apart by
 // their letters and colons rather than by columns: the capitals that cut
 // the category list and the first letter of the title are those of the
@@ -160,6 +168,16 @@ std::int64_t PreparationStart(std::int64_t n) {
 void FoldFixedLines(std::int64_t n) {
   for (std::int64_t number = TitleLine; number <= std::min(n, ServingsLine); ++number) {
     recipelib::FoldText(MasterLines.At(number));
+  }
+}
+
+// Writes preparation line `number`, folded as it is written.
+void WritePreparationLine(std::int64_t number) {
+  const std::string_view line = MasterLines.At(number).View();
+  if (MasterLines.HoldsStandIns) {
+    recipelib::WriteDecodedRecordLine(line);
+  } else {
+    recipelib::WriteRecordLine(line);
   }
 }
 
@@ -181,11 +199,8 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   }
   for (std::size_t i = 0; i < count; ++i) {
     WindowLine& line = ingredient_lines[i];
-    if (!line.Empty() && line.At(1) == ' ') {
-      RebuildIngredientLine(line);
-    } else {
-      recipelib::FoldText(line);  // a heading, cut at the source's positions
-    }
+    if (!line.Empty() && line.At(1) == ' ') RebuildIngredientLine(line);
+    if (MasterLines.HoldsStandIns) FoldColumn(line);
   }
   // More than the 50 lines of the Ingredients window are laid out 50 at a
   // time, each group on its own. An empty column comes out of the layout as
@@ -221,9 +236,12 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   return count;
 }
 
-// The unit of an ingredient column: characters 9 and 10 without their
-// first blank, replaced through UnitCodeTable, filled with blanks to 6.
-ShortText<NameWidth> ColumnUnit(const WindowLine& line) {
+}  // namespace
+
+void RebuildIngredientLine(WindowLine& line) {
+  char* const chars = line.Data();
+  const std::size_t length = line.Length();
+  // The unit: characters 9 and 10 without their first blank.
   ShortText<NameWidth> unit = recipelib::SubText(line.View(), UnitStart, UnitWidth);
   if (unit.Length() == UnitWidth && unit.At(2) == ' ' && unit.At(1) != ' ') {
     unit.Truncate(1);
@@ -232,42 +250,6 @@ ShortText<NameWidth> ColumnUnit(const WindowLine& line) {
   }
   LookUpUnitCode(unit);
   recipelib::PadText(unit, Blanks, NameWidth);
-  return unit;
-}
-
-// RebuildIngredientLine for a column that holds characters still to be
-// folded: its fields are cut at the source's character positions and only
-// then folded, so that a "\xBD" or an accented letter moves no field. A
-// folded amount keeps its whole spelling ("1\xBD" in the amount is "1 1/2")
-// and pushes the unit and the text right; the line keeps its first 79
-// characters.
-void RebuildFoldedIngredientLine(WindowLine& line) {
-  ShortText<AmountWidth * recipelib::LongestSpelling> amount =
-      recipelib::SubText(line.View(), 1, AmountWidth);
-  recipelib::FoldText(amount);
-  ShortText<NameWidth> unit = ColumnUnit(line);
-  recipelib::FoldText(unit);
-  recipelib::PadText(unit, Blanks, NameWidth);
-  ShortText<TextWidth> text = recipelib::SubText(line.View(), TextStart, TextWidth);
-  recipelib::FoldText(text);
-  WindowLine rebuilt = amount;
-  rebuilt.Append(FieldGap);
-  rebuilt.Append(unit.View());
-  rebuilt.Append(FieldGap);
-  rebuilt.Append(text.View());
-  line = rebuilt;
-}
-
-}  // namespace
-
-void RebuildIngredientLine(WindowLine& line) {
-  if (recipelib::NeedsFolding(line.View())) {
-    RebuildFoldedIngredientLine(line);
-    return;
-  }
-  char* const chars = line.Data();
-  const std::size_t length = line.Length();
-  const ShortText<NameWidth> unit = ColumnUnit(line);
   // The line is rebuilt where it stands: the text from character 12 moves
   // right to make room for the unit and the gaps after the amount, which
   // stays in its place.
@@ -327,7 +309,7 @@ void BuildCategoryList(MasterLine& line) {
 void WriteMasterRecipe(std::int64_t n) {
   for (std::int64_t number = n + 1; number <= ServingsLine; ++number) MasterLines.At(number).Clear();
 
-  FoldFixedLines(n);
+  if (MasterLines.HoldsStandIns) FoldFixedLines(n);
   for (std::int64_t number = 1; number <= n; ++number) {
     recipelib::TrimTrailingSpaces(MasterLines.At(number));
   }
@@ -370,9 +352,7 @@ void WriteMasterRecipe(std::int64_t n) {
     if (!ingredient_lines[i].Empty()) recipelib::WriteRecordLine(ingredient_lines[i].View());
   }
   recipelib::WriteRecordLine(recipelib::PreparationMarker);
-  for (std::int64_t number = preparation; number <= n; ++number) {
-    recipelib::WriteRecordLine(MasterLines.At(number).View());
-  }
+  for (std::int64_t number = preparation; number <= n; ++number) WritePreparationLine(number);
   recipelib::EndRecord();
   recipelib::platform::Pause(recipelib::RecipePause);
 }

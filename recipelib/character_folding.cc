@@ -11,6 +11,7 @@
 namespace recipelib {
 
 std::int64_t LeftOutCharacters = 0;
+std::int64_t StandInLines = 0;
 
 namespace {
 
@@ -274,17 +275,31 @@ constexpr bool HasUnusualByte(std::uint64_t word) {
   return ((word & HighBits) | below_space | BytesEqual(word, '\x7F')) != 0;
 }
 
-// True when the first `length` bytes of `chars` are all space to "~".
-bool IsPlainText(const char* chars, std::size_t length) {
+inline void StoreWord(char* chars, std::uint64_t word) { std::memcpy(chars, &word, sizeof word); }
+
+// Copies the first `length` bytes of `chars` to `out` when they are all
+// space to "~" and returns true; otherwise returns false, and what `out`
+// holds of them is a copy of the first ones. `out` may be `chars`.
+bool CopyPlainText(const char* chars, std::size_t length, char* out) {
+  if (length < 8) {
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto c = static_cast<unsigned char>(chars[i]);
+      if (c < 32 || c > 126) return false;
+      out[i] = chars[i];
+    }
+    return true;
+  }
   std::size_t i = 0;
   for (; i + 8 <= length; i += 8) {
-    if (HasUnusualByte(LoadWord(chars + i))) return false;
+    const std::uint64_t word = LoadWord(chars + i);
+    if (HasUnusualByte(word)) return false;
+    StoreWord(out + i, word);
   }
-  if (length >= 8) return i == length || !HasUnusualByte(LoadWord(chars + length - 8));
-  for (; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(chars[i]);
-    if (c < 32 || c > 126) return false;
-  }
+  if (i == length) return true;
+  // The last eight bytes, some of them copied already.
+  const std::uint64_t last = LoadWord(chars + length - 8);
+  if (HasUnusualByte(last)) return false;
+  StoreWord(out + length - 8, last);
   return true;
 }
 
@@ -411,31 +426,37 @@ void AppendUtf8(char32_t c, char* out, std::size_t& length) {
 const std::span<const FoldingRow> FoldingTable(FoldingRows);
 
 std::size_t DecodeSourceLine(std::string_view source, char* out, std::size_t capacity) {
-  // Most lines are plain ASCII: their first `capacity` bytes are the line.
+  // Most lines are plain ASCII: their first `capacity` bytes are the line,
+  // copied eight at a time as they are looked at.
   const std::size_t plain = std::min(source.size(), capacity);
-  if (IsPlainText(source.data(), plain)) {
-    std::memmove(out, source.data(), plain);
-    return plain;
-  }
+  if (CopyPlainText(source.data(), plain, out)) return plain;
   // Decoding never writes more bytes than it has read, so `out` may be
-  // `source`.
-  const std::size_t extent = Utf8Extent(source, capacity + (source.starts_with(ByteOrderMark) ? 1 : 0));
-  if (extent != 0) return DecodeUtf8(source.substr(0, extent), out);
-  return DecodeCodePage437(source.substr(0, plain), out);
+  // `source`; what the copy left there are the source's own bytes.
+  const std::size_t mark = source.starts_with(ByteOrderMark) ? 1 : 0;
+  const std::size_t extent = Utf8Extent(source, capacity + mark);
+  const std::size_t length = extent != 0 ? DecodeUtf8(source.substr(0, extent), out)
+                                         : DecodeCodePage437(source.substr(0, plain), out);
+  if (NeedsFolding(std::string_view(out, length))) ++StandInLines;
+  return length;
 }
 
 bool NeedsFolding(std::string_view decoded) {
-  std::size_t i = 0;
   const char* chars = decoded.data();
   const std::size_t length = decoded.size();
-  for (; i + 8 <= length; i += 8) {
-    const std::uint64_t word = LoadWord(chars + i);
-    if ((word & HighBits) != 0 && (word & HighBits) != BytesEqual(word, DegreeSign)) return true;
+  if (length < 8) {
+    for (std::size_t i = 0; i < length; ++i) {
+      if (IsStandIn(static_cast<unsigned char>(chars[i]))) return true;
+    }
+    return false;
   }
-  for (; i < length; ++i) {
-    if (IsStandIn(static_cast<unsigned char>(chars[i]))) return true;
+  // Eight at a time, the last eight overlapping the ones before.
+  const auto holds_stand_in = [](std::uint64_t word) {
+    return (word & HighBits & ~BytesEqual(word, DegreeSign)) != 0;
+  };
+  for (std::size_t i = 0; i + 8 < length; i += 8) {
+    if (holds_stand_in(LoadWord(chars + i))) return true;
   }
-  return false;
+  return holds_stand_in(LoadWord(chars + length - 8));
 }
 
 std::size_t FoldDecodedText(std::string_view decoded, char* out, std::size_t capacity) {

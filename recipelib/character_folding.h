@@ -64,6 +64,11 @@ extern std::int64_t LeftOutCharacters;
 // bytes at a time.
 std::size_t DecodeSourceLine(std::string_view source, char* out, std::size_t capacity);
 
+// The number of lines DecodeSourceLine has decoded so far that hold a
+// stand-in code. A reader compares it before and after a recipe to learn
+// whether the recipe needs folding at all. Only this unit changes it.
+extern std::int64_t StandInLines;
+
 // The most bytes a source character takes (in UTF-8).
 inline constexpr std::size_t LongestSourceCharacter = 4;
 

@@ -238,6 +238,11 @@ void ShowClosingSummary(const MainFlowVariant& flow) {
 }
 
 void ShowDecodedLine(std::string_view decoded) {
+  // Without a stand-in code the text is plain code page 437 to the console.
+  if (!NeedsFolding(decoded)) {
+    platform::WriteLine(decoded);
+    return;
+  }
   constexpr std::size_t MostCharacters = 255;
   std::array<char, 3 * MostCharacters> shown;
   const std::size_t length = DecodedToUtf8(decoded.substr(0, MostCharacters), shown.data());

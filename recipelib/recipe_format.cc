@@ -8,17 +8,16 @@
 
 namespace recipelib {
 
-void WriteRecordLine(std::string_view line) {
-  // The writers fold their texts where a width applies to them; whatever
-  // reaches this point still decoded is folded here, so that a record holds
-  // nothing but the kept codes.
-  if (!NeedsFolding(line)) {
-    WriteLineChecked(OutputFile, line);
+void WriteRecordLine(std::string_view line) { WriteLineChecked(OutputFile, line); }
+
+void WriteDecodedRecordLine(std::string_view decoded) {
+  if (!NeedsFolding(decoded)) {
+    WriteLineChecked(OutputFile, decoded);
     return;
   }
   std::array<char, 255 * LongestSpelling> folded;
-  WriteLineChecked(OutputFile, std::string_view(folded.data(),
-                                                FoldDecodedText(line, folded.data(), folded.size())));
+  const std::size_t length = FoldDecodedText(decoded, folded.data(), folded.size());
+  WriteLineChecked(OutputFile, std::string_view(folded.data(), length));
 }
 
 void EndRecord() { platform::MarkRecordEnd(OutputFile); }
