@@ -117,7 +117,9 @@ void WriteBookRecipes() {
   bool ingredients_pending = false;
   bool preparation_pending = false;
   for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
+    const std::int64_t stand_in_lines = recipelib::StandInLines;
     const SourceLine line = ReadTrimmedLine(SourceFile);
+    const bool holds_stand_ins = recipelib::StandInLines != stand_in_lines;
     const BookEntry& expected = ListEntry(cursor);
     if (line == expected.Title) {
       // Everything before this line is finished: the lines before the first
@@ -131,7 +133,11 @@ void WriteBookRecipes() {
       ++cursor;
       platform::Pause(recipelib::RecipePause);
     } else if (!line.Empty()) {
-      recipelib::WriteDecodedRecordLine(line.View());
+      if (holds_stand_ins) {
+        recipelib::WriteDecodedRecordLine(line.View());
+      } else {
+        recipelib::WriteRecordLine(line.View());
+      }
       if (cursor == 1) recipelib::EndRecord();  // a line before the first record
     } else if (ingredients_pending) {
       ingredients_pending = false;

@@ -269,40 +269,6 @@ constexpr bool IsAsciiLetter(unsigned char b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
 }
 
-// True when one of the eight bytes of `word` lies outside space to "~".
-constexpr bool HasUnusualByte(std::uint64_t word) {
-  const std::uint64_t below_space = (word - EveryByte(' ')) & ~word & HighBits;
-  return ((word & HighBits) | below_space | BytesEqual(word, '\x7F')) != 0;
-}
-
-inline void StoreWord(char* chars, std::uint64_t word) { std::memcpy(chars, &word, sizeof word); }
-
-// Copies the first `length` bytes of `chars` to `out` when they are all
-// space to "~" and returns true; otherwise returns false, and what `out`
-// holds of them is a copy of the first ones. `out` may be `chars`.
-bool CopyPlainText(const char* chars, std::size_t length, char* out) {
-  if (length < 8) {
-    for (std::size_t i = 0; i < length; ++i) {
-      const auto c = static_cast<unsigned char>(chars[i]);
-      if (c < 32 || c > 126) return false;
-      out[i] = chars[i];
-    }
-    return true;
-  }
-  std::size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    const std::uint64_t word = LoadWord(chars + i);
-    if (HasUnusualByte(word)) return false;
-    StoreWord(out + i, word);
-  }
-  if (i == length) return true;
-  // The last eight bytes, some of them copied already.
-  const std::uint64_t last = LoadWord(chars + length - 8);
-  if (HasUnusualByte(last)) return false;
-  StoreWord(out + length - 8, last);
-  return true;
-}
-
 // The length of the UTF-8 sequence that starts at `at`, 0 when none does
 // (a stray continuation byte, an overlong form, a surrogate, a code point
 // past U+10FFFF, or a sequence cut short).
@@ -425,17 +391,14 @@ void AppendUtf8(char32_t c, char* out, std::size_t& length) {
 
 const std::span<const FoldingRow> FoldingTable(FoldingRows);
 
-std::size_t DecodeSourceLine(std::string_view source, char* out, std::size_t capacity) {
-  // Most lines are plain ASCII: their first `capacity` bytes are the line,
-  // copied eight at a time as they are looked at.
-  const std::size_t plain = std::min(source.size(), capacity);
-  if (CopyPlainText(source.data(), plain, out)) return plain;
+std::size_t DecodeUnusualLine(std::string_view source, char* out, std::size_t capacity) {
   // Decoding never writes more bytes than it has read, so `out` may be
-  // `source`; what the copy left there are the source's own bytes.
+  // `source`; what the plain copy left there are the source's own bytes.
   const std::size_t mark = source.starts_with(ByteOrderMark) ? 1 : 0;
   const std::size_t extent = Utf8Extent(source, capacity + mark);
-  const std::size_t length = extent != 0 ? DecodeUtf8(source.substr(0, extent), out)
-                                         : DecodeCodePage437(source.substr(0, plain), out);
+  const std::size_t length =
+      extent != 0 ? DecodeUtf8(source.substr(0, extent), out)
+                  : DecodeCodePage437(source.substr(0, std::min(source.size(), capacity)), out);
   if (NeedsFolding(std::string_view(out, length))) ++StandInLines;
   return length;
 }

@@ -6,11 +6,13 @@
 #ifndef RECIPELIB_CHARACTER_FOLDING_H_
 #define RECIPELIB_CHARACTER_FOLDING_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "recipelib/byte_words.h"
 #include "recipelib/short_text.h"
 
 namespace recipelib {
@@ -49,6 +51,10 @@ inline constexpr std::size_t LongestSpelling = 4;
 // spelling, counted when the text is folded. Only this unit changes it.
 extern std::int64_t LeftOutCharacters;
 
+// The part of DecodeSourceLine for a line that is not plain ASCII, apart so
+// that the plain copy stays small enough to be inlined into every reader.
+std::size_t DecodeUnusualLine(std::string_view source, char* out, std::size_t capacity);
+
 // Decodes the first `capacity` characters of the source line `source` (the
 // raw bytes, up to LongestSourceCharacter bytes per character) into `out`
 // and returns the number of bytes written, at most `capacity`; `out` may be
@@ -58,11 +64,15 @@ extern std::int64_t LeftOutCharacters;
 // symbol or box piece in code page 437 and a Latin letter in Windows-1252
 // is read as Windows-1252 when it stands alone right after an ASCII letter,
 // in a word or at its end ("saut\xE9", "App\xE9tit"), and 0xB0 right after
-// a digit is the Windows-1252 degree sign. Tab and the other blanks become one blank, dashes and box
-// pieces "-", "|" or "+", quotes ' and ", every degree sign 248; the other
-// control bytes go. Lines of plain ASCII are copied after a look at eight
-// bytes at a time.
-std::size_t DecodeSourceLine(std::string_view source, char* out, std::size_t capacity);
+// a digit is the Windows-1252 degree sign. Tab and the other blanks become
+// one blank, dashes and box pieces "-", "|" or "+", quotes ' and ", every
+// degree sign 248; the other control bytes go. Lines of plain ASCII are
+// copied as they are looked at, eight bytes at a time.
+inline std::size_t DecodeSourceLine(std::string_view source, char* out, std::size_t capacity) {
+  const std::size_t plain = std::min(source.size(), capacity);
+  if (CopyPlainText(source.data(), plain, out)) return plain;
+  return DecodeUnusualLine(source, out, capacity);
+}
 
 // The number of lines DecodeSourceLine has decoded so far that hold a
 // stand-in code. A reader compares it before and after a recipe to learn
