@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when one is missing: a C++
-# compiler, CMake, GoogleTest/GoogleMock and Google Benchmark. Does nothing
-# when all are there.
+# compiler, CMake, GoogleTest/GoogleMock, Google Benchmark and groff (the
+# check of the manual pages). Does nothing when all are there.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev groff-base)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
