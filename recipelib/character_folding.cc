@@ -155,12 +155,16 @@ constexpr bool RowsInOrder() {
   for (const FoldingRow& row : FoldingRows) {
     if (row.First < next || row.Last < row.First) return false;
     if (row.Kind == Spelled && row.Spelling.size() > 1) return false;
-    if (row.Spelling.size() + 1 > LongestSpelling + 1) return false;
+    // A spelling that begins with a digit may get a blank before it.
+    const bool digit = !row.Spelling.empty() && row.Spelling.front() >= '0' &&
+                       row.Spelling.front() <= '9';
+    if (row.Spelling.size() + (digit ? 1 : 0) > LongestSpelling) return false;
     next = row.Last + 1;
   }
   return true;
 }
-static_assert(RowsInOrder(), "rows in code point order, spelled at once in one character");
+static_assert(RowsInOrder(),
+              "rows in code point order, spelled at once in one character, none too long");
 
 // The stand-in codes: 0x80 (left out), then 0x81 on for the StandsIn
 // characters in table order, passing over the degree sign 0xF8.
@@ -169,6 +173,7 @@ struct StandIns {
   std::array<std::string_view, 256> Spelling{};
   std::array<std::uint8_t, std::size(FoldingRows)> FirstCode{};  // of each StandsIn row
   int Used = 0;
+  bool RowAcrossDegreeSign = false;  // a row's codes would not follow each other
 };
 
 constexpr StandIns BuildStandIns() {
@@ -179,7 +184,10 @@ constexpr StandIns BuildStandIns() {
     const FoldingRow& row = FoldingRows[r];
     if (row.Kind != StandsIn) continue;
     for (char32_t c = row.First; c <= row.Last; ++c) {
-      if (code == 0xF8) ++code;
+      if (code == 0xF8) {
+        s.RowAcrossDegreeSign |= c != row.First;
+        ++code;
+      }
       if (c == row.First) s.FirstCode[r] = static_cast<std::uint8_t>(code);
       if (code > 0xFF) return s;
       s.Character[static_cast<std::size_t>(code)] = c;
@@ -193,6 +201,7 @@ constexpr StandIns BuildStandIns() {
 
 constexpr StandIns StandInCodes = BuildStandIns();
 static_assert(StandInCodes.Used > 0 && StandInCodes.Used <= 0x100, "at most 127 stand-in codes");
+static_assert(!StandInCodes.RowAcrossDegreeSign, "split the row whose codes pass over 0xF8");
 
 // What one source character becomes in decoded text besides a byte:
 // nothing at all, or LeftOutCode for a character without a spelling.
