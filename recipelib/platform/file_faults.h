@@ -9,9 +9,9 @@ namespace recipelib::platform {
 enum class FileOperation { Open, Read, Write, Close };
 
 // Makes the `nth` call (1 = the next one) of `operation` from now on fail
-// with an input/output error. Opening covers OpenForReading, Rewind and
-// CreateForWriting; reading covers ReadLine and SkipLine; writing fails at
-// WriteLine. A later call replaces an earlier one for the same operation.
+// with an input/output error. Opening covers OpenForReading, Rewind,
+// CreateForWriting and OpenForWriting; reading covers ReadLine and SkipLine;
+// writing fails at WriteLine. A later call replaces an earlier one for the same operation.
 void FailFileOperation(FileOperation operation, int nth);
 
 // Forgets every planned failure.
