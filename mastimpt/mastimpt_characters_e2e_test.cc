@@ -103,6 +103,31 @@ TEST(MastimptCharacters, WritesTheCharactersOfAUtf8Export) {
   }
 }
 
+TEST(MastimptCharacters, ReadsEachLineInItsOwnEncoding) {
+  // A collection put together from a code page 437 export and a UTF-8 one,
+  // and a UTF-8 export with one line that is not valid UTF-8 half way: that
+  // line alone is read as code page 437.
+  std::vector<std::string> mixed = Recipe("Saut\x82" "ed Onions", {"      1 c  Onions"},
+                                          {"  Bake at 350\xF8" "F."});
+  const std::vector<std::string> utf8 =
+      Recipe("Cr\xC3\xA8me", {"      1 c  Cream"},
+             {"  Stir \xE2\x80\x93 gently.", "  Pour at 40\xB0" "C \x82 la carte.",
+              "  Serve \xC3\xA0 la mode."});
+  mixed.insert(mixed.end(), utf8.begin(), utf8.end());
+  const Conversion got = Convert(Export(mixed));
+  EXPECT_TRUE(SameBytes(
+      got.Recipes,
+      DosLines({Start, "Sauteed Onions", "", "4", "dessert:", "<I>", Laid("1  cup  Onions"),
+                Blank79, Blank79, Blank79, "<P>", "Bake at 350\xF8" "F.", "", Start, "Creme",
+                "", "4", "dessert:", "<I>", Laid("1  cup  Cream"), Blank79, Blank79, Blank79,
+                "<P>", "Stir - gently.", "Pour at 40\xF8" "C e la carte.",
+                "Serve a la mode."})));
+  EXPECT_TRUE(SameBytes(got.Run.Output,
+                        ExpectedBanner(recipelib::ProgramKind::Master) + ExpectedQuestion(2, 'Y') +
+                            " Saut\xC3\xA9" "ed Onions\n Cr\xC3\xA8me\n" +
+                            ExpectedSummary(recipelib::ProgramKind::Master)));
+}
+
 TEST(MastimptCharacters, KeepsTheRightColumnWhereTheSourceHasIt) {
   // A "\xBD" and an "\xE9" in the left column take one column each: the
   // right column is cut at character 42 of the source, and the fields of
