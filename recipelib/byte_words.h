@@ -37,10 +37,12 @@ constexpr std::uint64_t BytesEqual(std::uint64_t word, char c) {
 inline void StoreWord(char* chars, std::uint64_t word) { std::memcpy(chars, &word, sizeof word); }
 
 // True when one of the eight bytes of `word` lies outside space to "~":
-// below 32, 127, or 128 and above.
+// below 32, 127, or 128 and above. A byte below space borrows when space is
+// taken from it and 127 carries into the high bit when 1 is added; a borrow
+// or carry that crosses into the next byte starts at such a byte, so a word
+// of space to "~" alone never sets a high bit.
 constexpr bool HasUnusualByte(std::uint64_t word) {
-  const std::uint64_t below_space = (word - EveryByte(' ')) & ~word & HighBits;
-  return ((word & HighBits) | below_space | BytesEqual(word, '\x7F')) != 0;
+  return ((word | (word - EveryByte(' ')) | (word + EveryByte('\x01'))) & HighBits) != 0;
 }
 
 // Copies the first `length` characters of `chars` to `out` when they are

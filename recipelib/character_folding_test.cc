@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "recipelib/byte_words.h"
 #include "recipelib/testing/test_support.h"
 
 namespace recipelib {
@@ -191,6 +194,27 @@ TEST(NeedsFolding, SeesAStandInWhereverItStands) {
       EXPECT_FALSE(NeedsFolding(text)) << at << " of " << length;
       text[at] = '\x81';
       EXPECT_TRUE(NeedsFolding(text)) << at << " of " << length;
+    }
+  }
+}
+
+TEST(HasUnusualByte, SeesEveryByteOutsideSpaceToTildeWhereverItStands) {
+  // Next to every other byte value too, so that a borrow or a carry between
+  // neighbours can neither hide an unusual byte nor make one of plain bytes.
+  for (int value = 0; value < 256; ++value) {
+    const bool unusual = value < 32 || value > 126;
+    for (int neighbour = 0; neighbour < 256; ++neighbour) {
+      const bool neighbour_unusual = neighbour < 32 || neighbour > 126;
+      for (int at = 0; at < 8; ++at) {
+        std::uint64_t word = EveryByte('k');
+        word &= ~(std::uint64_t{0xFF} << (8 * at));
+        word |= std::uint64_t(value) << (8 * at);
+        const int next = (at + 1) % 8;
+        word &= ~(std::uint64_t{0xFF} << (8 * next));
+        word |= std::uint64_t(neighbour) << (8 * next);
+        ASSERT_EQ(HasUnusualByte(word), unusual || neighbour_unusual)
+            << value << " at " << at << " beside " << neighbour;
+      }
     }
   }
 }
