@@ -156,8 +156,8 @@ constexpr bool RowsInOrder() {
     if (row.First < next || row.Last < row.First) return false;
     if (row.Kind == Spelled && row.Spelling.size() > 1) return false;
     // A spelling that begins with a digit may get a blank before it.
-    const bool digit = !row.Spelling.empty() && row.Spelling.front() >= '0' &&
-                       row.Spelling.front() <= '9';
+    const bool digit =
+        !row.Spelling.empty() && row.Spelling.front() >= '0' && row.Spelling.front() <= '9';
     if (row.Spelling.size() + (digit ? 1 : 0) > LongestSpelling) return false;
     next = row.Last + 1;
   }
@@ -368,7 +368,8 @@ std::size_t DecodeCodePage437(std::string_view source, char* out) {
   for (std::size_t at = 0; at < source.size(); ++at) {
     const auto b = static_cast<unsigned char>(source[at]);
     std::int16_t decoded = ByteDecoding.Cp437[b];
-    if (ReadsAsWindowsLetter(b) && IsAsciiLetter(previous) && EndsOrGoesOnWithWord(source, at + 1)) {
+    if (ReadsAsWindowsLetter(b) && IsAsciiLetter(previous) &&
+        EndsOrGoesOnWithWord(source, at + 1)) {
       decoded = ByteDecoding.Windows1252[b];
     } else if (b == LatinDegreeSign && IsDigit(previous)) {
       decoded = static_cast<unsigned char>(DegreeSign);
@@ -379,7 +380,6 @@ std::size_t DecodeCodePage437(std::string_view source, char* out) {
   }
   return kept;
 }
-
 
 constexpr bool IsStandIn(unsigned char c) { return c >= 0x80 && c != 0xF8; }
 

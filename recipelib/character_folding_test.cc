@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,23 +69,49 @@ TEST(FoldingTable, SpellsTheCharactersOfRecipes) {
     const char* folded;
   };
   const Case cases[] = {
-      {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e", "Creme brulee"},
-      {"\xC3\x87" "a \xC3\xB1o \xC3\xBC" "ber", "Ca no uber"},
-      {"Stra\xC3\x9F" "e \xC3\xA6 \xC5\x93uf \xC3\x86 \xC5\x92", "Strasse ae oeuf AE OE"},
+      {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e",
+       "Creme brulee"},
+      {"\xC3\x87"
+       "a \xC3\xB1o \xC3\xBC"
+       "ber",
+       "Ca no uber"},
+      {"Stra\xC3\x9F"
+       "e \xC3\xA6 \xC5\x93uf \xC3\x86 \xC5\x92",
+       "Strasse ae oeuf AE OE"},
       {"3\xC2\xBD hours", "3 1/2 hours"},  // a blank after a digit
       {"\xC2\xBD cup", "1/2 cup"},
       {"x\xC2\xBC \xC2\xBE \xE2\x85\x93 \xE2\x85\x94 \xE2\x85\x9B", "x1/4 3/4 1/3 2/3 1/8"},
       {"1\xC2\xBC 2\xE2\x85\x9B", "1 1/4 2 1/8"},
-      {"375\xC2\xB0" "F 20\xC2\xBA" "C", "375\xF8" "F 20\xF8" "C"},
-      {"a\xE2\x94\x80\xE2\x95\x90\xE2\x80\x93\xE2\x80\x94" "b", "a----b"},
+      {"375\xC2\xB0"
+       "F 20\xC2\xBA"
+       "C",
+       "375\xF8"
+       "F 20\xF8"
+       "C"},
+      {"a\xE2\x94\x80\xE2\x95\x90\xE2\x80\x93\xE2\x80\x94"
+       "b",
+       "a----b"},
       {"\xE2\x94\x82\xE2\x95\x91", "||"},
       {"\xE2\x94\x8C\xE2\x95\x94\xE2\x94\xBC\xE2\x95\xAC\xE2\x94\x98", "+++++"},
-      {"\xE2\x80\x98" "a\xE2\x80\x99 \xE2\x80\x9C" "b\xE2\x80\x9D", "'a' \"b\""},
-      {"a\tb\xC2\xA0" "c\xE2\x80\x83" "d", "a b c d"},  // each blank stays one blank
-      {"2\xC3\x97" "3 \xE2\x80\xA2 \xC2\xB7", "2x3 * *"},
+      {"\xE2\x80\x98"
+       "a\xE2\x80\x99 \xE2\x80\x9C"
+       "b\xE2\x80\x9D",
+       "'a' \"b\""},
+      {"a\tb\xC2\xA0"
+       "c\xE2\x80\x83"
+       "d",
+       "a b c d"},  // each blank stays one blank
+      {"2\xC3\x97"
+       "3 \xE2\x80\xA2 \xC2\xB7",
+       "2x3 * *"},
       {"\xC2\xA9 \xC2\xAE \xE2\x84\xA2", "(c) (R) (TM)"},
-      {"a\x01\x14" "b\x7F", "ab"},  // control bytes go
-      {"soft\xC2\xAD" "hyphen\xE2\x80\x8B", "softhyphen"},  // characters of no width
+      {"a\x01\x14"
+       "b\x7F",
+       "ab"},  // control bytes go
+      {"soft\xC2\xAD"
+       "hyphen\xE2\x80\x8B",
+       "softhyphen"},                // characters of no width
       {"\xCE\xB1 alpha", " alpha"},  // no spelling
   };
   for (const Case& c : cases) {
@@ -108,19 +133,47 @@ TEST(DecodeSourceLine, ChoosesTheEncodingOfEachLine) {
       // Rule pieces are spelled at once: the console shows the spelling too.
       {"box pieces", "reheat it \xC4\xC4 along \xB3\xDA\xC5", "reheat it -- along |++",
        "reheat it -- along |++"},
-      {"dash between words", "pan\xC4\xC4milk chilled\xC4\xC4" "5", "pan--milk chilled--5",
-       "pan--milk chilled--5"},
-      {"letters of code page 437", "saut\x82" "e cr\x8Ame 3\xAB", "sautee creme 3 1/2",
-       "saut\xC3\xA9" "e cr\xC3\xA8me 3\xC2\xBD"},
-      {"Windows-1252 letters", "saut\xE9, Bon App\xE9tit, CANAP\xE9 pur\xE9" "e",
+      {"dash between words",
+       "pan\xC4\xC4milk chilled\xC4\xC4"
+       "5",
+       "pan--milk chilled--5", "pan--milk chilled--5"},
+      {"letters of code page 437",
+       "saut\x82"
+       "e cr\x8Ame 3\xAB",
+       "sautee creme 3 1/2",
+       "saut\xC3\xA9"
+       "e cr\xC3\xA8me 3\xC2\xBD"},
+      {"Windows-1252 letters",
+       "saut\xE9, Bon App\xE9tit, CANAP\xE9 pur\xE9"
+       "e",
        "saute, Bon Appetit, CANAPe puree",
-       "saut\xC3\xA9, Bon App\xC3\xA9tit, CANAP\xC3\xA9 pur\xC3\xA9" "e"},
-      {"Windows-1252 degree sign", "350\xB0" "F", "350\xF8" "F", "350\xC2\xB0" "F"},
+       "saut\xC3\xA9, Bon App\xC3\xA9tit, CANAP\xC3\xA9 pur\xC3\xA9"
+       "e"},
+      {"Windows-1252 degree sign",
+       "350\xB0"
+       "F",
+       "350\xF8"
+       "F",
+       "350\xC2\xB0"
+       "F"},
       {"code page 437 symbol after a blank", "a \xE9 b", "a  b", "a \xEF\xBF\xBD b"},
-      {"UTF-8", "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e 375\xC2\xB0" "F", "Creme brulee 375\xF8" "F",
-       "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e 375\xC2\xB0" "F"},
-      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "Cr\xC3\xA8me", "Creme", "Cr\xC3\xA8me"},
-      {"byte-order mark alone", "\xEF\xBB\xBF" "Title", "Title", "Title"},
+      {"UTF-8",
+       "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e 375\xC2\xB0"
+       "F",
+       "Creme brulee 375\xF8"
+       "F",
+       "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e 375\xC2\xB0"
+       "F"},
+      {"UTF-8 with a byte-order mark",
+       "\xEF\xBB\xBF"
+       "Cr\xC3\xA8me",
+       "Creme", "Cr\xC3\xA8me"},
+      {"byte-order mark alone",
+       "\xEF\xBB\xBF"
+       "Title",
+       "Title", "Title"},
       {"UTF-8 cut short", "Cr\xC3\xA8me \xC3", "Cr+?me +", "Cr+?me +"},
       {"UTF-8 with a stray byte", "Cr\xC3\xA8me \x82", "Cr+?me e", "Cr+?me \xC3\xA9"},
   };
@@ -136,16 +189,25 @@ TEST(DecodeSourceLine, DecidesLineByLineInAMixedFile) {
   // its own encoding, and a UTF-8 line that breaks half way is read as code
   // page 437 without changing the lines around it.
   const std::string lines[] = {
-      "\xEF\xBB\xBF" "Title: Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e",
+      "\xEF\xBB\xBF"
+      "Title: Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+      "e",
       "Categories: Desserts",
-      "  1/2 c  Saut\x82" "ed onions",
-      "Bake at 375\xC2\xB0" "F \xE2\x80\x93 30 minutes",
+      "  1/2 c  Saut\x82"
+      "ed onions",
+      "Bake at 375\xC2\xB0"
+      "F \xE2\x80\x93 30 minutes",
       "Serve \xC3\xA0 la mode \xFF",
       "Bon App\xE9tit",
   };
   const std::string folded[] = {
-      "Title: Creme brulee", "Categories: Desserts", "  1/2 c  Sauteed onions",
-      "Bake at 375\xF8" "F - 30 minutes", "Serve +a la mode  ", "Bon Appetit",
+      "Title: Creme brulee",
+      "Categories: Desserts",
+      "  1/2 c  Sauteed onions",
+      "Bake at 375\xF8"
+      "F - 30 minutes",
+      "Serve +a la mode  ",
+      "Bon Appetit",
   };
   for (std::size_t i = 0; i < std::size(lines); ++i) {
     SCOPED_TRACE(i + 1);
@@ -172,7 +234,11 @@ TEST(FoldText, KeepsColumnsUntilFoldedAndCutsAtTheCapacity) {
   // A stand-in keeps one column in decoded text; folded, the text grows and
   // is cut to its capacity.
   ShortText<10> text;
-  DecodeSourceLine("1\xC2\xBD" "c \xC3\xA9" "clair", text);
+  DecodeSourceLine(
+      "1\xC2\xBD"
+      "c \xC3\xA9"
+      "clair",
+      text);
   EXPECT_EQ(text.Length(), 10u);
   FoldText(text);
   EXPECT_EQ(text, "1 1/2c ecl");
@@ -187,7 +253,8 @@ TEST(FoldDecodedText, CountsTheCharactersLeftOut) {
 }
 
 TEST(NeedsFolding, SeesAStandInWhereverItStands) {
-  for (const std::size_t length : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{19}}) {
+  for (const std::size_t length :
+       {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{19}}) {
     for (std::size_t at = 0; at < length; ++at) {
       std::string text(length, 'k');
       text[at] = '\xF8';
