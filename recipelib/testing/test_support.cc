@@ -163,6 +163,31 @@ RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
       input);
 }
 
+int StartFifoWriter(const std::string& path, std::string_view bytes) {
+  if (::mkfifo(path.c_str(), 0600) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) _exit(1);
+    FeedAndClose(fd, bytes);
+    _exit(0);
+  }
+  return pid;
+}
+
+void StopFifoWriter(int pid) {
+  if (pid <= 0) return;
+  int status = 0;
+  for (int waited = 0; waited < 2000; waited += 10) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return;
+    ::poll(nullptr, 0, 10);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+}
+
 TerminalRun StartInTerminal(const std::string& program, const std::vector<std::string>& args,
                             const std::string& dir) {
   TerminalRun run;

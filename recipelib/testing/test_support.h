@@ -54,6 +54,14 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
                      std::string_view input);
 
+// Makes a named pipe at `path` and starts a child process that writes
+// `bytes` into it once a reader has opened it; returns the child's id.
+int StartFifoWriter(const std::string& path, std::string_view bytes);
+
+// Waits for the writer of StartFifoWriter to end, and ends it when it still
+// waits for a reader that never came.
+void StopFifoWriter(int pid);
+
 // A program running on a pseudo-terminal of its own, for the tests of the
 // terminal path (raw keys, no echo, the break key).
 struct TerminalRun {
