@@ -10,6 +10,7 @@
 #include "mastimpt/master_flow.h"
 #include "recipelib/platform/file_faults.h"
 #include "recipelib/testing/expected_screens.h"
+#include "recipelib/testing/fault_sweep.h"
 #include "recipelib/testing/test_support.h"
 
 namespace mastimpt {
@@ -448,6 +449,40 @@ TEST(Mastimpt, FailedReadOrWriteEndsWithTheFileAndReason) {
     EXPECT_TRUE(SameBytes(run.Output.substr(run.Output.size() - std::string(c.report).size()),
                           c.report));
   }
+}
+
+TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
+  recipelib::testing::FaultSweep sweep;
+  sweep.WriteInputs = [](const std::string& folder) {
+    WriteFileBytes(folder + "/EXPORT.MMF", ThreeRecipes);
+  };
+  sweep.RunProgram = [] {
+    char program[] = "mastimpt";
+    char name[] = "EXPORT.MMF";
+    char* argv[] = {program, name, nullptr};
+    RunMastimpt(2, argv);
+  };
+  sweep.RecordOpening = Start;
+  sweep.FileNames = {"EXPORT.MMF", "RECIPE.TXT"};
+  sweep.OpenStops = {"\nCan find or open file: EXPORT.MMF\n", "\nCan find or open file: RECIPE.TXT\n"};
+  EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 50);
+}
+
+TEST(Mastimpt, ConvertsAPipeAsItConvertsTheFile) {
+  TempDir dir;
+  TempDir scratch;
+  WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
+  const RunResult from_file = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), "Y");
+  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.MMF"), ThreeRecipes);
+  ::setenv("TMPDIR", scratch.Path().c_str(), 1);
+  const RunResult from_pipe = RunProgram(Program, {"PIPE.MMF"}, dir.Path(), "Y");
+  ::unsetenv("TMPDIR");
+  recipelib::testing::StopFifoWriter(writer);
+  EXPECT_EQ(from_pipe.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
 }
 
 }  // namespace
