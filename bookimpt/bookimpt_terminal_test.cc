@@ -2,6 +2,8 @@
 // in upper case, and the break key.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,26 @@ TEST_F(BookimptTerminal, BreakKeyWhileConvertingKeepsOnlyWholeRecords) {
   }
   EXPECT_TRUE(matched) << recipelib::testing::Escaped(written);
   EXPECT_NE(written, finished);  // the break came before the end
+}
+
+TEST_F(BookimptTerminal, BreakKeyLeavesNoCopyOfAPipedCollection) {
+  // Both files come through named pipes: each is copied into a scratch file
+  // of the temporary folder, and the break key leaves none behind.
+  TempDir piped;
+  TempDir scratch;
+  const int list_writer = recipelib::testing::StartFifoWriter(
+      piped.File("LIST.ECB"), ReadFileBytes(dir.File("LIST.ECB")));
+  const int recipe_writer = recipelib::testing::StartFifoWriter(
+      piped.File("RECIPE.ECB"), ReadFileBytes(dir.File("RECIPE.ECB")));
+  ::setenv("TMPDIR", scratch.Path().c_str(), 1);
+  TerminalRun run = StartInTerminal(Program, {}, piped.Path());
+  ::unsetenv("TMPDIR");
+  ASSERT_TRUE(WaitForScreenText(run, "Start conversion of 8 recipes?"));
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  recipelib::testing::StopFifoWriter(list_writer);
+  recipelib::testing::StopFifoWriter(recipe_writer);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
 }
 
 }  // namespace
