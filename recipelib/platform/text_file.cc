@@ -174,6 +174,7 @@ bool WriteOut(TextFile& file, std::uint64_t end, bool take_half = false) {
   const auto count = static_cast<std::size_t>(end - file.Written);
   const std::size_t offered = take_half ? count / 2 : count;
   std::size_t put = 0;
+  std::clearerr(file.Handle);  // only a failure of this hand-over counts
   errno = 0;
   while (put < offered) {
     const std::size_t taken =
