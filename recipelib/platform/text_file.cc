@@ -548,8 +548,8 @@ void MarkRecordEnd(TextFile& file) {
   const std::uint64_t end = PendingEnd(file);
   if (end == file.RecordEnd) return;
   file.RecordEnd = end;
-  // Every byte of a record already handed over in full, unfinished, is
-  // written: the record is whole in the file.
+  // The record's last bytes are already with the system (a record too
+  // large to hold is handed over unfinished): it is whole in the file.
   if (end == file.Written) {
     file.WholeEnd = end;
     file.RecordEnds.clear();
@@ -572,14 +572,14 @@ FileResult Close(TextFile& file) {
     }
     ResetWriting(file);
   }
-  const int planned_error = file.ErrorNumber;
+  // Closing ended the last record, so everything handed over is whole
+  // records: a failed close has nothing to cut.
   errno = 0;
   const int closed = std::fclose(file.Handle);
   file.Handle = nullptr;
-  if (closed != 0 || planned) {
-    // Every byte handed over ends a whole record: a failed close has
-    // nothing to cut.
-    file.ErrorNumber = planned ? planned_error : SystemError();
+  if (planned) return FileResult::CloseFailed;  // with the planned reason
+  if (closed != 0) {
+    file.ErrorNumber = SystemError();
     return FileResult::CloseFailed;
   }
   return FileResult::Ok;
