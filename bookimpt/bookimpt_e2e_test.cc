@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -306,7 +304,7 @@ TEST(BookimptFailures, EveryFileFaultEndsWithWholeRecords) {
 
 TEST(BookimptFailures, ConvertsPipesAsItConvertsTheFiles) {
   TempDir dir;
-  TempDir scratch;
+  recipelib::testing::TemporaryFolderSetting scratch;
   WriteFileBytes(dir.File("LIST.ECB"), DosLines(SweepList));
   WriteFileBytes(dir.File("RECIPE.ECB"), DosLines(SweepRecipes));
   const RunResult from_files = RunProgram(Program, {}, dir.Path(), "Y");
@@ -316,15 +314,13 @@ TEST(BookimptFailures, ConvertsPipesAsItConvertsTheFiles) {
       recipelib::testing::StartFifoWriter(piped.File("list.ecb"), DosLines(SweepList));
   const int recipe_writer =
       recipelib::testing::StartFifoWriter(piped.File("RECIPE.ECB"), DosLines(SweepRecipes));
-  ::setenv("TMPDIR", scratch.Path().c_str(), 1);
   const RunResult from_pipes = RunProgram(Program, {}, piped.Path(), "Y");
-  ::unsetenv("TMPDIR");
   recipelib::testing::StopFifoWriter(list_writer);
   recipelib::testing::StopFifoWriter(recipe_writer);
   EXPECT_EQ(from_pipes.ExitCode, 0);
   EXPECT_TRUE(SameBytes(from_pipes.Output, from_files.Output));
   EXPECT_TRUE(SameBytes(ReadFileBytes(piped.File("RECIPE.TXT")), from_files_recipes));
-  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
+  EXPECT_TRUE(scratch.Empty());
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // in upper case, and the break key.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,20 +94,18 @@ TEST_F(BookimptTerminal, BreakKeyLeavesNoCopyOfAPipedCollection) {
   // Both files come through named pipes: each is copied into a scratch file
   // of the temporary folder, and the break key leaves none behind.
   TempDir piped;
-  TempDir scratch;
+  recipelib::testing::TemporaryFolderSetting scratch;
   const int list_writer = recipelib::testing::StartFifoWriter(
       piped.File("LIST.ECB"), ReadFileBytes(dir.File("LIST.ECB")));
   const int recipe_writer = recipelib::testing::StartFifoWriter(
       piped.File("RECIPE.ECB"), ReadFileBytes(dir.File("RECIPE.ECB")));
-  ::setenv("TMPDIR", scratch.Path().c_str(), 1);
   TerminalRun run = StartInTerminal(Program, {}, piped.Path());
-  ::unsetenv("TMPDIR");
   ASSERT_TRUE(WaitForScreenText(run, "Start conversion of 8 recipes?"));
   TypeKeys(run, "\x03");
   EXPECT_EQ(WaitForTerminalExit(run), 255);
   recipelib::testing::StopFifoWriter(list_writer);
   recipelib::testing::StopFifoWriter(recipe_writer);
-  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
+  EXPECT_TRUE(scratch.Empty());
 }
 
 }  // namespace

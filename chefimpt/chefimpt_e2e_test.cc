@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -368,20 +366,18 @@ TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
 
 TEST(Chefimpt, ConvertsAPipeAsItConvertsTheFile) {
   TempDir dir;
-  TempDir scratch;
+  recipelib::testing::TemporaryFolderSetting scratch;
   const std::string bytes = DosLines(Joined(SoupRecipe(), CakeRecipe()));
   WriteFileBytes(dir.File("EXPORT.TXT"), bytes);
   const RunResult from_file = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), "Y");
   const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
   const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.TXT"), bytes);
-  ::setenv("TMPDIR", scratch.Path().c_str(), 1);
   const RunResult from_pipe = RunProgram(Program, {"PIPE.TXT"}, dir.Path(), "Y");
-  ::unsetenv("TMPDIR");
   recipelib::testing::StopFifoWriter(writer);
   EXPECT_EQ(from_pipe.ExitCode, 0);
   EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
   EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
-  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
+  EXPECT_TRUE(scratch.Empty());
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -473,19 +472,17 @@ TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
 
 TEST(Mastimpt, ConvertsAPipeAsItConvertsTheFile) {
   TempDir dir;
-  TempDir scratch;
+  recipelib::testing::TemporaryFolderSetting scratch;
   WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
   const RunResult from_file = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), "Y");
   const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
   const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.MMF"), ThreeRecipes);
-  ::setenv("TMPDIR", scratch.Path().c_str(), 1);
   const RunResult from_pipe = RunProgram(Program, {"PIPE.MMF"}, dir.Path(), "Y");
-  ::unsetenv("TMPDIR");
   recipelib::testing::StopFifoWriter(writer);
   EXPECT_EQ(from_pipe.ExitCode, 0);
   EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
   EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
-  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
+  EXPECT_TRUE(scratch.Empty());
 }
 
 TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {

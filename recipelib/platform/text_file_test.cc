@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -284,30 +284,6 @@ TEST(OpenForReading, GivesTheSystemsReason) {
   EXPECT_EQ(FailureReason(file), std::strerror(ENOENT));
 }
 
-// Points TMPDIR at a folder of its own while it lives.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const char* old = std::getenv("TMPDIR");
-    had_old_ = old != nullptr;
-    if (had_old_) old_ = old;
-    ::setenv("TMPDIR", dir_.Path().c_str(), 1);
-  }
-  ~ScratchFolder() {
-    if (had_old_) {
-      ::setenv("TMPDIR", old_.c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-  bool Empty() const { return std::filesystem::is_empty(dir_.Path()); }
-
- private:
-  TempDir dir_;
-  bool had_old_ = false;
-  std::string old_;
-};
-
 TEST(OpenForReading, ReadsAPipeTwiceThroughAScratchCopy) {
   // More than one read window, with a CR LF split between two of them.
   std::string bytes;
@@ -317,7 +293,7 @@ TEST(OpenForReading, ReadsAPipeTwiceThroughAScratchCopy) {
     bytes += expected.back() + "\r\n";
   }
   TempDir dir;
-  const ScratchFolder scratch;
+  const recipelib::testing::TemporaryFolderSetting scratch;
   const int writer = StartFifoWriter(dir.File("pipe"), bytes);
   TextFile file;
   ASSERT_EQ(OpenForReading(file, dir.File("pipe")), FileResult::Ok);

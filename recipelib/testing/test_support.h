@@ -33,6 +33,24 @@ class TempDir {
   std::string path_;
 };
 
+// Points TMPDIR at a fresh folder while it lives (programs started then
+// inherit it), and puts the old value back when it goes.
+class TemporaryFolderSetting {
+ public:
+  TemporaryFolderSetting();
+  ~TemporaryFolderSetting();
+  TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+  TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+
+  // True when nothing is left in the folder.
+  bool Empty() const;
+
+ private:
+  TempDir dir_;
+  bool had_old_ = false;
+  std::string old_;
+};
+
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
