@@ -285,8 +285,9 @@ const std::vector<std::string> SweepList = {
     "RECIPE LIST", "", ListLine("Toast", "Breakfast", "Quick"), ListLine("Tea", "Drinks", ""),
     ListLine("Soup", "", "")};
 const std::vector<std::string> SweepRecipes = {
-    "Toast", "Crisp.", "", "1 slice bread", "", "Toast it.", "Tea", "", "1 bag", "", "Steep.",
-    "Soup", "", "1 can", "", "Heat."};
+    "Toast", "Crisp.", "", "1 slice bread", "", "Toast it.",  //
+    "Tea",   "",       "1 bag", "", "Steep.",                    //
+    "Soup",  "",       "1 can", "", "Heat."};
 
 TEST(BookimptFailures, EveryFileFaultEndsWithWholeRecords) {
   recipelib::testing::FaultSweep sweep;

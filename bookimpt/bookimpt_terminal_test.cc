@@ -95,8 +95,8 @@ TEST_F(BookimptTerminal, BreakKeyLeavesNoCopyOfAPipedCollection) {
   // of the temporary folder, and the break key leaves none behind.
   TempDir piped;
   recipelib::testing::TemporaryFolderSetting scratch;
-  const int list_writer = recipelib::testing::StartFifoWriter(
-      piped.File("LIST.ECB"), ReadFileBytes(dir.File("LIST.ECB")));
+  const int list_writer = recipelib::testing::StartFifoWriter(piped.File("LIST.ECB"),
+                                                              ReadFileBytes(dir.File("LIST.ECB")));
   const int recipe_writer = recipelib::testing::StartFifoWriter(
       piped.File("RECIPE.ECB"), ReadFileBytes(dir.File("RECIPE.ECB")));
   TerminalRun run = StartInTerminal(Program, {}, piped.Path());

@@ -360,7 +360,8 @@ TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
   };
   sweep.RecordOpening = Start;
   sweep.FileNames = {"EXPORT.TXT", "RECIPE.TXT"};
-  sweep.OpenStops = {"\nCan find or open file: EXPORT.TXT\n", "\nCan find or open file: RECIPE.TXT\n"};
+  sweep.OpenStops = {"\nCan find or open file: EXPORT.TXT\n",
+                     "\nCan find or open file: RECIPE.TXT\n"};
   EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 100);
 }
 

@@ -466,7 +466,8 @@ TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
   };
   sweep.RecordOpening = Start;
   sweep.FileNames = {"EXPORT.MMF", "RECIPE.TXT"};
-  sweep.OpenStops = {"\nCan find or open file: EXPORT.MMF\n", "\nCan find or open file: RECIPE.TXT\n"};
+  sweep.OpenStops = {"\nCan find or open file: EXPORT.MMF\n",
+                     "\nCan find or open file: RECIPE.TXT\n"};
   EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 50);
 }
 

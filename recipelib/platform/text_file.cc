@@ -177,8 +177,7 @@ bool WriteOut(TextFile& file, std::uint64_t end, bool take_half = false) {
   std::clearerr(file.Handle);  // only a failure of this hand-over counts
   errno = 0;
   while (put < offered) {
-    const std::size_t taken =
-        std::fwrite(file.Pending.data() + put, 1, offered - put, file.Handle);
+    const std::size_t taken = std::fwrite(file.Pending.data() + put, 1, offered - put, file.Handle);
     put += taken;
     if (taken == 0 || std::ferror(file.Handle)) break;
   }

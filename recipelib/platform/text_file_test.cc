@@ -289,7 +289,8 @@ TEST(OpenForReading, ReadsAPipeTwiceThroughAScratchCopy) {
   std::string bytes;
   std::vector<std::string> expected;
   for (int i = 0; i < 3000; ++i) {
-    expected.push_back("line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 90), '-'));
+    expected.push_back("line " + std::to_string(i) +
+                       std::string(static_cast<std::size_t>(i % 90), '-'));
     bytes += expected.back() + "\r\n";
   }
   TempDir dir;
@@ -320,8 +321,9 @@ std::vector<std::vector<std::string>> NumberedRecords(int count, int lines, int 
   for (int r = 0; r < count; ++r) {
     std::vector<std::string> record;
     for (int l = 0; l < lines; ++l) {
-      record.push_back("record " + std::to_string(r) + " line " + std::to_string(l) + " " +
-                       std::string(static_cast<std::size_t>(width), static_cast<char>('a' + r % 26)));
+      record.push_back(
+          "record " + std::to_string(r) + " line " + std::to_string(l) + " " +
+          std::string(static_cast<std::size_t>(width), static_cast<char>('a' + r % 26)));
     }
     records.push_back(record);
   }

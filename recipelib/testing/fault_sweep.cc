@@ -99,12 +99,14 @@ void ExpectCleanEnd(const FaultSweep& sweep, const Outcome& clean, const Outcome
     bool names_file = false;
     for (const std::string& name : sweep.FileNames) {
       for (const char* verb : {"opening ", "reading ", "writing ", "closing "}) {
-        names_file = names_file || report == "Error " + std::string(verb) + name + ": " + reason + "\n";
+        names_file =
+            names_file || report == "Error " + std::string(verb) + name + ": " + reason + "\n";
       }
     }
     EXPECT_TRUE(names_file) << "report: " << Escaped(report);
     EXPECT_TRUE(StartsWith(clean.Run.Output, out.substr(0, line_start)))
-        << "shown before the report:\n" << Escaped(out.substr(0, line_start));
+        << "shown before the report:\n"
+        << Escaped(out.substr(0, line_start));
     EXPECT_EQ(out.find("\nError "), line_start - 1) << "more than one report";
   }
   EXPECT_TRUE(StartsWith(clean.Recipes, got.Recipes)) << "RECIPE.TXT is not a prefix";

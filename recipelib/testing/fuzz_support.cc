@@ -41,8 +41,8 @@ void Prepare() {
   if (prepared) return;
   prepared = true;
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
-                        "/mealwright-fuzz-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/mealwright-fuzz-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) std::abort();
   scratch_folder = pattern;
   std::atexit(RemoveScratchFolder);
