@@ -5,8 +5,9 @@
 
 namespace bookimpt {
 
-void RunBookimpt() {
+void RunBookimpt(int argc, char** argv) {
   using namespace recipelib;
+  AnswerHelpOrVersion(BookFlow, argc, argv);
   ShowBanner(BookFlow);
   OpenBookInputs();
   ReadBookList();

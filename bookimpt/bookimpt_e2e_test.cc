@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,22 @@ TEST_F(BookimptRun, ConvertsASmallCollection) {
                           "1 cup red lentils", "<P>", "Simmer 25 minutes.",
                           "", Start, "Plain Omelette", "", "1", "gs:", "Serves one.", "<I>",
                           "2 eggs"})));
+}
+
+TEST(Bookimpt, AnswersHelpAndVersionAloneTouchingNoFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("RECIPE.TXT"), "old");
+  const RunResult version = RunProgram(Program, {"--version"}, dir.Path(), "");
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(version.Output.starts_with("bookimpt (Mealwright conversion utilities) "));
+  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
+  const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_TRUE(help.Output.starts_with("Usage: bookimpt"));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+  // Any other command line is ignored, as before: here no LIST.ECB stops it.
+  const RunResult ignored = RunProgram(Program, {"--help", "x"}, dir.Path(), "N");
+  EXPECT_TRUE(SameBytes(ignored.Output, Banner() + CriticalError("LIST.ECB")));
 }
 
 TEST_F(BookimptRun, WritesNoMarkersForARecipeWithoutEmptyLines) {

@@ -10,6 +10,7 @@ namespace chefimpt {
 
 void RunChefimpt(int argc, char** argv) {
   using namespace recipelib;
+  AnswerHelpOrVersion(ChefFlow, argc, argv);
   ShowBanner(ChefFlow);
   const std::string name = SourceArgument(ChefFlow, argc, argv);
   InitChefConverter();

@@ -22,6 +22,7 @@ std::string_view ShownTitle() {
 
 void RunMastimpt(int argc, char** argv) {
   using namespace recipelib;
+  AnswerHelpOrVersion(MasterFlow, argc, argv);
   ShowBanner(MasterFlow);
   const std::string name = SourceArgument(MasterFlow, argc, argv);
   InitMasterConverter();

@@ -27,10 +27,12 @@ constexpr std::string_view HeaderText = "Meal-Master (tm)";
 constexpr std::string_view Start = "<S>------------------------- Mealwright -------------------------";
 const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
 
+// The corpus files by their paths under the corpus folder; one empty path
+// when the corpus is not there, so that the run shows one skipped case.
 std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
   const std::string corpus = CorpusDirectory();
-  if (corpus.empty()) return files;
+  if (corpus.empty()) return {""};
+  std::vector<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
     if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md") {
       files.push_back(std::filesystem::relative(entry.path(), corpus).string());
@@ -110,11 +112,13 @@ bool KeptByte(char c) {
   return byte == 10 || (byte >= 32 && byte <= 126) || byte == 248;
 }
 
-class CorpusFile : public ::testing::TestWithParam<std::string> {};
+class Corpus : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(CorpusFile, ConvertsToWellFormedRecords) {
+TEST_P(Corpus, Converts) {
   const std::string corpus = CorpusDirectory();
-  if (corpus.empty()) GTEST_SKIP() << "the shared Meal-Master corpus is not there";
+  if (corpus.empty()) {
+    GTEST_SKIP() << "the shared Meal-Master corpus is not there (../shared/corpus/mealmaster)";
+  }
   const std::string path = corpus + "/" + GetParam();
   const std::string bytes = ReadFileBytes(path);
   const Expectation expected = Expect(SourceLines(bytes));
@@ -152,14 +156,20 @@ TEST_P(CorpusFile, ConvertsToWellFormedRecords) {
   EXPECT_EQ(records, expected.Converted);
 }
 
+// A short name for a corpus file: its path without the "fixtures" folder and
+// without its extension, other characters than letters and digits as "_".
 std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
+  if (info.param.empty()) return "NoCorpus";
+  std::filesystem::path path = info.param;
+  path.replace_extension();
+  std::string shown = path.generic_string();
+  if (shown.starts_with("fixtures/")) shown.erase(0, 9);
   std::string name;
-  for (const char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  for (const char c : shown) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Mealmaster, CorpusFile, ::testing::ValuesIn(CorpusFiles()), CaseName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusFile);
+INSTANTIATE_TEST_SUITE_P(Mealmaster, Corpus, ::testing::ValuesIn(CorpusFiles()), CaseName);
 
 }  // namespace
 }  // namespace mastimpt

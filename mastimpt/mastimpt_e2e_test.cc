@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -196,6 +197,22 @@ TEST(Mastimpt, WithoutArgumentShowsUsage) {
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + "\nCorrect usage:  MASTIMPT file_name \n\n"));
   EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
+}
+
+TEST(Mastimpt, AnswersHelpAndVersionAloneTouchingNoFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("RECIPE.TXT"), "old");
+  const RunResult version = RunProgram(Program, {"--version"}, dir.Path(), "");
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(version.Output.starts_with("mastimpt (Mealwright conversion utilities) "));
+  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
+  const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_TRUE(help.Output.starts_with("Usage: mastimpt"));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+  // Beside another argument "--help" is a file name, as before.
+  const RunResult named = RunProgram(Program, {"--help", "x"}, dir.Path(), "");
+  EXPECT_TRUE(SameBytes(named.Output, Banner() + "Can find or open file: --help\n"));
 }
 
 TEST(Mastimpt, UsesTheWholeFileName) {

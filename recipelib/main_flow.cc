@@ -5,6 +5,7 @@
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/directory.h"
 #include "recipelib/short_text.h"
+#include "recipelib/version.h"
 
 namespace recipelib {
 
@@ -33,6 +34,30 @@ constexpr std::string_view SummaryNewFile = "MEALWRIT.TXT is the new text file  
 constexpr std::string_view SummarySteps = "Steps for completion of conversion:                    ";
 constexpr std::string_view SummaryEdit = "     1. Edit RECIPE.TXT for corrections                 ";
 constexpr std::string_view SummaryRun = "     2. Run CONVERT.EXE                                 ";
+
+// The part of the --help text that the three programs share, after each
+// one's usage and files.
+constexpr std::string_view HelpRest =
+    "\n"
+    "The program counts the recipes and asks \"Start conversion of N recipes?\"\n"
+    "Answer Y or N, in either case; every other key is ignored. RECIPE.TXT is\n"
+    "emptied when the question is asked. From a pipe or a file the answer is read\n"
+    "byte by byte, and the end of the input answers N.\n"
+    "\n"
+    "Keys while converting on a terminal:\n"
+    "  Space, Enter, Esc  end the pause after each recipe for the rest of the run\n"
+    "  Ctrl-C             stops the run; RECIPE.TXT keeps every finished record\n"
+    "\n"
+    "Exit codes:\n"
+    "  0    every end the program chooses: the normal end, the answer N, a file\n"
+    "       that cannot be opened, a stop on a faulty source, too little memory\n"
+    "  1    a read, write or close failed after the files were opened\n"
+    "  255  Ctrl-C\n"
+    "\n";
+// The last --help line, around the program's name.
+constexpr std::string_view HelpMoreStart = "More in \"man ";
+constexpr std::string_view HelpMoreEnd = "\" and in README.md, installed in share/doc/mealwright.";
+constexpr std::string_view VersionWords = " (Mealwright conversion utilities) ";
 
 // BOOKIMPT's critical-error block, indented by 14 blanks.
 constexpr std::string_view CriticalIndent = "              ";
@@ -82,6 +107,15 @@ void WriteEmptyLines(int count) {
   platform::EndProgram(0);
 }
 
+// Writes a text of whole lines, each ended by "\n".
+void WriteLines(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    platform::WriteLine(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+}
+
 char FoldToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string_view FailedAction(platform::FileResult result) {
@@ -111,6 +145,12 @@ const MainFlowVariant ChefFlow = {
     .BannerClosingLines = 3,
     .UsageLine = "Correct usage:  CHEFIMPT file_name ",
     .UsageBetweenEmptyLines = false,
+    .CommandName = "chefimpt",
+    .HelpStart =
+        "Usage: chefimpt FILE\n"
+        "       chefimpt --help | --version\n"
+        "\n"
+        "Converts the Compu-Chef export FILE into RECIPE.TXT in the current folder.\n",
 };
 
 const MainFlowVariant MasterFlow = {
@@ -122,6 +162,12 @@ const MainFlowVariant MasterFlow = {
     .BannerClosingLines = 3,
     .UsageLine = "Correct usage:  MASTIMPT file_name ",
     .UsageBetweenEmptyLines = true,
+    .CommandName = "mastimpt",
+    .HelpStart =
+        "Usage: mastimpt FILE\n"
+        "       mastimpt --help | --version\n"
+        "\n"
+        "Converts the Meal-Master export FILE into RECIPE.TXT in the current folder.\n",
 };
 
 const MainFlowVariant BookFlow = {
@@ -133,11 +179,38 @@ const MainFlowVariant BookFlow = {
     .BannerClosingLines = 1,
     .UsageLine = "",
     .UsageBetweenEmptyLines = false,
+    .CommandName = "bookimpt",
+    .HelpStart =
+        "Usage: bookimpt\n"
+        "       bookimpt --help | --version\n"
+        "\n"
+        "Converts the Edna's Cook Book collection in the current folder, LIST.ECB and\n"
+        "RECIPE.ECB (whatever the case of their names), into RECIPE.TXT. It first\n"
+        "checks that the two files list the same recipes in the same order.\n",
 };
 
 platform::TextFile SourceFile;
 platform::TextFile ListFile;
 platform::TextFile OutputFile;
+
+void AnswerHelpOrVersion(const MainFlowVariant& flow, int argc, char** argv) {
+  if (argc != 2 || argv[1] == nullptr) return;
+  const std::string_view argument = argv[1];
+  if (argument == "--help") {
+    WriteLines(flow.HelpStart);
+    WriteLines(HelpRest);
+    platform::Write(HelpMoreStart);
+    platform::Write(flow.CommandName);
+    platform::WriteLine(HelpMoreEnd);
+    platform::EndProgram(0);
+  }
+  if (argument == "--version") {
+    platform::Write(flow.CommandName);
+    platform::Write(VersionWords);
+    platform::WriteLine(ProjectVersion);
+    platform::EndProgram(0);
+  }
+}
 
 void ShowBanner(const MainFlowVariant& flow) {
   platform::InitConsole();
@@ -190,6 +263,7 @@ void CreateOutput(const MainFlowVariant& flow) {
 }
 
 char AskQuestion(long long count) {
+  platform::StartQuestion();
   platform::WriteLine("");
   platform::Write(QuestionStart);
   platform::WriteNumber(count, 0);
@@ -198,6 +272,7 @@ char AskQuestion(long long count) {
   while (answer != 'Y' && answer != 'N') answer = FoldToUpper(platform::ReadKey());
   platform::WriteLine(std::string_view(&answer, 1));
   platform::WriteLine("");
+  platform::EndQuestion();
   return answer;
 }
 

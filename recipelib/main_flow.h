@@ -31,6 +31,8 @@ struct MainFlowVariant {
   int BannerClosingLines;        // empty lines after the banner's second rule
   std::string_view UsageLine;    // empty for a program that takes no argument
   bool UsageBetweenEmptyLines;   // an empty line before and after the usage line
+  std::string_view CommandName;  // "chefimpt", as typed on the command line
+  std::string_view HelpStart;    // the --help lines on the command line and the files
 };
 
 extern const MainFlowVariant ChefFlow;
@@ -44,6 +46,13 @@ extern platform::TextFile ListFile;
 extern platform::TextFile OutputFile;
 
 inline constexpr std::string_view OutputFileName = "RECIPE.TXT";
+
+// When the only argument is "--help" or "--version", shows the short usage
+// (what the program reads and writes, the answer, the keys, the exit codes,
+// where to read more) or the program's name and the project's version, and
+// ends the program with exit code 0 before the banner, touching no file.
+// Otherwise returns at once: any other argument is a file name as before.
+void AnswerHelpOrVersion(const MainFlowVariant& flow, int argc, char** argv);
 
 // Sets up the console, clears the screen and shows the banner.
 void ShowBanner(const MainFlowVariant& flow);
