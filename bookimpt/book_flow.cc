@@ -15,6 +15,7 @@ void RunBookimpt(int argc, char** argv) {
   CreateOutput(BookFlow);
   const char answer = AskQuestion(MatchedCount);
   if (answer == 'Y') {
+    EmptyOutput();
     WriteBookRecipes();
     ShowClosingSummary(BookFlow);
   }

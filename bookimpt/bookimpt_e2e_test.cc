@@ -122,13 +122,38 @@ TEST_F(BookimptRun, WritesNoMarkersForARecipeWithoutEmptyLines) {
   EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "", "Bread", "Toast it."})));
 }
 
-TEST_F(BookimptRun, AnswerNLeavesAnEmptyFileAndNoSummary) {
+TEST_F(BookimptRun, AnswerNKeepsAnOldFileAndShowsNoSummary) {
   WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
   WriteFileBytes(dir.File("RECIPE.TXT"), "old records\r\n");
   const RunResult run = Run("x?\x1b[An");
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'N')));
-  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(Output(), "old records\r\n");
+}
+
+TEST_F(BookimptRun, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
+  struct Case {
+    const char* name;
+    const char* answer;
+    std::string console;
+    std::string recipes;  // RECIPE.TXT afterwards
+  };
+  const std::string old = DosLines({"corrected by hand"});
+  const Case cases[] = {
+      {"answer N", "n", Banner() + Question(1, 'N'), old},
+      {"end of the input", "q", Banner() + Question(1, 'N'), old},
+      {"answer Y replaces it", "y", Banner() + Question(1, 'Y') + "     Toast\n" + Summary(),
+       DosLines({"", Start, "Toast", "", "1", "", "Bread"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
+    WriteFileBytes(dir.File("RECIPE.TXT"), old);
+    const RunResult run = Run(c.answer);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(run.Output, c.console));
+    EXPECT_TRUE(SameBytes(Output(), c.recipes));
+  }
 }
 
 TEST_F(BookimptRun, EndOfInputAnswersN) {

@@ -66,6 +66,16 @@ TEST_F(BookimptTerminal, BreakKeyWhileWaitingEndsWith255) {
   EXPECT_TRUE(TerminalIsCooked(run));
 }
 
+TEST_F(BookimptTerminal, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  TerminalRun run = StartInTerminal(Program, {}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, Prompt));
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  EXPECT_TRUE(TerminalIsCooked(run));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+}
+
 TEST_F(BookimptTerminal, BreakKeyWhileConvertingKeepsOnlyWholeRecords) {
   TerminalRun run = StartInTerminal(Program, {}, dir.Path());
   ASSERT_TRUE(WaitForScreenText(run, Prompt));

@@ -18,6 +18,7 @@ void RunChefimpt(int argc, char** argv) {
   CreateOutput(ChefFlow);
   const int count = CountChefRecipes();
   if (AskQuestion(count) == 'Y') {
+    EmptyOutput();
     RewindChecked(SourceFile);
     for (int k = 1; k <= count; ++k) {
       ReadChefBlock();

@@ -101,11 +101,14 @@ void ExamineLine(ChefLine& line, std::size_t text_length) {
   if (ContainsText(text, TitleOpening) && ContainsText(text, TitleClosing)) {
     ChefFields.Title = line;
   }
-  if (ContainsText(text, IngredientHeading)) {
+  // A heading is a line that begins with its word; the word elsewhere (a
+  // sub-heading such as "----BASTING INGREDIENTS----", a direction that
+  // says "see DIRECTIONS above") leaves an ordinary line of its section.
+  if (text.starts_with(IngredientHeading)) {
     line = recipelib::IngredientsMarker;
     return;
   }
-  if (ContainsText(text, DirectionHeading)) {
+  if (text.starts_with(DirectionHeading)) {
     line = recipelib::PreparationMarker;
     return;
   }
@@ -150,10 +153,6 @@ void CutFields() {
 
   MakeColonList(f.Categories);
   if (f.Servings.Empty()) f.Servings = "1";
-}
-
-bool HoldsOnlySpaces(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
 }  // namespace
@@ -210,10 +209,9 @@ void ExtractChefFields() {
 
 void CheckChefSourceEnd() {
   using recipelib::SourceFile;
-  recipelib::ShortText<255> line;
+  // Each line is looked at whole: an "x" after 300 spaces is text too.
   while (!recipelib::platform::AtEnd(SourceFile)) {
-    recipelib::ReadLineChecked(SourceFile, line);
-    if (!HoldsOnlySpaces(line.View())) recipelib::UnexpectedEndStop();
+    if (!recipelib::SkipLineOfSpacesChecked(SourceFile)) recipelib::UnexpectedEndStop();
   }
 }
 

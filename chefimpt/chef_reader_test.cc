@@ -181,6 +181,21 @@ TEST_F(ChefReader, CleansTheLinesOfTheBlock) {
   EXPECT_EQ(Line(8), "*** Recipe Via Compu-Chef (tm) ***" + std::string(51, ' '));
 }
 
+TEST_F(ChefReader, TakesOnlyLinesThatBeginWithAHeadingWordAsHeadings) {
+  ReadFirstBlock({"   INGREDIENTS", "----MARINADE----", "  ----BASTING INGREDIENTS----",
+                  "***** DIRECTIONS for Soup *****", "  DIRECTIONS", "see DIRECTIONS above",
+                  "INGREDIENTSDIRECTIONS", "Directions", Marker});
+  EXPECT_EQ(Line(1), "<I>");
+  EXPECT_EQ(Line(2), Padded("----MARINADE----"));
+  EXPECT_EQ(Line(3), "----BASTING INGREDIENTS----" + std::string(71, ' '));
+  EXPECT_EQ(Line(4), Padded("***** DIRECTIONS for Soup *****"));
+  EXPECT_EQ(Line(5), "<P>");
+  EXPECT_EQ(Line(6), Padded("see DIRECTIONS above"));
+  EXPECT_EQ(Line(7), "<I>");  // begins with the ingredient word
+  EXPECT_EQ(Line(8), Padded("Directions"));  // case matters
+  EXPECT_EQ(ChefFields.Title, "DIRECTIONS for Soup");
+}
+
 TEST_F(ChefReader, TakesTheFieldsOutOfTheLabelledLines) {
   struct Case {
     const char* name;

@@ -3,6 +3,7 @@
 // byte. The failure paths run the flow in a child of this process with a
 // planned file fault.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +28,13 @@ using recipelib::testing::RunInChild;
 using recipelib::testing::RunProgram;
 using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
+using recipelib::testing::StartInTerminal;
 using recipelib::testing::TempDir;
+using recipelib::testing::TerminalIsCooked;
+using recipelib::testing::TerminalRun;
+using recipelib::testing::TypeKeys;
+using recipelib::testing::WaitForScreenText;
+using recipelib::testing::WaitForTerminalExit;
 using recipelib::testing::WriteFileBytes;
 
 const std::string Program = CHEFIMPT_PATH;
@@ -219,6 +226,9 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
        Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
       {"blank lines after the last recipe", DosLines(Joined(SoupRecipe(), {"", "    ", ""})), "Y",
        Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
+      {"a line of 300 spaces after the last recipe",
+       DosLines(Joined(SoupRecipe(), {std::string(300, ' ')})), "Y",
+       Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
       {"a second recipe without labelled lines keeps none of the first one's",
        DosLines(Joined(SoupRecipe(), {"INGREDIENTS", "DIRECTIONS", Marker})), "Y",
        Question(2, 'Y') + "Chicken Soup\n\n" + Summary(),
@@ -232,8 +242,8 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
        Question(1, 'Y') + "Tea\n" + Summary(),
        DosLines({Start, "Tea", "", "1", ":", "<I>", Ingredient("1    tea bag"), "<P>", Note(""),
                  Note(""), Note(""), Note(""), Note(""), ""})},
-      {"answer N empties RECIPE.TXT and still shows the summary", DosLines(SoupRecipe()), "n",
-       Question(1, 'N') + Summary(), ""},
+      {"answer N leaves a new RECIPE.TXT empty and still shows the summary",
+       DosLines(SoupRecipe()), "n", Question(1, 'N') + Summary(), ""},
       {"no marker line: nothing to convert", DosLines({"***** Tea *****", "INGREDIENTS"}), "Y",
        Question(0, 'Y') + Summary(), ""},
       {"an empty export", "", "Y", Question(0, 'Y') + Summary(), ""},
@@ -255,8 +265,110 @@ TEST(Chefimpt, StopsAfterTheCountedRecipesWhenTextFollowsThem) {
        "Y", Question(1, 'Y') + "Tea\n" + UnexpectedEnd, DosLines(PlainHead("Tea", "1", ":"))},
       {"a tab after the last marker line", DosLines(Joined(SoupRecipe(), {"", " \t "})), "Y",
        Question(1, 'Y') + "Chicken Soup\n" + UnexpectedEnd, SoupRecord()},
+      {"an x after 300 spaces is text, however long the line",
+       DosLines(Joined(SoupRecipe(), {"", std::string(300, ' ') + "x"})), "Y",
+       Question(1, 'Y') + "Chicken Soup\n" + UnexpectedEnd, SoupRecord()},
   };
   for (const Conversion& c : cases) ExpectConversion(c);
+}
+
+TEST(Chefimpt, TakesOnlyLinesThatBeginWithAHeadingWordAsHeadings) {
+  const std::vector<std::string> lines = {
+      "",
+      "          ***** Grilled Chicken *****",
+      "Categories: Poultry",
+      "          INGREDIENTS",
+      "  2    lbs    chicken pieces",
+      "  ----MARINADE----",
+      "  1/2 cup  oil",
+      "  1/4 cup  lemon juice",
+      "  ----BASTING INGREDIENTS----",
+      "  2 tbl  honey",
+      "",
+      "          DIRECTIONS",
+      "Marinate the chicken for one hour.",
+      "Grill it, basting as the DIRECTIONS on the sauce say.",
+      Marker};
+  ExpectConversion(
+      {"sub-headings and a heading word inside a direction", DosLines(lines), "Y",
+       Question(1, 'Y') + "Grilled Chicken\n" + Summary(),
+       DosLines({Start, "Grilled Chicken", "", "1", "Poultry:", "<I>",
+                 Ingredient("  2  lbs  chicken pieces"), Ingredient("          ----MARINADE----"),
+                 Ingredient("1/2  cup  oil"), Ingredient("1/4  cup  lemon juice"),
+                 Ingredient("          ----BASTING INGREDIENTS----"),
+                 Ingredient("  2  tbl  honey"), Ingredient(""), "<P>", Note(""), Note(""),
+                 Note(""), Note(""), Note(""), "", "Marinate the chicken for one hour.",
+                 "Grill it, basting as the DIRECTIONS on the ", "sauce say."})});
+}
+
+TEST(Chefimpt, JudgesFractionsOnTheValueWritten) {
+  struct Case {
+    const char* line;      // an ingredient line
+    const char* expected;  // as it is laid out
+  };
+  const Case cases[] = {
+      {".0750000001 cup butter", "1/8  cup  butter"},  // just above 0.075
+      {".9370000004 cup honey", "1  cup  honey"},     // just above 0.937
+      {"4.075 cup water", "4  cup  water"},           // exactly 0.075: no fraction
+      {"1/3 cup vinegar", "1/3  cup  vinegar"},       // exactly one third
+      {"2 3/40 cup oil", "2  cup  oil"},              // 0.075 exactly, as a fraction
+      {"0.0750000001", "1/8"},
+  };
+  for (const Case& c : cases) {
+    ExpectConversion({c.line,
+                      DosLines({"***** Test *****", "INGREDIENTS", c.line, "DIRECTIONS", Marker}),
+                      "Y", Question(1, 'Y') + "Test\n" + Summary(),
+                      DosLines(Joined({Start, "Test", "", "1", ":", "<I>", Ingredient(c.expected),
+                                       "<P>"},
+                                      {Note(""), Note(""), Note(""), Note(""), Note(""), ""}))});
+  }
+}
+
+TEST(Chefimpt, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
+  const std::string old = DosLines({"corrected by hand"});
+  const Conversion cases[] = {
+      {"answer N", DosLines(SoupRecipe()), "n", Question(1, 'N') + Summary(), old},
+      {"end of the input", DosLines(SoupRecipe()), "q", Question(1, 'N') + Summary(), old},
+      {"answer Y replaces it", DosLines(SoupRecipe()), "Y",
+       Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
+  };
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir.File("EXPORT.TXT"), c.source);
+    WriteFileBytes(dir.File("RECIPE.TXT"), old);
+    const RunResult run = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), c.answer);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + c.console));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipe));
+  }
+}
+
+TEST(Chefimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("EXPORT.TXT"), DosLines(SoupRecipe()));
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  TerminalRun run = StartInTerminal(Program, {"EXPORT.TXT"}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, "recipes?  [Y/N]  "));
+  const std::size_t before = run.Screen.size();
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  EXPECT_EQ(run.Screen.substr(before), "^C\r\n");
+  EXPECT_TRUE(TerminalIsCooked(run));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+}
+
+TEST(Chefimpt, RefusesRecipeTxtAsItsSource) {
+  for (const std::string argument : {"RECIPE.TXT", "./RECIPE.TXT", "link.txt"}) {
+    SCOPED_TRACE(argument);
+    TempDir dir;
+    WriteFileBytes(dir.File("RECIPE.TXT"), DosLines(SoupRecipe()));
+    ASSERT_EQ(::symlink("RECIPE.TXT", dir.File("link.txt").c_str()), 0);
+    const RunResult run = RunProgram(Program, {argument}, dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + "Error: RECIPE.TXT is the source file\n"));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), DosLines(SoupRecipe())));
+  }
 }
 
 TEST(Chefimpt, ReadsARecipeOfMoreThan255LinesWhole) {

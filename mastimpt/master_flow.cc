@@ -31,6 +31,7 @@ void RunMastimpt(int argc, char** argv) {
   const std::int64_t count = CountMasterRecipes();
   // After "N" the program ends at once; its two files stay open until then.
   if (AskQuestion(count) == 'N') FinishProgram();
+  EmptyOutput();
   for (std::int64_t k = 1; k <= count; ++k) {
     const std::int64_t n = ReadMasterRecipe(k);
     platform::WriteLine(ShownTitle());

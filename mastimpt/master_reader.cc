@@ -8,6 +8,7 @@
 #include "recipelib/main_flow.h"
 #include "recipelib/measurement_table.h"
 #include "recipelib/platform/text_file.h"
+#include "recipelib/short_text.h"
 #include "recipelib/text_windows.h"
 
 namespace mastimpt {
@@ -85,6 +86,33 @@ bool ReadNextLine(MasterLine& line) {
 [[noreturn]] void ReadToEndAndStop() {
   while (!recipelib::platform::AtEnd(SourceFile)) recipelib::SkipLineChecked(SourceFile);
   recipelib::UnexpectedEndStop();
+}
+
+// The lines with which an export ends: empty ones and its trailer lines,
+// "MMMMM" or "-----" once trimmed.
+bool IsTrailerLine(MasterLine line) {
+  recipelib::FilterLine(line);
+  recipelib::TrimSpaces(line);
+  return line.Empty() || line == "MMMMM" || line == "-----";
+}
+
+// After the last recipe's closing line, the third-last line of the file,
+// which is MasterLines line n + 1: reads the file's last two lines into the
+// lines after it. When the three are not all empty or trailer lines, the
+// file was cut off (or made by hand) and the three belong to the recipe:
+// returns the recipe's new number of lines. Otherwise returns n.
+std::int64_t KeepLinesOfCutOffEnd(std::int64_t n) {
+  std::int64_t last = n + 1;
+  while (!recipelib::platform::AtEnd(SourceFile)) ReadNextLine(StoredLine(++last));
+  bool cut_off = false;
+  for (std::int64_t number = n + 1; number <= last; ++number) {
+    cut_off = cut_off || !IsTrailerLine(MasterLines.At(number));
+  }
+  if (!cut_off) return n;
+  for (std::int64_t number = n + 1; number <= last; ++number) {
+    recipelib::FilterLine(MasterLines.At(number));
+  }
+  return last;
 }
 
 // Brings the reading to the line right after header line `k`.
@@ -185,6 +213,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
     if (recipelib::platform::AtEnd(SourceFile)) break;
   }
   if (recipelib::platform::AtEnd(SourceFile)) recipelib::UnexpectedEndStop();
+  if (last_recipe) n = KeepLinesOfCutOffEnd(n);
   return n;
 }
 

@@ -117,6 +117,34 @@ TEST_F(MasterReader, GrowsForLongRecipes) {
   EXPECT_EQ(MasterLines.At(2000), "line 2000");
 }
 
+TEST_F(MasterReader, TheLastRecipeOfACutOffFileRunsToItsLastLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> end;       // the file's last three lines
+    std::vector<std::string> expected;  // the last recipe's lines
+  };
+  const Case cases[] = {
+      {"an export's trailer", {" ", "MMMMM", ""}, {"title", "more"}},
+      {"a dashed trailer, trimmed", {"", "  -----  ", "  "}, {"title", "more"}},
+      {"empty lines only", {"", " ", ""}, {"title", "more"}},
+      {"cut off", {"step 1", "step 2", "step 3"}, {"title", "more", "step 1", "step 2", "step 3"}},
+      {"text, an empty line and MMMMM", {"step 1", "", "MMMMM"},
+       {"title", "more", "step 1", "", "MMMMM"}},
+      {"filtered as every recipe line", {"\x01", "x\tx", "MMMMM"},
+       {"title", "more", "", "xx", "MMMMM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {Header, " ", "first", Header, " ", "title", "more"};
+    lines.insert(lines.end(), c.end.begin(), c.end.end());
+    Open(DosLines(lines));
+    ASSERT_EQ(CountMasterRecipes(), 2);
+    EXPECT_EQ(ReadMasterRecipe(1), 1);
+    const auto n = static_cast<std::size_t>(ReadMasterRecipe(2));
+    EXPECT_EQ(Lines(n), c.expected);
+  }
+}
+
 TEST_F(MasterReader, EndsAtCtrlZ) {
   // The file ends at the Ctrl-Z: what follows it is never read.
   Open(DosLines({Header, " ", "title", "more", "MMMMM", " ", ""}) + "\x1A" +

@@ -4,6 +4,7 @@
 
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/directory.h"
+#include "recipelib/platform/file_identity.h"
 #include "recipelib/short_text.h"
 #include "recipelib/version.h"
 
@@ -27,6 +28,7 @@ constexpr std::string_view OpenFailureText = "Can find or open file: ";  // one 
 constexpr std::string_view QuestionStart = "    Start conversion of ";   // 4 leading, 1 trailing
 constexpr std::string_view QuestionEnd = " recipes?  [Y/N]  ";           // 2 trailing blanks
 constexpr std::string_view UnexpectedEndText = "Error: unexpected end of file,  program halted";
+constexpr std::string_view OutputIsSourceText = "Error: RECIPE.TXT is the source file";
 
 // The closing summary's texts, each ending in blanks.
 constexpr std::string_view SummaryConverted = "Recipes converted to Mealwright ASCII format           ";
@@ -243,6 +245,11 @@ void OpenSource(const MainFlowVariant&, std::string_view name) {
   if (platform::OpenForReading(SourceFile, name) != platform::FileResult::Ok) {
     OpenFailureStop(name);
   }
+  // Writing RECIPE.TXT would destroy the only copy of the recipes to be read.
+  if (platform::SameFile(name, OutputFileName)) {
+    platform::WriteLine(OutputIsSourceText);
+    platform::EndProgram(1);
+  }
 }
 
 void OpenBookInputs() {
@@ -257,9 +264,14 @@ void OpenBookInputs() {
 }
 
 void CreateOutput(const MainFlowVariant& flow) {
-  if (platform::CreateForWriting(OutputFile, OutputFileName) == platform::FileResult::Ok) return;
+  if (platform::OpenForWriting(OutputFile, OutputFileName) == platform::FileResult::Ok) return;
   if (flow.Program == ProgramKind::Book) CriticalErrorStop(OutputFileName);
   OpenFailureStop(OutputFileName);
+}
+
+void EmptyOutput() {
+  const platform::FileResult result = platform::EmptyForWriting(OutputFile);
+  if (result != platform::FileResult::Ok) FileFailureStop(OutputFile, result);
 }
 
 char AskQuestion(long long count) {
@@ -331,6 +343,13 @@ void CloseChecked(platform::TextFile& file) {
 void SkipLineChecked(platform::TextFile& file) {
   const platform::FileResult result = platform::SkipLine(file);
   if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+}
+
+bool SkipLineOfSpacesChecked(platform::TextFile& file) {
+  bool only_spaces = true;
+  const platform::FileResult result = platform::SkipLine(file, only_spaces);
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+  return only_spaces;
 }
 
 void ReadLineChecked(platform::TextFile& file, char* out, std::size_t capacity,

@@ -62,7 +62,10 @@ void ShowBanner(const MainFlowVariant& flow);
 std::string SourceArgument(const MainFlowVariant& flow, int argc, char** argv);
 
 // Opens SourceFile for reading (CHEFIMPT, MASTIMPT); when it cannot be
-// opened, "Can find or open file: " and the name end the program.
+// opened, "Can find or open file: " and the name end the program. A source
+// that is RECIPE.TXT itself (by any name or link) ends the program with
+// "Error: RECIPE.TXT is the source file" and exit code 1, before RECIPE.TXT
+// is touched.
 void OpenSource(const MainFlowVariant& flow, std::string_view name);
 
 // Opens LIST.ECB and then RECIPE.ECB (BOOKIMPT), found whatever the case of
@@ -70,9 +73,16 @@ void OpenSource(const MainFlowVariant& flow, std::string_view name);
 // critical-error block.
 void OpenBookInputs();
 
-// Creates RECIPE.TXT, emptying any earlier file of that name; when it cannot
-// be created, the program's open-failure stop names it.
+// Opens RECIPE.TXT for writing, creating it when it does not exist; an
+// earlier file of that name keeps its contents until EmptyOutput. When it
+// cannot be opened, the program's open-failure stop names it.
 void CreateOutput(const MainFlowVariant& flow);
+
+// Empties RECIPE.TXT, after the answer "Y" and before the first record, so
+// that "N", the end of the input or the break key at the question leave an
+// earlier file as it was. A failure ends the program with the one-line
+// report and exit code 1.
+void EmptyOutput();
 
 // Asks whether to convert `count` recipes and waits for "Y" or "N"; returns
 // the letter in upper case after echoing it and two line ends.
@@ -95,6 +105,9 @@ void ShowClosingSummary(const MainFlowVariant& flow);
 void RewindChecked(platform::TextFile& file);
 void CloseChecked(platform::TextFile& file);
 void SkipLineChecked(platform::TextFile& file);
+// Skips the next line whole, however long; true when it holds nothing but
+// spaces.
+bool SkipLineOfSpacesChecked(platform::TextFile& file);
 void ReadLineChecked(platform::TextFile& file, char* out, std::size_t capacity,
                      std::size_t& length);
 template <std::size_t N>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -167,6 +168,44 @@ TEST(CreateOutput, NamesRecipeTxtWhenItCannotBeCreated) {
   EXPECT_TRUE(SameBytes(book.Output,
                         "\n              Critical Error\n\n              Can not find RECIPE.TXT "
                         "file\n\n              Program Aborted\n\n"));
+}
+
+TEST(CreateOutput, KeepsAnOldFileUntilEmptyOutput) {
+  TempDir dir;
+  testing::WriteFileBytes(dir.File("RECIPE.TXT"), "old\r\n");
+  const RunResult kept = RunInChild([] { CreateOutput(MasterFlow); }, dir.Path(), "");
+  EXPECT_EQ(kept.ExitCode, 0);
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "old\r\n");
+  const RunResult emptied = RunInChild(
+      [] {
+        CreateOutput(MasterFlow);
+        EmptyOutput();
+        WriteLineChecked(OutputFile, "new");
+        CloseChecked(OutputFile);
+      },
+      dir.Path(), "");
+  EXPECT_EQ(emptied.ExitCode, 0);
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "new\r\n");
+  // RECIPE.TXT replaced by a directory under the program's feet.
+  const RunResult failed = RunInChild(
+      [&] {
+        CreateOutput(MasterFlow);
+        ::unlink(dir.File("RECIPE.TXT").c_str());
+        ::mkdir(dir.File("RECIPE.TXT").c_str(), 0755);
+        EmptyOutput();
+      },
+      dir.Path(), "");
+  EXPECT_EQ(failed.ExitCode, 1);
+  EXPECT_TRUE(SameBytes(failed.Output, "Error opening RECIPE.TXT: Is a directory\n"));
+}
+
+TEST(OpenSource, RefusesRecipeTxtAsTheSource) {
+  TempDir dir;
+  testing::WriteFileBytes(dir.File("RECIPE.TXT"), "recipes\r\n");
+  const RunResult run = RunInChild([] { OpenSource(ChefFlow, "./RECIPE.TXT"); }, dir.Path(), "");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(SameBytes(run.Output, "Error: RECIPE.TXT is the source file\n"));
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "recipes\r\n");
 }
 
 TEST(AskQuestion, WaitsForYOrNAndEchoesItInUpperCase) {

@@ -19,11 +19,11 @@ enum class FileFault {
 };
 
 // Makes the `nth` call (1 = the next one) of `operation` from now on fail
-// as `fault` says. Opening covers OpenForReading, Rewind and
-// CreateForWriting; reading covers ReadLine, ReadLineView, CountLines and
-// SkipLine; writing fails at WriteLine; closing at Close, after the system
-// has closed the file (a short write fails the hand-over before it). A later
-// call replaces an earlier one for the same operation.
+// as `fault` says. Opening covers OpenForReading, Rewind, CreateForWriting
+// and OpenForWriting; reading covers ReadLine, ReadLineView, CountLines and
+// both SkipLine; writing fails at WriteLine; closing at Close, after the
+// system has closed the file (a short write fails the hand-over before it).
+// A later call replaces an earlier one for the same operation.
 void FailFileOperation(FileOperation operation, int nth,
                        FileFault fault = FileFault::InputOutputError);
 

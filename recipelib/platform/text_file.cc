@@ -78,7 +78,6 @@ void ResetReading(TextFile& file) {
   file.ControlZ = false;
   file.SkipLineFeed = false;
   file.ReadError = false;
-  file.BufferFromStart = false;
 }
 
 void ResetWriting(TextFile& file) {
@@ -91,7 +90,6 @@ void ResetWriting(TextFile& file) {
 
 // Reads the next window of the file. False on a read failure.
 bool Fill(TextFile& file) {
-  file.BufferFromStart = false;
   file.Position = 0;
   file.Filled = 0;
   if (file.PhysicalEnd) return true;
@@ -151,7 +149,6 @@ bool DecideLineEnd(TextFile& file) {
   if (first_window) {
     // The window already holds the file from its first byte: keep it.
     file.Position = 0;
-    file.BufferFromStart = true;
     return true;
   }
   errno = 0;
@@ -288,18 +285,8 @@ FileResult Rewind(TextFile& file) {
     file.ErrorNumber = EBADF;
     return FileResult::OpenFailed;
   }
-  if (file.BufferFromStart) {
-    // The whole window still holds the file from its start: no system call.
-    const bool physical_end = file.PhysicalEnd;
-    const std::size_t filled = file.Filled;
-    const std::size_t control_z_at = file.ControlZAt;
-    ResetReading(file);
-    file.PhysicalEnd = physical_end;
-    file.Filled = filled;
-    file.ControlZAt = control_z_at;
-    file.BufferFromStart = true;
-    return FileResult::Ok;
-  }
+  // Always read again: the window of an earlier pass may hold bytes that
+  // the file no longer has.
   errno = 0;
   if (std::fseek(file.Handle, 0, SEEK_SET) != 0) {
     file.ErrorNumber = SystemError();
@@ -308,17 +295,19 @@ FileResult Rewind(TextFile& file) {
   std::clearerr(file.Handle);
   ResetReading(file);
   if (!Fill(file)) return Fail(file, FileResult::OpenFailed);
-  file.BufferFromStart = true;
   return FileResult::Ok;
 }
 
-FileResult CreateForWriting(TextFile& file, std::string_view name) {
+namespace {
+
+// Opens `name` for writing in `mode` ("wb" empties it, "ab" keeps it).
+FileResult OpenOutput(TextFile& file, std::string_view name, const char* mode) {
   file.Name.assign(name);
   file.ErrorNumber = 0;
   file.Writing = true;
   if (FailsNow(file, FileOperation::Open)) return FileResult::OpenFailed;
   errno = 0;
-  file.Handle = std::fopen(file.Name.c_str(), "wb");
+  file.Handle = std::fopen(file.Name.c_str(), mode);
   if (file.Handle == nullptr) {
     file.ErrorNumber = SystemError();
     return FileResult::OpenFailed;
@@ -326,8 +315,42 @@ FileResult CreateForWriting(TextFile& file, std::string_view name) {
   // Pending is this file's only buffer.
   std::setvbuf(file.Handle, nullptr, _IONBF, 0);
   ResetWriting(file);
+  // What a kept file holds already counts as whole: no cut ever reaches it.
+  if (std::fseek(file.Handle, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file.Handle);
+    if (size > 0) file.Written = file.RecordEnd = file.WholeEnd = static_cast<std::uint64_t>(size);
+  }
   file.Pending.reserve(WriteChunk + 512);
   RegisterOutput(&file);
+  return FileResult::Ok;
+}
+
+}  // namespace
+
+FileResult CreateForWriting(TextFile& file, std::string_view name) {
+  return OpenOutput(file, name, "wb");
+}
+
+FileResult OpenForWriting(TextFile& file, std::string_view name) {
+  return OpenOutput(file, name, "ab");
+}
+
+FileResult EmptyForWriting(TextFile& file) {
+  if (file.Handle == nullptr) {
+    file.ErrorNumber = EBADF;
+    return FileResult::OpenFailed;
+  }
+  errno = 0;
+  // Reopening the same name for writing empties it and leaves the file at
+  // its start.
+  file.Handle = std::freopen(file.Name.c_str(), "wb", file.Handle);
+  if (file.Handle == nullptr) {
+    file.ErrorNumber = SystemError();
+    UnregisterOutput(&file);
+    return FileResult::OpenFailed;
+  }
+  std::setvbuf(file.Handle, nullptr, _IONBF, 0);
+  ResetWriting(file);
   return FileResult::Ok;
 }
 
@@ -495,6 +518,36 @@ FileResult SkipLine(TextFile& file) {
   std::size_t length = 0;
   char none = 0;
   return ReadLine(file, &none, 0, length);
+}
+
+FileResult SkipLine(TextFile& file, bool& only_spaces) {
+  only_spaces = true;
+  if (FailsNow(file, FileOperation::Read)) return FileResult::ReadFailed;
+  const FileResult started = StartRead(file);
+  if (started != FileResult::Ok || file.ControlZ) return started;
+  const char terminator = Terminator(file);
+  // The line is looked at window by window, so its length does not matter.
+  for (;;) {
+    if (!EnsureByte(file)) return Fail(file, FileResult::ReadFailed);
+    if (file.Position >= file.Filled) return FileResult::Ok;  // physical end
+    const char* begin = file.Buffer.data() + file.Position;
+    const std::size_t available = file.ControlZAt - file.Position;
+    const char* found = static_cast<const char*>(std::memchr(begin, terminator, available));
+    const std::size_t segment =
+        found != nullptr ? static_cast<std::size_t>(found - begin) : available;
+    only_spaces =
+        only_spaces && std::all_of(begin, begin + segment, [](char c) { return c == ' '; });
+    file.Position += segment;
+    if (found != nullptr) {
+      ++file.Position;
+      file.SkipLineFeed = terminator == CarriageReturn;
+      return FileResult::Ok;
+    }
+    if (file.Position < file.Filled) {  // at the Ctrl-Z
+      file.ControlZ = true;
+      return FileResult::Ok;
+    }
+  }
 }
 
 bool AtEnd(TextFile& file) {

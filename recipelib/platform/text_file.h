@@ -44,7 +44,6 @@ struct TextFile {
   bool ControlZ = false;       // a Ctrl-Z byte was met: the file ends there
   bool SkipLineFeed = false;   // a line ended at CR: an LF right after it goes too
   bool ReadError = false;      // a read failed while looking ahead
-  bool BufferFromStart = false;  // Buffer holds the file from its first byte
   // Writing: lines not yet handed to the system, which has taken the first
   // Written bytes of the file. Offsets count from the start of the file.
   std::vector<char> Pending;
@@ -60,11 +59,22 @@ struct TextFile {
 // in the temporary folder, which is read from then on and vanishes with it.
 FileResult OpenForReading(TextFile& file, std::string_view name);
 
-// Sets an open input file back to its first line.
+// Sets an open input file back to its first line. The file is read again
+// from the system, so a file changed since it was opened is read as it
+// stands now.
 FileResult Rewind(TextFile& file);
 
 // Creates `name` for writing; an existing file of that name is emptied.
 FileResult CreateForWriting(TextFile& file, std::string_view name);
+
+// Opens `name` for writing, creating it when it does not exist; an existing
+// file keeps every byte until EmptyForWriting. It fails where
+// CreateForWriting would (a directory, a file that may not be written).
+FileResult OpenForWriting(TextFile& file, std::string_view name);
+
+// Empties a file that OpenForWriting opened, before its first line is
+// written. A failure leaves the file closed.
+FileResult EmptyForWriting(TextFile& file);
 
 // Reads the next line into `out`, which holds `capacity` characters: the
 // characters up to the line end, the first `capacity` of them when the line
@@ -100,6 +110,10 @@ FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capa
 
 // Skips the next line without keeping any of it.
 FileResult SkipLine(TextFile& file);
+
+// Skips the next line, however long, and sets `only_spaces` when it holds
+// no character other than a space (an empty line does too).
+FileResult SkipLine(TextFile& file, bool& only_spaces);
 
 // True at the physical end of the file and at a Ctrl-Z byte.
 bool AtEnd(TextFile& file);

@@ -18,6 +18,7 @@ namespace recipelib::platform {
 namespace {
 
 using recipelib::testing::Escaped;
+using recipelib::testing::FileExists;
 using recipelib::testing::ReadFileBytes;
 using recipelib::testing::RunInChild;
 using recipelib::testing::SameBytes;
@@ -212,6 +213,52 @@ TEST(Rewind, StartsAgainAtTheFirstLine) {
   }
 }
 
+TEST(Rewind, ReadsTheFileAgainAsItNowStands) {
+  // A file small enough to lie whole in the first window: the rewind must
+  // not show its old bytes again.
+  TempDir dir;
+  WriteFileBytes(dir.File("in"), "old line\r\nsecond\r\n");
+  TextFile file;
+  ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+  WriteFileBytes(dir.File("in"), "new\r\n");
+  ASSERT_EQ(Rewind(file), FileResult::Ok);
+  ShortText<20> line;
+  ASSERT_EQ(ReadLine(file, line), FileResult::Ok);
+  EXPECT_EQ(line, "new");
+  EXPECT_TRUE(AtEnd(file));
+  EXPECT_EQ(Close(file), FileResult::Ok);
+}
+
+TEST(SkipLine, TellsWhetherALineOfAnyLengthHoldsOnlySpaces) {
+  struct Case {
+    const char* name;
+    std::string line;
+    bool only_spaces;
+  };
+  const Case cases[] = {
+      {"empty", "", true},
+      {"300 spaces", std::string(300, ' '), true},
+      {"an x after 300 spaces", std::string(300, ' ') + "x", false},
+      {"a tab", " \t ", false},
+      {"an x after a window of spaces", std::string(300 * 1024, ' ') + "x", false},
+      {"a window of spaces", std::string(300 * 1024, ' '), true},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir.File("in"), c.line + "\r\nnext\r\n");
+    TextFile file;
+    ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+    bool only_spaces = !c.only_spaces;
+    ASSERT_EQ(SkipLine(file, only_spaces), FileResult::Ok);
+    EXPECT_EQ(only_spaces, c.only_spaces);
+    ShortText<10> next;
+    ASSERT_EQ(ReadLine(file, next), FileResult::Ok);
+    EXPECT_EQ(next, "next");
+    EXPECT_EQ(Close(file), FileResult::Ok);
+  }
+}
+
 TEST(OpenForReading, FailsOnMissingFilesAndDirectories) {
   TempDir dir;
   TextFile file;
@@ -239,6 +286,32 @@ TEST(CreateForWriting, EmptiesAnExistingFile) {
   ASSERT_EQ(CreateForWriting(file, dir.File("out")), FileResult::Ok);
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "");
   EXPECT_EQ(Close(file), FileResult::Ok);
+}
+
+TEST(OpenForWriting, KeepsAnExistingFileUntilItIsEmptied) {
+  TempDir dir;
+  WriteFileBytes(dir.File("out"), "old contents\r\n");
+  TextFile file;
+  ASSERT_EQ(OpenForWriting(file, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "old contents\r\n");
+  ASSERT_EQ(EmptyForWriting(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "");
+  EXPECT_EQ(WriteLine(file, "new"), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "new\r\n");
+
+  // Closed without emptying, a file keeps every byte; a new one is empty.
+  ASSERT_EQ(OpenForWriting(file, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "new\r\n");
+  ASSERT_EQ(OpenForWriting(file, dir.File("fresh")), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_TRUE(FileExists(dir.File("fresh")));
+  EXPECT_EQ(ReadFileBytes(dir.File("fresh")), "");
+
+  // It fails where creating fails.
+  EXPECT_EQ(OpenForWriting(file, dir.Path()), FileResult::OpenFailed);
+  EXPECT_FALSE(FailureReason(file).empty());
 }
 
 TEST(Close, ReportsAFullDisk) {

@@ -23,9 +23,14 @@ struct Outcome {
   bool RecipesExist = false;
 };
 
+// What RECIPE.TXT holds before each run: the user's corrections, which
+// only the answer "Y" may replace.
+constexpr std::string_view OldRecipes = "old recipes, corrected by hand\r\n";
+
 Outcome RunOnce(const FaultSweep& sweep, FileOperation operation, int nth, FileFault fault) {
   TempDir dir;
   sweep.WriteInputs(dir.Path());
+  WriteFileBytes(dir.File("RECIPE.TXT"), OldRecipes);
   Outcome outcome;
   outcome.Run = RunInChild(
       [&] {
@@ -108,6 +113,10 @@ void ExpectCleanEnd(const FaultSweep& sweep, const Outcome& clean, const Outcome
         << "shown before the report:\n"
         << Escaped(out.substr(0, line_start));
     EXPECT_EQ(out.find("\nError "), line_start - 1) << "more than one report";
+  }
+  if (out.find("[Y/N]  Y\n") == std::string::npos) {
+    EXPECT_TRUE(SameBytes(got.Recipes, OldRecipes)) << "RECIPE.TXT changed before the answer";
+    return;
   }
   EXPECT_TRUE(StartsWith(clean.Recipes, got.Recipes)) << "RECIPE.TXT is not a prefix";
   EXPECT_TRUE(EndsAtRecord(clean.Recipes, got.Recipes.size(), sweep.RecordOpening))

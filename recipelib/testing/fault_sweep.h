@@ -2,8 +2,9 @@
 // conversion: each operation, each kind of fault, at its first, second, ...
 // call, until a run no longer meets the fault. Every run must end as a file
 // failure should: exit code 1 and one line naming the file and the reason,
-// or an open-failure stop, with RECIPE.TXT a run of whole records from the
-// start of the fault-free output.
+// or an open-failure stop, with RECIPE.TXT untouched before the answer "Y"
+// and after it a run of whole records from the start of the fault-free
+// output.
 #ifndef RECIPELIB_TESTING_FAULT_SWEEP_H_
 #define RECIPELIB_TESTING_FAULT_SWEEP_H_
 
