@@ -12,6 +12,7 @@
 #include "bookimpt/book_flow.h"
 #include "recipelib/platform/file_faults.h"
 #include "recipelib/testing/expected_screens.h"
+#include "recipelib/testing/fault_sweep.h"
 #include "recipelib/testing/test_support.h"
 
 namespace bookimpt {
@@ -336,6 +337,51 @@ TEST(BookimptFailures, AFailedReadOrWriteEndsWithOneLine) {
     ASSERT_GE(out.size(), std::string(c.line).size());
     EXPECT_EQ(out.substr(out.size() - std::string(c.line).size()), c.line);
   }
+}
+
+// Three recipes, the first with text before its ingredient and preparation
+// sections.
+const std::vector<std::string> SweepList = {
+    "RECIPE LIST", "", ListLine("Toast", "Breakfast", "Quick"), ListLine("Tea", "Drinks", ""),
+    ListLine("Soup", "", "")};
+const std::vector<std::string> SweepRecipes = {
+    "Toast", "Crisp.", "", "1 slice bread", "", "Toast it.",  //
+    "Tea",   "",       "1 bag", "", "Steep.",                    //
+    "Soup",  "",       "1 can", "", "Heat."};
+
+TEST(BookimptFailures, EveryFileFaultEndsWithWholeRecords) {
+  recipelib::testing::FaultSweep sweep;
+  sweep.WriteInputs = [](const std::string& folder) {
+    WriteFileBytes(folder + "/LIST.ECB", DosLines(SweepList));
+    WriteFileBytes(folder + "/RECIPE.ECB", DosLines(SweepRecipes));
+  };
+  sweep.RunProgram = [] { RunBookimpt(); };
+  sweep.RecordOpening = "\r\n" + Start;
+  sweep.FileNames = {"LIST.ECB", "RECIPE.ECB", "RECIPE.TXT"};
+  sweep.OpenStops = {CriticalError("LIST.ECB"), CriticalError("RECIPE.ECB"),
+                     CriticalError("RECIPE.TXT")};
+  EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 50);
+}
+
+TEST(BookimptFailures, ConvertsPipesAsItConvertsTheFiles) {
+  TempDir dir;
+  recipelib::testing::TemporaryFolderSetting scratch;
+  WriteFileBytes(dir.File("LIST.ECB"), DosLines(SweepList));
+  WriteFileBytes(dir.File("RECIPE.ECB"), DosLines(SweepRecipes));
+  const RunResult from_files = RunProgram(Program, {}, dir.Path(), "Y");
+  const std::string from_files_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  TempDir piped;
+  const int list_writer =
+      recipelib::testing::StartFifoWriter(piped.File("list.ecb"), DosLines(SweepList));
+  const int recipe_writer =
+      recipelib::testing::StartFifoWriter(piped.File("RECIPE.ECB"), DosLines(SweepRecipes));
+  const RunResult from_pipes = RunProgram(Program, {}, piped.Path(), "Y");
+  recipelib::testing::StopFifoWriter(list_writer);
+  recipelib::testing::StopFifoWriter(recipe_writer);
+  EXPECT_EQ(from_pipes.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(from_pipes.Output, from_files.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(piped.File("RECIPE.TXT")), from_files_recipes));
+  EXPECT_TRUE(scratch.Empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "chefimpt/chef_flow.h"
 #include "recipelib/platform/file_faults.h"
 #include "recipelib/testing/expected_screens.h"
+#include "recipelib/testing/fault_sweep.h"
 #include "recipelib/testing/test_support.h"
 
 namespace chefimpt {
@@ -482,6 +483,40 @@ TEST(Chefimpt, ReportsAFailedFileOperationInOneLine) {
     EXPECT_EQ(run.Output.substr(run.Output.size() - last.size()), last);
     EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipe));
   }
+}
+
+TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
+  recipelib::testing::FaultSweep sweep;
+  sweep.WriteInputs = [](const std::string& folder) {
+    WriteFileBytes(folder + "/EXPORT.TXT", DosLines(Joined(SoupRecipe(), CakeRecipe())));
+  };
+  sweep.RunProgram = [] {
+    std::string program = "chefimpt";
+    std::string source = "EXPORT.TXT";
+    char* argv[] = {program.data(), source.data(), nullptr};
+    RunChefimpt(2, argv);
+  };
+  sweep.RecordOpening = Start;
+  sweep.FileNames = {"EXPORT.TXT", "RECIPE.TXT"};
+  sweep.OpenStops = {"\nCan find or open file: EXPORT.TXT\n",
+                     "\nCan find or open file: RECIPE.TXT\n"};
+  EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 100);
+}
+
+TEST(Chefimpt, ConvertsAPipeAsItConvertsTheFile) {
+  TempDir dir;
+  recipelib::testing::TemporaryFolderSetting scratch;
+  const std::string bytes = DosLines(Joined(SoupRecipe(), CakeRecipe()));
+  WriteFileBytes(dir.File("EXPORT.TXT"), bytes);
+  const RunResult from_file = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), "Y");
+  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.TXT"), bytes);
+  const RunResult from_pipe = RunProgram(Program, {"PIPE.TXT"}, dir.Path(), "Y");
+  recipelib::testing::StopFifoWriter(writer);
+  EXPECT_EQ(from_pipe.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
+  EXPECT_TRUE(scratch.Empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/cp437.h"
+#include "recipelib/platform/program_end_testing.h"
 #include "recipelib/platform/text_file.h"
 
 namespace recipelib::platform {
@@ -49,6 +50,9 @@ struct ConsoleState {
 };
 
 ConsoleState console;
+
+// The fuzz targets' seam: EndProgram throws instead of ending the process.
+bool throw_at_end = false;
 
 // The terminal mode to put back from a signal handler: a copy that the
 // handler may read without touching the rest of the state.
@@ -414,8 +418,11 @@ void EndProgram(int code) {
   CloseOutputFilesAtExit();
   FlushPending();
   RestoreTerminal();
+  if (throw_at_end) throw ProgramEnded{code};
   std::exit(code);
 }
+
+void ThrowAtProgramEnd() { throw_at_end = true; }
 
 void CheckBreak() {
   if (!break_pressed) return;
