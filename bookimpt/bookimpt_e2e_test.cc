@@ -252,6 +252,24 @@ TEST_F(BookimptRun, AFullDiskIsReportedWithExitCodeOne) {
                                         "Error writing RECIPE.TXT: No space left on device\n"));
 }
 
+TEST_F(BookimptRun, SpellsEveryCharacterAndShowsTitlesAsTheSourceHasThem) {
+  // A list in code page 437 and recipes in UTF-8 name the same titles; the
+  // console shows them in UTF-8, the record in their ASCII spelling.
+  WriteFileBytes(dir.File("LIST.ECB"),
+                 DosLines({ListLine("Cr\x8Ame br\x96l\x82" "e", "Desserts", "Fran\x87" "aise")}));
+  WriteFileBytes(dir.File("RECIPE.ECB"),
+                 DosLines({"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e", "", "\xC2\xBD cup cream\t", "",
+                           "Bake at 160\xC2\xB0" "C \xE2\x80\x93 30 minutes, \xCE\xB1."}));
+  const RunResult run = Run("Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'Y') +
+                                        "     Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\n" + Summary() +
+                                        "1 character without an ASCII spelling was left out\n"));
+  EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Creme brulee", "", "1",
+                                            "Desserts:Francaise:", "<I>", "1/2 cup cream", "<P>",
+                                            "Bake at 160\xF8" "C - 30 minutes, ."})));
+}
+
 TEST_F(BookimptRun, KeepsOddBytesLongLinesAndStopsAtCtrlZ) {
   const std::string long_line(3000, 'w');
   WriteFileBytes(dir.File("LIST.ECB"), DosLines({ListLine("Toast", "", "")}));
@@ -259,9 +277,9 @@ TEST_F(BookimptRun, KeepsOddBytesLongLinesAndStopsAtCtrlZ) {
                  DosLines({"Toast", std::string("nul\0byte", 8), long_line, "before"}) +
                      "af\x1Ater\r\nnever read\r\n");
   EXPECT_EQ(Run("Y").ExitCode, 0);
-  EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "",
-                                            std::string("nul\0byte", 8), long_line.substr(0, 255),
-                                            "before", "af"})));
+  // Control bytes go, as in the other readers.
+  EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "", "nulbyte",
+                                            long_line.substr(0, 255), "before", "af"})));
 }
 
 TEST_F(BookimptRun, ConvertsListsOfMoreThanFiveHundredEntries) {
