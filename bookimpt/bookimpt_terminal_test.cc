@@ -220,5 +220,23 @@ TEST(BookimptCutSource, RecipeFileCutWhileTheQuestionWaitsStopsAndKeepsTheRecord
                                             records.substr(0, records.find('|'))));
 }
 
+TEST_F(BookimptTerminal, BreakKeyLeavesNoCopyOfAPipedCollection) {
+  // Both files come through named pipes: each is copied into a scratch file
+  // of the temporary folder, and the break key leaves none behind.
+  TempDir piped;
+  recipelib::testing::TemporaryFolderSetting scratch;
+  const int list_writer = recipelib::testing::StartFifoWriter(piped.File("LIST.ECB"),
+                                                              ReadFileBytes(dir.File("LIST.ECB")));
+  const int recipe_writer = recipelib::testing::StartFifoWriter(
+      piped.File("RECIPE.ECB"), ReadFileBytes(dir.File("RECIPE.ECB")));
+  TerminalRun run = StartInTerminal(Program, {}, piped.Path());
+  ASSERT_TRUE(WaitForScreenText(run, "Start conversion of 8 recipes?"));
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  recipelib::testing::StopFifoWriter(list_writer);
+  recipelib::testing::StopFifoWriter(recipe_writer);
+  EXPECT_TRUE(scratch.Empty());
+}
+
 }  // namespace
 }  // namespace bookimpt

@@ -14,6 +14,7 @@
 
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/cp437.h"
+#include "recipelib/platform/program_end_testing.h"
 #include "recipelib/platform/text_file.h"
 
 namespace recipelib::platform {
@@ -53,6 +54,8 @@ struct ConsoleState {
 ConsoleState console;
 
 [[noreturn]] void EndBySignal(int signal_number);
+// The fuzz targets' seam: EndProgram throws instead of ending the process.
+bool throw_at_end = false;
 
 // The terminal mode to put back from a signal handler: a copy that the
 // handler may read without touching the rest of the state.
@@ -485,8 +488,11 @@ void EndProgram(int code) {
   CloseOutputFilesAtExit();
   FlushPending();
   RestoreTerminal();
+  if (throw_at_end) throw ProgramEnded{code};
   std::exit(code);
 }
+
+void ThrowAtProgramEnd() { throw_at_end = true; }
 
 void CheckBreak() {
   if (ending_signal != 0) EndBySignal(ending_signal);

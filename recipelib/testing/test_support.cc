@@ -125,6 +125,26 @@ std::string TempDir::File(std::string_view name) const {
   return path_ + "/" + std::string(name);
 }
 
+TemporaryFolderSetting::TemporaryFolderSetting() {
+  const char* old = std::getenv("TMPDIR");
+  had_old_ = old != nullptr;
+  if (had_old_) old_ = old;
+  ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+}
+
+TemporaryFolderSetting::~TemporaryFolderSetting() {
+  if (had_old_) {
+    ::setenv("TMPDIR", old_.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+
+bool TemporaryFolderSetting::Empty() const {
+  std::error_code ignored;
+  return std::filesystem::is_empty(dir_.Path(), ignored);
+}
+
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -175,6 +195,31 @@ RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
         _exit(0);
       },
       input);
+}
+
+int StartFifoWriter(const std::string& path, std::string_view bytes) {
+  if (::mkfifo(path.c_str(), 0600) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) _exit(1);
+    FeedAndClose(fd, bytes);
+    _exit(0);
+  }
+  return pid;
+}
+
+void StopFifoWriter(int pid) {
+  if (pid <= 0) return;
+  int status = 0;
+  for (int waited = 0; waited < 2000; waited += 10) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return;
+    ::poll(nullptr, 0, 10);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
 }
 
 TerminalRun StartInTerminal(const std::string& program, const std::vector<std::string>& args,

@@ -33,6 +33,24 @@ class TempDir {
   std::string path_;
 };
 
+// Points TMPDIR at a fresh folder while it lives (programs started then
+// inherit it), and puts the old value back when it goes.
+class TemporaryFolderSetting {
+ public:
+  TemporaryFolderSetting();
+  ~TemporaryFolderSetting();
+  TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+  TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+
+  // True when nothing is left in the folder.
+  bool Empty() const;
+
+ private:
+  TempDir dir_;
+  bool had_old_ = false;
+  std::string old_;
+};
+
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
@@ -61,6 +79,14 @@ RunResult RunProgramWithClosedDescriptors(const std::string& program,
 // and the code it ends with (0 when `body` returns).
 RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
                      std::string_view input);
+
+// Makes a named pipe at `path` and starts a child process that writes
+// `bytes` into it once a reader has opened it; returns the child's id.
+int StartFifoWriter(const std::string& path, std::string_view bytes);
+
+// Waits for the writer of StartFifoWriter to end, and ends it when it still
+// waits for a reader that never came.
+void StopFifoWriter(int pid);
 
 // A program running on a pseudo-terminal of its own, for the tests of the
 // terminal path (raw keys, no echo, the break key).
