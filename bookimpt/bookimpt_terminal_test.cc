@@ -182,8 +182,8 @@ TEST_F(BookimptTerminal, BreakKeyEndsAListThatNeverEnds) {
 }
 
 TEST(BookimptCutSource, RecipeFileCutWhileTheQuestionWaitsStopsAndKeepsTheRecordsBeforeTheCut) {
-  // RECIPE.ECB is larger than one read window, so the conversion reads it
-  // from the disk again rather than from what the comparison left in memory.
+  // RECIPE.ECB is larger than one read window: whatever the comparison left
+  // in memory, the conversion reads the cut part from the disk.
   const char* const titles[] = {"Bread", "Scones", "Rolls", "Buns", "Crumpets"};
   const std::string step(200, 's');
   TempDir dir;

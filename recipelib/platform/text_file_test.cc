@@ -574,5 +574,22 @@ TEST(DropUnfinishedLines, LeavesTheLinesAfterTheLastMarkOutOfTheFile) {
   }
 }
 
+TEST(DropUnfinishedLines, CutsOffWhatTheSystemTookOfARecordTooLargeToHold) {
+  // More than 4 MiB of an unfinished record is on the disk already; after
+  // the drop, lines written and a close keep only what follows the mark.
+  TempDir dir;
+  TextFile out;
+  ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(WriteLine(out, "record one"), FileResult::Ok);
+  MarkRecordEnd(out);
+  const std::string line(999, 'x');
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(WriteLine(out, line), FileResult::Ok);
+  EXPECT_GT(std::filesystem::file_size(dir.File("out")), 4u * 1024 * 1024);
+  DropUnfinishedLines(out);
+  EXPECT_EQ(WriteLine(out, "record two"), FileResult::Ok);
+  EXPECT_EQ(Close(out), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "record one\r\nrecord two\r\n");
+}
+
 }  // namespace
 }  // namespace recipelib::platform
