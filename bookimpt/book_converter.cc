@@ -117,6 +117,12 @@ void WriteBookRecipes() {
   bool ingredients_pending = false;
   bool preparation_pending = false;
   for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
+    // RECIPE.ECB has become shorter since the comparison (another program
+    // cut it): the recipe being copied is cut off and is left out.
+    if (platform::AtEnd(SourceFile)) {
+      recipelib::DropUnfinishedRecord();
+      recipelib::UnexpectedEndStop();
+    }
     const std::int64_t stand_in_lines = recipelib::StandInLines;
     const SourceLine line = ReadTrimmedLine(SourceFile);
     const bool holds_stand_ins = recipelib::StandInLines != stand_in_lines;

@@ -22,4 +22,6 @@ void WriteDecodedRecordLine(std::string_view decoded) {
 
 void EndRecord() { platform::MarkRecordEnd(OutputFile); }
 
+void DropUnfinishedRecord() { platform::DropUnfinishedLines(OutputFile); }
+
 }  // namespace recipelib
