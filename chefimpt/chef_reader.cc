@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/measurement_table.h"
@@ -181,6 +183,7 @@ void ReadChefBlock() {
   using recipelib::SourceFile;
   std::vector<ChefLine>& lines = RecipeLines.Lines;
   RecipeLines.Count = 0;
+  const std::int64_t stand_in_lines = recipelib::StandInLines;
   bool marker_read = false;
   while (!marker_read && !recipelib::platform::AtEnd(SourceFile)) {
     // A recipe longer than the table so far makes it grow: no line is lost
@@ -188,10 +191,12 @@ void ReadChefBlock() {
     if (static_cast<std::size_t>(RecipeLines.Count) == lines.size()) lines.emplace_back();
     ++RecipeLines.Count;
     ChefLine& line = RecipeLineAt(RecipeLines.Count);
-    recipelib::ReadLineChecked(SourceFile, line);
-    recipelib::FilterLine(line);
+    recipelib::FilterLine(recipelib::ReadLineViewChecked(
+                              SourceFile, ChefLine::Capacity * recipelib::LongestSourceCharacter),
+                          line);
     marker_read = ContainsText(line, RecipeMarkerText);
   }
+  RecipeLines.HoldsStandIns = recipelib::StandInLines != stand_in_lines;
   if (!marker_read) recipelib::UnexpectedEndStop();
 }
 

@@ -29,6 +29,9 @@ extern ChefLine Spaces100;
 struct RecipeLinesType {
   std::vector<ChefLine> Lines;
   int Count = 0;
+  // True when a line of the block holds a character still to be folded (see
+  // character_folding.h); the writer folds nothing otherwise.
+  bool HoldsStandIns = false;
 };
 extern RecipeLinesType RecipeLines;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "recipelib/character_folding.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/platform/text_file.h"
 #include "recipelib/testing/test_support.h"
@@ -114,8 +115,12 @@ TEST_F(ChefReader, FiltersEveryStoredLine) {
                 "f",
                 Marker}));
   ReadChefBlock();
-  EXPECT_EQ(Line(1),
-            "abcd~e\xF8"
+  // Decoded, the tab is a blank, the form feed goes, "\xE9" after a letter
+  // is a Windows-1252 "\xC3\xA9" that folds to "e".
+  ChefLine line = RecipeLineAt(1);
+  recipelib::FoldText(line);
+  EXPECT_EQ(line,
+            "a bced~e\xF8"
             "f");
 }
 

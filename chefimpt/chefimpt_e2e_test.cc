@@ -14,6 +14,7 @@
 #include "chefimpt/chef_flow.h"
 #include "recipelib/platform/file_faults.h"
 #include "recipelib/testing/expected_screens.h"
+#include "recipelib/testing/fault_sweep.h"
 #include "recipelib/testing/test_support.h"
 
 namespace chefimpt {
@@ -215,10 +216,19 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
       {"filtered bytes and the degree sign on the console",
        DosLines({"***** Gr\x82tin at 200~ *****", "INGREDIENTS", "2 cups\t mi\xE9lk", "DIRECTIONS",
                  Marker}),
-       "Y", Question(1, 'Y') + "Grtin at 200\xC2\xB0\n" + Summary(),
+       "Y", Question(1, 'Y') + "Gr\xC3\xA9tin at 200\xC2\xB0\n" + Summary(),
        DosLines(Joined(
-           {Start, "Grtin at 200\xF8", "", "1", ":", "<I>", Ingredient("2  cups  milk"), "<P>"},
+           {Start, "Gretin at 200\xF8", "", "1", ":", "<I>", Ingredient("2  cups  mielk"), "<P>"},
            {Note(""), Note(""), Note(""), Note(""), Note(""), ""}))},
+      {"a UTF-8 export: the title shown as it is, every line spelled in ASCII",
+       DosLines({"***** Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e *****", "INGREDIENTS",
+                 "1\xC2\xBD cups cr\xC3\xA8me", "DIRECTIONS", "Bake at 375\xC2\xB0" "F \xE2\x80\x94 not more.",
+                 Marker}),
+       "Y", Question(1, 'Y') + "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\n" + Summary(),
+       DosLines(Joined({Start, "Creme brulee", "", "1", ":", "<I>", Ingredient("1 1/2  cups  creme"),
+                        "<P>"},
+                       {Note(""), Note(""), Note(""), Note(""), Note(""), "",
+                        "Bake at 375\xF8" "F - not more."}))},
       {"an end of file right after the last marker line",
        DosLines(SoupRecipe()).substr(0, DosLines(SoupRecipe()).size() - 2), "Y",
        Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
@@ -261,7 +271,7 @@ TEST(Chefimpt, StopsAfterTheCountedRecipesWhenTextFollowsThem) {
        "Y", Question(1, 'Y') + "Chicken Soup\n" + UnexpectedEnd, SoupRecord()},
       {"a marker line that only the line filter completes",
        DosLines(Joined(
-           {"***** Tea *****", "INGREDIENTS", "DIRECTIONS", "*** Recipe Via Compu-\tChef (tm) ***"},
+           {"***** Tea *****", "INGREDIENTS", "DIRECTIONS", "*** Recipe Via Compu-\x14" "Chef (tm) ***"},
            CakeRecipe())),
        "Y", Question(1, 'Y') + "Tea\n" + UnexpectedEnd, DosLines(PlainHead("Tea", "1", ":"))},
       {"a tab after the last marker line", DosLines(Joined(SoupRecipe(), {"", " \t "})), "Y",
@@ -479,6 +489,40 @@ TEST(Chefimpt, ReportsAFailedFileOperationInOneLine) {
     EXPECT_EQ(run.Output.substr(run.Output.size() - last.size()), last);
     EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipe));
   }
+}
+
+TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
+  recipelib::testing::FaultSweep sweep;
+  sweep.WriteInputs = [](const std::string& folder) {
+    WriteFileBytes(folder + "/EXPORT.TXT", DosLines(Joined(SoupRecipe(), CakeRecipe())));
+  };
+  sweep.RunProgram = [] {
+    std::string program = "chefimpt";
+    std::string source = "EXPORT.TXT";
+    char* argv[] = {program.data(), source.data(), nullptr};
+    RunChefimpt(2, argv);
+  };
+  sweep.RecordOpening = Start;
+  sweep.FileNames = {"EXPORT.TXT", "RECIPE.TXT"};
+  sweep.OpenStops = {"\nCan find or open file: EXPORT.TXT\n",
+                     "\nCan find or open file: RECIPE.TXT\n"};
+  EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 100);
+}
+
+TEST(Chefimpt, ConvertsAPipeAsItConvertsTheFile) {
+  TempDir dir;
+  recipelib::testing::TemporaryFolderSetting scratch;
+  const std::string bytes = DosLines(Joined(SoupRecipe(), CakeRecipe()));
+  WriteFileBytes(dir.File("EXPORT.TXT"), bytes);
+  const RunResult from_file = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), "Y");
+  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.TXT"), bytes);
+  const RunResult from_pipe = RunProgram(Program, {"PIPE.TXT"}, dir.Path(), "Y");
+  recipelib::testing::StopFifoWriter(writer);
+  EXPECT_EQ(from_pipe.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
+  EXPECT_TRUE(scratch.Empty());
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void RunMastimpt(int argc, char** argv) {
   EmptyOutput();
   for (std::int64_t k = 1; k <= count; ++k) {
     const std::int64_t n = ReadMasterRecipe(k);
-    platform::WriteLine(ShownTitle());
+    ShowDecodedLine(ShownTitle());
     WriteMasterRecipe(n);
   }
   CloseChecked(OutputFile);

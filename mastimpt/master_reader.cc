@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/measurement_table.h"
@@ -60,12 +61,14 @@ void StartAgain() {
   last_header_line = 0;
 }
 
-// The first 100 characters of the next file line, as they stand (not
-// filtered), valid until the next read; notes a header line.
+// The bytes of the next file line that can hold its first 100 characters,
+// as they stand (not filtered), valid until the next read; notes a header
+// line, found like CountMasterRecipes finds it in the first 100 bytes.
 std::string_view ReadNextLine() {
-  const std::string_view line = recipelib::ReadLineViewChecked(SourceFile, MasterLine::Capacity);
+  const std::string_view line = recipelib::ReadLineViewChecked(
+      SourceFile, MasterLine::Capacity * recipelib::LongestSourceCharacter);
   ++lines_read;
-  if (IsHeaderLine(line)) {
+  if (IsHeaderLine(line.substr(0, MasterLine::Capacity))) {
     ++headers_read;
     last_header_line = lines_read;
   }
@@ -75,7 +78,8 @@ std::string_view ReadNextLine() {
 // True when the line read last is a header line.
 bool LastReadIsHeader() { return lines_read > 0 && last_header_line == lines_read; }
 
-// Reads the next file line into `line`; true when it is a header line.
+// Reads the next file line into `line` as it stands (its first 100 bytes,
+// not filtered); true when it is a header line.
 bool ReadNextLine(MasterLine& line) {
   line.Assign(ReadNextLine());
   return LastReadIsHeader();
@@ -180,6 +184,7 @@ std::int64_t CountMasterRecipes() {
 }
 
 std::int64_t ReadMasterRecipe(std::int64_t k) {
+  const std::int64_t stand_in_lines = recipelib::StandInLines;
   ReadUpToHeader(k);
   const std::int64_t header_line = lines_read;
   const bool last_recipe = k == RecipeStartLines.RecipeCount;
@@ -193,8 +198,8 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   bool closed_too_early = LastReadIsHeader();
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
   MasterLine& title = StoredLine(1);
-  closed_too_early |= ReadNextLine(title);
-  recipelib::FilterLine(title);
+  recipelib::FilterLine(ReadNextLine(), title);
+  closed_too_early |= LastReadIsHeader();
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
   // The last recipe closes at the file's third-last line; one at or before
   // the title line is never met.
@@ -206,14 +211,18 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   std::int64_t n = 1;
   for (;;) {
     MasterLine& line = StoredLine(n + 1);
-    const bool header = ReadNextLine(line);
-    if (last_recipe ? lines_read == closing_line : header) break;
-    recipelib::FilterLine(line);
+    const std::string_view source = ReadNextLine();
+    if (last_recipe ? lines_read == closing_line : LastReadIsHeader()) {
+      line.Assign(source);
+      break;
+    }
+    recipelib::FilterLine(source, line);
     ++n;
     if (recipelib::platform::AtEnd(SourceFile)) break;
   }
   if (recipelib::platform::AtEnd(SourceFile)) recipelib::UnexpectedEndStop();
   if (last_recipe) n = KeepLinesOfCutOffEnd(n);
+  MasterLines.HoldsStandIns = recipelib::StandInLines != stand_in_lines;
   return n;
 }
 

@@ -48,7 +48,8 @@ struct RecipeStartLinesType {
 };
 extern RecipeStartLinesType RecipeStartLines;
 
-// A line of a recipe: its first 100 characters, cleaned by FilterLine.
+// A line of a recipe: its first 100 characters, decoded by FilterLine (one
+// byte per source character; the writer folds them).
 using MasterLine = ShortText<100>;
 
 // The lines of the recipe in hand, numbered from 1. Only lines 1 to the n
@@ -56,6 +57,9 @@ using MasterLine = ShortText<100>;
 // recipe is longer than every one before it and never shrinks.
 struct MasterLinesType {
   std::vector<MasterLine> Lines;
+  // True when a line of the recipe in hand holds a character still to be
+  // folded (see character_folding.h); the writer folds nothing otherwise.
+  bool HoldsStandIns = false;
 
   MasterLine& At(std::int64_t number) { return Lines[static_cast<std::size_t>(number - 1)]; }
   const MasterLine& At(std::int64_t number) const {

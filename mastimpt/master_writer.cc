@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recipelib/byte_words.h"
+#include "recipelib/character_folding.h"
 #include "recipelib/ingredient_columns.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/recipe_format.h"
@@ -211,6 +212,35 @@ std::int64_t PreparationStart(std::int64_t n) {
   return start;
 }
 
+// Folds an ingredient column after it was cut from its line at the
+// source's character positions and, if it begins with a blank, taken apart
+// into amount, unit and text at those positions: a "\xBD" or an accented
+// letter moves no column and no field. A longer spelling pushes what
+// follows it right ("1\xBD" in the amount is "1 1/2"); the line keeps its
+// first 79 characters.
+void FoldColumn(WindowLine& line) { recipelib::FoldText(line); }
+
+// Folds the title, categories and servings lines, which are taken apart by
+// their letters and colons rather than by columns: the capitals that cut
+// the category list and the first letter of the title are those of the
+// folded text. The ingredient block is folded column by column, and the
+// preparation as it is written.
+void FoldFixedLines(std::int64_t n) {
+  for (std::int64_t number = TitleLine; number <= std::min(n, ServingsLine); ++number) {
+    recipelib::FoldText(MasterLines.At(number));
+  }
+}
+
+// Writes preparation line `number`, folded as it is written.
+void WritePreparationLine(std::int64_t number) {
+  const std::string_view line = MasterLines.At(number).View();
+  if (MasterLines.HoldsStandIns) {
+    recipelib::WriteDecodedRecordLine(line);
+  } else {
+    recipelib::WriteRecordLine(line);
+  }
+}
+
 WindowLine& NextIngredientLine(std::size_t& count) {
   if (count == ingredient_lines.size()) {
     ingredient_lines.resize(std::max<std::size_t>(2 * ingredient_lines.size(), 64));
@@ -230,6 +260,7 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   for (std::size_t i = 0; i < count; ++i) {
     WindowLine& line = ingredient_lines[i];
     if (!line.Empty() && line.At(1) == ' ') RebuildIngredientLine(line);
+    if (MasterLines.HoldsStandIns) FoldColumn(line);
   }
   // More than the 50 lines of the Ingredients window are laid out 50 at a
   // time, each group on its own. An empty column comes out of the layout as
@@ -338,6 +369,7 @@ void BuildCategoryList(MasterLine& line) {
 void WriteMasterRecipe(std::int64_t n) {
   for (std::int64_t number = n + 1; number <= ServingsLine; ++number) MasterLines.At(number).Clear();
 
+  if (MasterLines.HoldsStandIns) FoldFixedLines(n);
   for (std::int64_t number = 1; number <= n; ++number) {
     recipelib::TrimTrailingSpaces(MasterLines.At(number));
   }
@@ -385,9 +417,7 @@ void WriteMasterRecipe(std::int64_t n) {
     if (!ingredient_lines[i].Empty()) recipelib::WriteRecordLine(ingredient_lines[i].View());
   }
   recipelib::WriteRecordLine(recipelib::PreparationMarker);
-  for (std::int64_t number = preparation; number <= n; ++number) {
-    recipelib::WriteRecordLine(MasterLines.At(number).View());
-  }
+  for (std::int64_t number = preparation; number <= n; ++number) WritePreparationLine(number);
   recipelib::EndRecord();
   recipelib::platform::Pause(recipelib::RecipePause);
 }

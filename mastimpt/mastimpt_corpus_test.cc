@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "recipelib/character_folding.h"
+#include "recipelib/line_filter.h"
 #include "recipelib/testing/test_support.h"
 
 namespace mastimpt {
@@ -61,19 +63,13 @@ std::vector<std::string_view> SourceLines(std::string_view bytes) {
   return lines;
 }
 
-// The bytes FilterLine keeps: line feed, carriage return, the printable
-// characters and the degree sign.
-bool FilterKeeps(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte == 10 || byte == 13 || (byte >= 32 && byte <= 126) || byte == 248;
-}
-
-// A recipe line as the writer sees it: filtered, without trailing spaces.
+// A recipe line as the writer sees it, folded: filtered and spelled in
+// ASCII, without trailing spaces.
 std::string WriterLine(std::string_view line) {
-  std::string kept;
-  for (const char c : line) {
-    if (FilterKeeps(c)) kept += c;
-  }
+  recipelib::ShortText<100> decoded;
+  recipelib::FilterLine(line, decoded);
+  recipelib::FoldText(decoded);
+  std::string kept(decoded.View());
   while (!kept.empty() && kept.back() == ' ') kept.pop_back();
   return kept;
 }

@@ -2,8 +2,11 @@
 // answer on its standard input, RECIPE.TXT and the console compared byte for
 // byte.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "mastimpt/master_flow.h"
 #include "recipelib/platform/file_faults.h"
 #include "recipelib/testing/expected_screens.h"
+#include "recipelib/testing/fault_sweep.h"
 #include "recipelib/testing/test_support.h"
 
 namespace mastimpt {
@@ -25,6 +29,7 @@ using recipelib::testing::PaddedTo79;
 using recipelib::testing::ReadFileBytes;
 using recipelib::testing::RunInChild;
 using recipelib::testing::RunProgram;
+using recipelib::testing::RunProgramWithClosedDescriptors;
 using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
 using recipelib::testing::MakeSymbolicLink;
@@ -702,6 +707,111 @@ TEST(Mastimpt, FailedReadOrWriteEndsWithTheFileAndReason) {
     ASSERT_GE(run.Output.size(), std::string(c.report).size());
     EXPECT_TRUE(SameBytes(run.Output.substr(run.Output.size() - std::string(c.report).size()),
                           c.report));
+  }
+}
+
+TEST(Mastimpt, ClosedStandardDescriptorsKeepTheScreenOutOfTheFiles) {
+  // A closed standard descriptor reads and writes nothing; the files the
+  // program opens never take its place.
+  struct Case {
+    std::vector<int> closed;
+    const char* answer;
+    std::string recipes;
+    std::string shown;  // empty when standard output is closed
+  };
+  const Case cases[] = {
+      {{0, 1}, "Y", "", ""},  // no input: its end answers "N"
+      {{0, 1, 2}, "Y", "", ""},
+      {{0}, "Y", "", Banner() + Question(3, 'N')},
+      {{1}, "Y", ThreeRecords, ""},
+      {{1, 2}, "Y", ThreeRecords, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.closed));
+    TempDir dir;
+    WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
+    const RunResult run =
+        RunProgramWithClosedDescriptors(Program, {"EXPORT.MMF"}, dir.Path(), c.answer, c.closed);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipes));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EXPORT.MMF")), ThreeRecipes));
+    EXPECT_TRUE(SameBytes(run.Output, c.shown));
+  }
+}
+
+TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
+  recipelib::testing::FaultSweep sweep;
+  sweep.WriteInputs = [](const std::string& folder) {
+    WriteFileBytes(folder + "/EXPORT.MMF", ThreeRecipes);
+  };
+  sweep.RunProgram = [] {
+    char program[] = "mastimpt";
+    char name[] = "EXPORT.MMF";
+    char* argv[] = {program, name, nullptr};
+    RunMastimpt(2, argv);
+  };
+  sweep.RecordOpening = Start;
+  sweep.FileNames = {"EXPORT.MMF", "RECIPE.TXT"};
+  sweep.OpenStops = {"\nCan find or open file: EXPORT.MMF\n",
+                     "\nCan find or open file: RECIPE.TXT\n"};
+  EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 50);
+}
+
+TEST(Mastimpt, ConvertsAPipeAsItConvertsTheFile) {
+  TempDir dir;
+  recipelib::testing::TemporaryFolderSetting scratch;
+  WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
+  const RunResult from_file = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), "Y");
+  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.MMF"), ThreeRecipes);
+  const RunResult from_pipe = RunProgram(Program, {"PIPE.MMF"}, dir.Path(), "Y");
+  recipelib::testing::StopFifoWriter(writer);
+  EXPECT_EQ(from_pipe.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
+  EXPECT_TRUE(scratch.Empty());
+}
+
+TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {
+  // A file-size limit makes the system take part of a block of records and
+  // then refuse the rest, as a filling disk does: RECIPE.TXT keeps the whole
+  // records before the limit, and the report gives the system's reason.
+  std::vector<std::string> lines;
+  for (int k = 1; k <= 4000; ++k) {
+    lines.insert(lines.end(), {Header, " ", "Title: R" + std::to_string(k), "Categories: X",
+                               "Yield: 1", " ", "      1 c  Rice", " ", "Boil."});
+  }
+  lines.insert(lines.end(), {"MMMMM", " ", ""});
+  TempDir dir;
+  WriteFileBytes(dir.File("EXPORT.MMF"), DosLines(lines));
+  const RunResult clean = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), "Y");
+  ASSERT_EQ(clean.ExitCode, 0);
+  const std::string all = ReadFileBytes(dir.File("RECIPE.TXT"));
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{600000}, rlim_t{1048576 + 7}}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    ASSERT_GT(all.size(), limit);
+    const RunResult run = RunInChild(
+        [&] {
+          ::signal(SIGXFSZ, SIG_IGN);
+          const rlimit size{limit, limit};
+          ::setrlimit(RLIMIT_FSIZE, &size);
+          char program[] = "mastimpt";
+          char name[] = "EXPORT.MMF";
+          char* argv[] = {program, name, nullptr};
+          RunMastimpt(2, argv);
+        },
+        dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 1);
+    const std::string report = "\nError writing RECIPE.TXT: File too large\n";
+    ASSERT_GE(run.Output.size(), report.size());
+    EXPECT_EQ(run.Output.substr(run.Output.size() - report.size()), report);
+    const std::string kept = ReadFileBytes(dir.File("RECIPE.TXT"));
+    EXPECT_LE(kept.size(), limit);
+    EXPECT_TRUE(SameBytes(kept, all.substr(0, kept.size())));
+    // It ends where the next record starts; and no whole record that fits is lost.
+    EXPECT_TRUE(kept.empty() || all.compare(kept.size(), Start.size(), Start) == 0);
+    const std::size_t next = all.find(Start, kept.size() + 1);
+    EXPECT_GT(next, limit);
   }
 }
 

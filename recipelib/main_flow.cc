@@ -1,8 +1,10 @@
 #include "recipelib/main_flow.h"
 
+#include <array>
 #include <string>
 
 #include "recipelib/platform/command_line.h"
+#include "recipelib/character_folding.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/directory.h"
 #include "recipelib/platform/file_identity.h"
@@ -30,6 +32,8 @@ constexpr std::string_view QuestionStart = "    Start conversion of ";   // 4 le
 constexpr std::string_view QuestionEnd = " recipes?  [Y/N]  ";           // 2 trailing blanks
 constexpr std::string_view UnexpectedEndText = "Error: unexpected end of file,  program halted";
 constexpr std::string_view OutputIsSourceText = "Error: RECIPE.TXT is the source file";
+constexpr std::string_view LeftOutOne = " character without an ASCII spelling was left out";
+constexpr std::string_view LeftOutMany = " characters without an ASCII spelling were left out";
 
 // The closing summary's texts, each ending in blanks.
 constexpr std::string_view SummaryConverted = "Recipes converted to Mealwright ASCII format           ";
@@ -81,6 +85,14 @@ ShortText<100> Cell(std::string_view text, std::size_t width) {
 void WriteRow(std::string_view left, std::string_view right, std::size_t right_width) {
   platform::Write(Cell(left, LeftCellWidth).View());
   platform::WriteLine(Cell(right, right_width).View());
+}
+
+// Says how many characters had no spelling and were left out; nothing when
+// none was, so that the screens of clean sources stay as they were.
+void ShowLeftOutCount() {
+  if (LeftOutCharacters <= 0) return;
+  platform::WriteNumber(LeftOutCharacters, 0);
+  platform::WriteLine(LeftOutCharacters == 1 ? LeftOutOne : LeftOutMany);
 }
 
 void WriteEmptyLines(int count) {
@@ -310,6 +322,20 @@ void ShowClosingSummary(const MainFlowVariant& flow) {
   WriteEmptyLines(1);
   platform::WriteLine(rule.View());
   WriteEmptyLines(flow.Program == ProgramKind::Book ? 3 : 2);
+  ShowLeftOutCount();
+}
+
+void ShowDecodedLine(std::string_view decoded) {
+  // Without a stand-in code the text is plain code page 437 to the console.
+  if (!NeedsFolding(decoded)) {
+    platform::WriteLine(decoded);
+    return;
+  }
+  constexpr std::size_t MostCharacters = 255;
+  std::array<char, 3 * MostCharacters> shown;
+  const std::size_t length = DecodedToUtf8(decoded.substr(0, MostCharacters), shown.data());
+  platform::WriteNative(std::string_view(shown.data(), length));
+  platform::WriteLine("");
 }
 
 void UnexpectedEndStop() {

@@ -89,7 +89,13 @@ void EmptyOutput();
 char AskQuestion(long long count);
 
 // The closing summary: 15 lines for CHEFIMPT and MASTIMPT, 17 for BOOKIMPT.
+// When characters without an ASCII spelling were left out of RECIPE.TXT
+// (LeftOutCharacters), one more line says how many.
 void ShowClosingSummary(const MainFlowVariant& flow);
+
+// Shows decoded text (a title as a reader decoded it) as one screen line,
+// every character as itself on the UTF-8 terminal; at most 255 characters.
+void ShowDecodedLine(std::string_view decoded);
 
 // The reader's stop for a source that ends inside a recipe: shows
 // "Error: unexpected end of file,  program halted" and ends with code 0.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in the everyday debug build,
 # once built with AddressSanitizer and UndefinedBehaviorSanitizer, and once
-# in the Windows build (cross-built with mingw-w64, run under Wine).
+# in the Windows build (cross-built with mingw-w64, run under Wine). Then
+# builds the fuzz targets for libFuzzer and runs each once over its seed
+# corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +21,6 @@ done
 
 # The Windows programs, cross-built, and their tests under Wine.
 tools/test-windows.sh
+
+echo "=== fuzz targets over their seeds"
+tools/fuzz.sh 0

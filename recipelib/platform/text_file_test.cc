@@ -1,7 +1,13 @@
 #include "recipelib/platform/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,10 @@ namespace {
 using recipelib::testing::Escaped;
 using recipelib::testing::FileExists;
 using recipelib::testing::ReadFileBytes;
+using recipelib::testing::RunInChild;
+using recipelib::testing::SameBytes;
+using recipelib::testing::StartFifoWriter;
+using recipelib::testing::StopFifoWriter;
 using recipelib::testing::TempDir;
 using recipelib::testing::WriteFileBytes;
 
@@ -338,6 +348,195 @@ TEST(FailFileOperation, MakesTheChosenCallFail) {
   ClearFileFaults();
 }
 
+TEST(OpenForReading, GivesTheSystemsReason) {
+  TempDir dir;
+  TextFile file;
+  EXPECT_EQ(OpenForReading(file, dir.File("missing")), FileResult::OpenFailed);
+  EXPECT_EQ(FailureReason(file), std::strerror(ENOENT));
+  EXPECT_EQ(OpenForReading(file, dir.Path()), FileResult::OpenFailed);
+  EXPECT_EQ(FailureReason(file), std::strerror(EISDIR));
+  EXPECT_EQ(CreateForWriting(file, dir.File("missing/out")), FileResult::OpenFailed);
+  EXPECT_EQ(FailureReason(file), std::strerror(ENOENT));
+}
+
+TEST(OpenForReading, ReadsAPipeTwiceThroughAScratchCopy) {
+  // More than one read window, with a CR LF split between two of them.
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    expected.push_back("line " + std::to_string(i) +
+                       std::string(static_cast<std::size_t>(i % 90), '-'));
+    bytes += expected.back() + "\r\n";
+  }
+  TempDir dir;
+  const recipelib::testing::TemporaryFolderSetting scratch;
+  const int writer = StartFifoWriter(dir.File("pipe"), bytes);
+  TextFile file;
+  ASSERT_EQ(OpenForReading(file, dir.File("pipe")), FileResult::Ok);
+  StopFifoWriter(writer);
+  EXPECT_TRUE(scratch.Empty());  // the copy has no name
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    std::vector<std::string> lines;
+    while (!AtEnd(file)) {
+      ShortText<200> line;
+      ASSERT_EQ(ReadLine(file, line), FileResult::Ok);
+      lines.emplace_back(line.View());
+    }
+    EXPECT_EQ(lines, expected);
+    ASSERT_EQ(Rewind(file), FileResult::Ok);
+  }
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_TRUE(scratch.Empty());
+}
+
+// Records of `lines` lines of about `width` characters, numbered.
+std::vector<std::vector<std::string>> NumberedRecords(int count, int lines, int width) {
+  std::vector<std::vector<std::string>> records;
+  for (int r = 0; r < count; ++r) {
+    std::vector<std::string> record;
+    for (int l = 0; l < lines; ++l) {
+      record.push_back(
+          "record " + std::to_string(r) + " line " + std::to_string(l) + " " +
+          std::string(static_cast<std::size_t>(width), static_cast<char>('a' + r % 26)));
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+// The bytes of the records, and the longest run of whole ones from the
+// start that fits in `limit` bytes.
+std::string RecordBytes(const std::vector<std::vector<std::string>>& records,
+                        std::size_t limit = std::string::npos) {
+  std::string all;
+  for (const std::vector<std::string>& record : records) {
+    std::string bytes;
+    for (const std::string& line : record) bytes += line + "\r\n";
+    if (all.size() + bytes.size() > limit) break;
+    all += bytes;
+  }
+  return all;
+}
+
+TEST(WriteLine, KeepsWholeRecordsWhenTheSystemStopsTakingBytes) {
+  // The file size limit makes the system take part of a block and then
+  // refuse (EFBIG), as a filling disk does. Whatever the limit, the file
+  // holds the whole records that fit and nothing more, whether the failure
+  // comes at a block handed over while writing or at the close, and whether
+  // the program then closes the file or leaves through its way out.
+  const std::vector<std::vector<std::string>> records = NumberedRecords(1500, 9, 100);
+  const std::size_t all = RecordBytes(records).size();  // about 1.5 MB
+  const std::size_t limits[] = {0, 1, 1000, 2100, 524288, 700000, 1048576 + 17, all - 1};
+  for (const std::size_t limit : limits) {
+    for (const bool way_out : {false, true}) {
+      SCOPED_TRACE("limit " + std::to_string(limit) + (way_out ? ", way out" : ", close"));
+      TempDir dir;
+      const auto run = RunInChild(
+          [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            TextFile out;
+            if (CreateForWriting(out, dir.File("out")) != FileResult::Ok) _exit(2);
+            for (const std::vector<std::string>& record : records) {
+              for (const std::string& line : record) {
+                if (WriteLine(out, line) == FileResult::Ok) continue;
+                if (FailureReason(out) != std::strerror(EFBIG)) _exit(3);
+                if (way_out) CloseOutputFilesAtExit();
+                if (!way_out && Close(out) != FileResult::WriteFailed) _exit(4);
+                _exit(10);
+              }
+              MarkRecordEnd(out);
+            }
+            if (Close(out) != FileResult::WriteFailed) _exit(5);
+            if (FailureReason(out) != std::strerror(EFBIG)) _exit(6);
+            _exit(11);
+          },
+          "", "");
+      EXPECT_TRUE(run.ExitCode == 10 || run.ExitCode == 11) << run.ExitCode;
+      EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("out")), RecordBytes(records, limit)));
+    }
+  }
+}
+
+TEST(WriteLine, CountsWhatTheSystemTookBeforeAFailure) {
+  // The planned short write hands every pending line over and the system
+  // takes half of it; the way out then writes the finished records after
+  // what was taken, never a byte twice, and cuts the half line off.
+  const std::vector<std::vector<std::string>> records = NumberedRecords(6, 3, 10);
+  for (int nth = 1; nth <= 18; ++nth) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    TempDir dir;
+    const auto run = RunInChild(
+        [&] {
+          TextFile out;
+          if (CreateForWriting(out, dir.File("out")) != FileResult::Ok) _exit(2);
+          FailFileOperation(FileOperation::Write, nth, FileFault::ShortWrite);
+          for (const std::vector<std::string>& record : records) {
+            for (const std::string& line : record) {
+              if (WriteLine(out, line) == FileResult::Ok) continue;
+              if (FailureReason(out) != std::strerror(ENOSPC)) _exit(3);
+              CloseOutputFilesAtExit();
+              _exit(10);
+            }
+            MarkRecordEnd(out);
+          }
+          _exit(4);
+        },
+        "", "");
+    EXPECT_EQ(run.ExitCode, 10);
+    const auto finished = static_cast<std::size_t>((nth - 1) / 3);
+    const std::vector<std::vector<std::string>> kept(records.begin(),
+                                                     records.begin() + static_cast<long>(finished));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("out")), RecordBytes(kept)));
+  }
+}
+
+TEST(CloseOutputFilesAtExit, CutsARecordTooLargeToHoldBackOff) {
+  // A record of more than 4 MiB is handed to the system before it is
+  // finished; leaving before its end takes it off the file again.
+  TempDir dir;
+  TextFile out;
+  ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(WriteLine(out, "record one"), FileResult::Ok);
+  MarkRecordEnd(out);
+  const std::string line(999, 'x');
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(WriteLine(out, line), FileResult::Ok);
+  EXPECT_GT(std::filesystem::file_size(dir.File("out")), 4u * 1024 * 1024);
+  CloseOutputFilesAtExit();
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "record one\r\n");
+}
+
+TEST(Close, FailsAsPlanned) {
+  struct Case {
+    FileFault fault;
+    FileResult result;
+    int error;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {FileFault::InputOutputError, FileResult::CloseFailed, EIO, "one\r\ntwo\r\n"},
+      {FileFault::NoSpace, FileResult::CloseFailed, ENOSPC, "one\r\ntwo\r\n"},
+      // Half of the ten bytes: the first record only.
+      {FileFault::ShortWrite, FileResult::WriteFailed, ENOSPC, "one\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    TempDir dir;
+    TextFile out;
+    ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+    EXPECT_EQ(WriteLine(out, "one"), FileResult::Ok);
+    MarkRecordEnd(out);
+    EXPECT_EQ(WriteLine(out, "two"), FileResult::Ok);
+    FailFileOperation(FileOperation::Close, 1, c.fault);
+    EXPECT_EQ(Close(out), c.result);
+    EXPECT_EQ(FailureReason(out), std::strerror(c.error));
+    EXPECT_FALSE(IsOpen(out));
+    EXPECT_EQ(ReadFileBytes(dir.File("out")), c.kept);
+  }
+}
+
 TEST(CloseOutputFilesAtExit, KeepsOnlyFinishedRecords) {
   TempDir dir;
   TextFile out;
@@ -348,6 +547,50 @@ TEST(CloseOutputFilesAtExit, KeepsOnlyFinishedRecords) {
   CloseOutputFilesAtExit();
   EXPECT_FALSE(IsOpen(out));
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "record one\r\n");
+}
+
+TEST(DropUnfinishedLines, LeavesTheLinesAfterTheLastMarkOutOfTheFile) {
+  // A mark after the first record, after every record, and none at all.
+  struct Case {
+    int marked;  // records marked finished before the drop, of three written
+    const char* kept;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {1, "one\r\n"},
+      {3, "one\r\ntwo\r\nthree\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marked);
+    TempDir dir;
+    TextFile out;
+    ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+    int written = 0;
+    for (const char* record : {"one", "two", "three"}) {
+      EXPECT_EQ(WriteLine(out, record), FileResult::Ok);
+      if (++written <= c.marked) MarkRecordEnd(out);
+    }
+    DropUnfinishedLines(out);
+    EXPECT_EQ(Close(out), FileResult::Ok);
+    EXPECT_EQ(ReadFileBytes(dir.File("out")), c.kept);
+  }
+}
+
+TEST(DropUnfinishedLines, CutsOffWhatTheSystemTookOfARecordTooLargeToHold) {
+  // More than 4 MiB of an unfinished record is on the disk already; after
+  // the drop, lines written and a close keep only what follows the mark.
+  TempDir dir;
+  TextFile out;
+  ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(WriteLine(out, "record one"), FileResult::Ok);
+  MarkRecordEnd(out);
+  const std::string line(999, 'x');
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(WriteLine(out, line), FileResult::Ok);
+  EXPECT_GT(std::filesystem::file_size(dir.File("out")), 4u * 1024 * 1024);
+  DropUnfinishedLines(out);
+  EXPECT_EQ(WriteLine(out, "record two"), FileResult::Ok);
+  EXPECT_EQ(Close(out), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "record one\r\nrecord two\r\n");
 }
 
 }  // namespace

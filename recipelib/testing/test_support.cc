@@ -28,6 +28,26 @@ std::string TempDir::File(std::string_view name) const {
   return path_ + "/" + std::string(name);
 }
 
+TemporaryFolderSetting::TemporaryFolderSetting() {
+  const char* old = std::getenv("TMPDIR");
+  had_old_ = old != nullptr;
+  if (had_old_) old_ = old;
+  SetEnvironmentValue("TMPDIR", dir_.Path().c_str());
+}
+
+TemporaryFolderSetting::~TemporaryFolderSetting() {
+  if (had_old_) {
+    SetEnvironmentValue("TMPDIR", old_.c_str());
+  } else {
+    SetEnvironmentValue("TMPDIR", nullptr);
+  }
+}
+
+bool TemporaryFolderSetting::Empty() const {
+  std::error_code ignored;
+  return std::filesystem::is_empty(dir_.Path(), ignored);
+}
+
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(FilePath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

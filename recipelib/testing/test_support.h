@@ -38,6 +38,24 @@ class TempDir {
 // std::filesystem and the file streams.
 std::filesystem::path FilePath(const std::string& name);
 
+// Points TMPDIR at a fresh folder while it lives (programs started then
+// inherit it), and puts the old value back when it goes.
+class TemporaryFolderSetting {
+ public:
+  TemporaryFolderSetting();
+  ~TemporaryFolderSetting();
+  TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+  TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+
+  // True when nothing is left in the folder.
+  bool Empty() const;
+
+ private:
+  TempDir dir_;
+  bool had_old_ = false;
+  std::string old_;
+};
+
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
@@ -53,6 +71,14 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, std::string_view input);
 
+// Runs `program` as RunProgram does, with the descriptors `closed` (among 0,
+// 1 and 2) closed as it starts. Nothing is collected from a closed standard
+// output.
+RunResult RunProgramWithClosedDescriptors(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          const std::string& dir, std::string_view input,
+                                          const std::vector<int>& closed);
+
 // Runs `body` in a child process of this test, in directory `dir` (empty:
 // stay), with `input` on standard input, and collects its standard output
 // and the code it ends with (0 when `body` returns).
@@ -63,6 +89,14 @@ RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
 // Windows the terminal tests skip themselves and the helpers below do
 // nothing: a Windows console cannot be driven from a test that way.
 bool PseudoTerminalsAvailable();
+
+// Makes a named pipe at `path` and starts a child process that writes
+// `bytes` into it once a reader has opened it; returns the child's id.
+int StartFifoWriter(const std::string& path, std::string_view bytes);
+
+// Waits for the writer of StartFifoWriter to end, and ends it when it still
+// waits for a reader that never came.
+void StopFifoWriter(int pid);
 
 // A program running on a pseudo-terminal of its own, for the tests of the
 // terminal path (raw keys, no echo, the break key).
@@ -88,6 +122,15 @@ TerminalRun StartInTerminal(const std::string& program, const std::vector<std::s
 // Reads what the program shows until `text` has appeared; false when it has
 // not within ten seconds or the program ended first.
 bool WaitForScreenText(TerminalRun& run, std::string_view text);
+
+// Waits until the program catches `signal_number` with a handler of its own,
+// so that the signal reaches the program and not the default action; false
+// when it does not within ten seconds or has ended.
+bool WaitUntilCatching(const TerminalRun& run, int signal_number);
+
+// Waits, without reading it, until the program has shown something that has
+// not been read yet; false when nothing comes within ten seconds.
+bool WaitForUnreadScreen(const TerminalRun& run);
 
 // Types `keys` on the terminal.
 void TypeKeys(TerminalRun& run, std::string_view keys);

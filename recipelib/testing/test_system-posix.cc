@@ -4,8 +4,9 @@
 #include <signal.h>
 #include <poll.h>
 #include <pty.h>
-#include <termios.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "recipelib/platform/console.h"
 
@@ -102,8 +106,6 @@ TempDir::TempDir() {
   path_ = made ? made : "";
 }
 
-std::filesystem::path FilePath(const std::string& name) { return name; }
-
 bool FileExists(const std::string& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
@@ -113,6 +115,19 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::string& dir, std::string_view input) {
   return RunForked(
       [&] {
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0) _exit(126);
+        ExecProgram(program, args);
+      },
+      input);
+}
+
+RunResult RunProgramWithClosedDescriptors(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          const std::string& dir, std::string_view input,
+                                          const std::vector<int>& closed) {
+  return RunForked(
+      [&] {
+        for (const int fd : closed) ::close(fd);
         if (!dir.empty() && ::chdir(dir.c_str()) != 0) _exit(126);
         ExecProgram(program, args);
       },
@@ -131,7 +146,30 @@ RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
       input);
 }
 
-bool PseudoTerminalsAvailable() { return true; }
+int StartFifoWriter(const std::string& path, std::string_view bytes) {
+  if (::mkfifo(path.c_str(), 0600) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) _exit(1);
+    FeedAndClose(fd, bytes);
+    _exit(0);
+  }
+  return pid;
+}
+
+void StopFifoWriter(int pid) {
+  if (pid <= 0) return;
+  int status = 0;
+  for (int waited = 0; waited < 2000; waited += 10) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return;
+    ::poll(nullptr, 0, 10);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+}
 
 TerminalRun StartInTerminal(const std::string& program, const std::vector<std::string>& args,
                             const std::string& dir, const TerminalOptions& options) {
@@ -179,6 +217,31 @@ bool WaitForScreenText(TerminalRun& run, std::string_view text) {
   return false;
 }
 
+bool WaitUntilCatching(const TerminalRun& run, int signal_number) {
+  const std::string status_path = "/proc/" + std::to_string(run.Pid) + "/status";
+  const unsigned long long bit = 1ULL << (signal_number - 1);
+  for (int waited = 0; waited < 10000; waited += 5) {
+    std::ifstream status(status_path);
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("State:", 0) == 0 && line.find("zombie") != std::string::npos) return false;
+      if (line.rfind("SigCgt:", 0) != 0) continue;
+      if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
+    }
+    ::poll(nullptr, 0, 5);
+  }
+  return false;
+}
+
+bool WaitForUnreadScreen(const TerminalRun& run) {
+  for (int waited = 0; waited < 10000; waited += 5) {
+    int unread = 0;
+    if (::ioctl(run.Master, FIONREAD, &unread) == 0 && unread > 0) return true;
+    ::poll(nullptr, 0, 5);
+  }
+  return false;
+}
+
 void TypeKeys(TerminalRun& run, std::string_view keys) {
   for (std::size_t done = 0; done < keys.size();) {
     const ssize_t n = ::write(run.Master, keys.data() + done, keys.size() - done);
@@ -204,11 +267,6 @@ int WaitForTerminalExit(TerminalRun& run) {
   ::waitpid(run.Pid, &status, 0);
   run.ExitCode = ExitCodeOf(status);
   return run.ExitCode;
-}
-
-bool TerminalProgramRunning(const TerminalRun& run) {
-  int status = 0;
-  return ::waitpid(run.Pid, &status, WNOHANG) == 0;
 }
 
 bool TerminalIsCooked(const TerminalRun& run) {
@@ -237,6 +295,15 @@ std::string TerminalTypeAhead(const TerminalRun& run) {
   }
   ::close(terminal);
   return waiting;
+}
+
+std::filesystem::path FilePath(const std::string& name) { return name; }
+
+bool PseudoTerminalsAvailable() { return true; }
+
+bool TerminalProgramRunning(const TerminalRun& run) {
+  int status = 0;
+  return ::waitpid(run.Pid, &status, WNOHANG) == 0;
 }
 
 bool MakeSymbolicLink(const std::string& target, const std::string& link) {
