@@ -352,6 +352,9 @@ const std::vector<std::string> SweepRecipes = {
     "Soup",  "",       "1 can", "", "Heat."};
 
 TEST(BookimptFailures, EveryFileFaultEndsWithWholeRecords) {
+  if (!recipelib::testing::ChildRunsAreForks()) {
+    GTEST_SKIP() << "the sweep's hundreds of child runs are left to the POSIX builds";
+  }
   recipelib::testing::FaultSweep sweep;
   sweep.WriteInputs = [](const std::string& folder) {
     WriteFileBytes(folder + "/LIST.ECB", DosLines(SweepList));
@@ -365,6 +368,7 @@ TEST(BookimptFailures, EveryFileFaultEndsWithWholeRecords) {
   EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 50);
 }
 
+#ifndef _WIN32  // named pipes are POSIX
 TEST(BookimptFailures, ConvertsPipesAsItConvertsTheFiles) {
   TempDir dir;
   recipelib::testing::TemporaryFolderSetting scratch;
@@ -385,6 +389,7 @@ TEST(BookimptFailures, ConvertsPipesAsItConvertsTheFiles) {
   EXPECT_TRUE(SameBytes(ReadFileBytes(piped.File("RECIPE.TXT")), from_files_recipes));
   EXPECT_TRUE(scratch.Empty());
 }
+#endif
 
 }  // namespace
 }  // namespace bookimpt

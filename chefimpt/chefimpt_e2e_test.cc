@@ -492,6 +492,9 @@ TEST(Chefimpt, ReportsAFailedFileOperationInOneLine) {
 }
 
 TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
+  if (!recipelib::testing::ChildRunsAreForks()) {
+    GTEST_SKIP() << "the sweep's hundreds of child runs are left to the POSIX builds";
+  }
   recipelib::testing::FaultSweep sweep;
   sweep.WriteInputs = [](const std::string& folder) {
     WriteFileBytes(folder + "/EXPORT.TXT", DosLines(Joined(SoupRecipe(), CakeRecipe())));
@@ -509,6 +512,7 @@ TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
   EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 100);
 }
 
+#ifndef _WIN32  // named pipes are POSIX
 TEST(Chefimpt, ConvertsAPipeAsItConvertsTheFile) {
   TempDir dir;
   recipelib::testing::TemporaryFolderSetting scratch;
@@ -524,6 +528,7 @@ TEST(Chefimpt, ConvertsAPipeAsItConvertsTheFile) {
   EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
   EXPECT_TRUE(scratch.Empty());
 }
+#endif
 
 }  // namespace
 }  // namespace chefimpt

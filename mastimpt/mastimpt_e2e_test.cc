@@ -2,8 +2,10 @@
 // answer on its standard input, RECIPE.TXT and the console compared byte for
 // byte.
 #include <gtest/gtest.h>
+#ifndef _WIN32  // the file-size limit below
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -710,6 +712,7 @@ TEST(Mastimpt, FailedReadOrWriteEndsWithTheFileAndReason) {
   }
 }
 
+#ifndef _WIN32  // closed descriptors, named pipes and file-size limits are POSIX
 TEST(Mastimpt, ClosedStandardDescriptorsKeepTheScreenOutOfTheFiles) {
   // A closed standard descriptor reads and writes nothing; the files the
   // program opens never take its place.
@@ -738,8 +741,12 @@ TEST(Mastimpt, ClosedStandardDescriptorsKeepTheScreenOutOfTheFiles) {
     EXPECT_TRUE(SameBytes(run.Output, c.shown));
   }
 }
+#endif
 
 TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
+  if (!recipelib::testing::ChildRunsAreForks()) {
+    GTEST_SKIP() << "the sweep's hundreds of child runs are left to the POSIX builds";
+  }
   recipelib::testing::FaultSweep sweep;
   sweep.WriteInputs = [](const std::string& folder) {
     WriteFileBytes(folder + "/EXPORT.MMF", ThreeRecipes);
@@ -757,6 +764,7 @@ TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
   EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 50);
 }
 
+#ifndef _WIN32  // closed descriptors, named pipes and file-size limits are POSIX
 TEST(Mastimpt, ConvertsAPipeAsItConvertsTheFile) {
   TempDir dir;
   recipelib::testing::TemporaryFolderSetting scratch;
@@ -771,7 +779,9 @@ TEST(Mastimpt, ConvertsAPipeAsItConvertsTheFile) {
   EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
   EXPECT_TRUE(scratch.Empty());
 }
+#endif
 
+#ifndef _WIN32  // closed descriptors, named pipes and file-size limits are POSIX
 TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {
   // A file-size limit makes the system take part of a block of records and
   // then refuse the rest, as a filling disk does: RECIPE.TXT keeps the whole
@@ -814,6 +824,7 @@ TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {
     EXPECT_GT(next, limit);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace mastimpt

@@ -6,6 +6,7 @@
 
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/cp437.h"
+#include "recipelib/platform/program_end_testing.h"
 #include "recipelib/platform/text_file.h"
 #include "recipelib/platform/wide_text.h"
 
@@ -42,6 +43,9 @@ struct ConsoleState {
 };
 
 ConsoleState console;
+
+// The fuzz targets' seam: EndProgram throws instead of ending the process.
+bool throw_at_end = false;
 
 // The standard handles as they are now: the console may be used before
 // InitConsole has run, as the POSIX descriptors can.
@@ -415,8 +419,11 @@ void EndProgram(int code) {
   CloseOutputFilesAtExit();
   FlushPending();
   RestoreTerminal();
+  if (throw_at_end) throw ProgramEnded{code};
   std::exit(code);
 }
+
+void ThrowAtProgramEnd() { throw_at_end = true; }
 
 void CheckBreak() {
   if (!BreakPressed()) return;

@@ -85,6 +85,12 @@ RunResult RunProgramWithClosedDescriptors(const std::string& program,
 RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
                      std::string_view input);
 
+// True where RunInChild forks this process (POSIX systems); on Windows each
+// child run starts the test program afresh, which is much slower, so that
+// tests of hundreds of child runs (the file-fault sweeps) skip themselves
+// there and leave them to the POSIX builds.
+bool ChildRunsAreForks();
+
 // True where programs can be run on a pseudo-terminal (POSIX systems). On
 // Windows the terminal tests skip themselves and the helpers below do
 // nothing: a Windows console cannot be driven from a test that way.

@@ -299,6 +299,8 @@ std::string TerminalTypeAhead(const TerminalRun& run) {
 
 std::filesystem::path FilePath(const std::string& name) { return name; }
 
+bool ChildRunsAreForks() { return true; }
+
 bool PseudoTerminalsAvailable() { return true; }
 
 bool TerminalProgramRunning(const TerminalRun& run) {

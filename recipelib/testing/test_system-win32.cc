@@ -304,6 +304,21 @@ RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
   return result;
 }
 
+// Closed standard descriptors, named pipes and signals are POSIX: the
+// Windows build leaves out the tests that need them, and these do nothing.
+RunResult RunProgramWithClosedDescriptors(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          const std::string& dir, std::string_view input,
+                                          const std::vector<int>&) {
+  return RunProgram(program, args, dir, input);
+}
+
+int StartFifoWriter(const std::string&, std::string_view) { return -1; }
+
+void StopFifoWriter(int) {}
+
+bool ChildRunsAreForks() { return false; }
+
 bool PseudoTerminalsAvailable() { return false; }
 
 TerminalRun StartInTerminal(const std::string&, const std::vector<std::string>&,
@@ -312,6 +327,10 @@ TerminalRun StartInTerminal(const std::string&, const std::vector<std::string>&,
 }
 
 bool WaitForScreenText(TerminalRun&, std::string_view) { return false; }
+
+bool WaitUntilCatching(const TerminalRun&, int) { return false; }
+
+bool WaitForUnreadScreen(const TerminalRun&) { return false; }
 
 void TypeKeys(TerminalRun&, std::string_view) {}
 
