@@ -14,7 +14,9 @@
 // filter for the running test, which repeats the test up to the same call
 // and runs only that call's body, with the directory, input and output of
 // the first run. The results of the calls before it are handed over, so that
-// the repeat takes the same path through the test.
+// the repeat takes the same path through the test. The repeat makes folders
+// of its own, so a body names its files relative to `dir`, not by the paths
+// of the test's own folders.
 
 namespace recipelib::testing {
 namespace {
