@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "recipelib/platform/command_line.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/directory.h"
@@ -245,7 +246,7 @@ void ShowBanner(const MainFlowVariant& flow) {
 }
 
 std::string SourceArgument(const MainFlowVariant& flow, int argc, char** argv) {
-  const std::string name = argc > 1 && argv[1] != nullptr ? argv[1] : "";
+  const std::string name = platform::CommandLineArgument(argc, argv, 1);
   if (!name.empty()) return name;
   if (flow.UsageBetweenEmptyLines) WriteEmptyLines(1);
   platform::WriteLine(flow.UsageLine);
