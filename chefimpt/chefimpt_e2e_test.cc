@@ -4,7 +4,6 @@
 // planned file fault.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -414,15 +413,7 @@ TEST(Chefimpt, ShowsTheUsageLineWithoutAnArgument) {
 
 TEST(Chefimpt, AnswersHelpAndVersionAloneTouchingNoFile) {
   TempDir dir;
-  WriteFileBytes(dir.File("RECIPE.TXT"), "old");
-  const RunResult version = RunProgram(Program, {"--version"}, dir.Path(), "");
-  EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_TRUE(version.Output.starts_with("chefimpt (Mealwright conversion utilities) "));
-  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
-  const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
-  EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_TRUE(help.Output.starts_with("Usage: chefimpt"));
-  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+  recipelib::testing::ExpectHelpAndVersionTouchNoFile(Program, "chefimpt", dir.Path());
   // Beside another argument "--help" is a file name, as before.
   const RunResult named = RunProgram(Program, {"--help", "x"}, dir.Path(), "");
   EXPECT_TRUE(SameBytes(named.Output, Banner() + "Can find or open file: --help\n"));

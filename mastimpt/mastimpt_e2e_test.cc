@@ -7,7 +7,6 @@
 #include <unistd.h>
 #endif
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -289,15 +288,7 @@ TEST(Mastimpt, WithoutArgumentShowsUsage) {
 
 TEST(Mastimpt, AnswersHelpAndVersionAloneTouchingNoFile) {
   TempDir dir;
-  WriteFileBytes(dir.File("RECIPE.TXT"), "old");
-  const RunResult version = RunProgram(Program, {"--version"}, dir.Path(), "");
-  EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_TRUE(version.Output.starts_with("mastimpt (Mealwright conversion utilities) "));
-  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
-  const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
-  EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_TRUE(help.Output.starts_with("Usage: mastimpt"));
-  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+  recipelib::testing::ExpectHelpAndVersionTouchNoFile(Program, "mastimpt", dir.Path());
   // Beside another argument "--help" is a file name, as before.
   const RunResult named = RunProgram(Program, {"--help", "x"}, dir.Path(), "");
   EXPECT_TRUE(SameBytes(named.Output, Banner() + "Can find or open file: --help\n"));

@@ -1,5 +1,6 @@
 #include "recipelib/testing/test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,19 @@ std::string ReadFileBytes(const std::string& path) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
+}
+
+void ExpectHelpAndVersionTouchNoFile(const std::string& program, std::string_view name,
+                                     const std::string& dir) {
+  WriteFileBytes(dir + "/RECIPE.TXT", "old");
+  const RunResult version = RunProgram(program, {"--version"}, dir, "");
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(version.Output.starts_with(std::string(name) + " (Mealwright conversion utilities) "));
+  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
+  const RunResult help = RunProgram(program, {"--help"}, dir, "");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_TRUE(help.Output.starts_with("Usage: " + std::string(name)));
+  EXPECT_EQ(ReadFileBytes(dir + "/RECIPE.TXT"), "old");
 }
 
 std::string Escaped(std::string_view text) {

@@ -71,6 +71,13 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, std::string_view input);
 
+// Puts a RECIPE.TXT holding "old" in `dir`, runs `program` there with
+// "--version" alone and with "--help" alone, and expects each to end with 0,
+// the version as one line that begins with `name` and the usage text with
+// "Usage: " and `name`, and RECIPE.TXT left as it was.
+void ExpectHelpAndVersionTouchNoFile(const std::string& program, std::string_view name,
+                                     const std::string& dir);
+
 // Runs `program` as RunProgram does, with the descriptors `closed` (among 0,
 // 1 and 2) closed as it starts. Nothing is collected from a closed standard
 // output.
