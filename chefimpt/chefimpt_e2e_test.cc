@@ -40,6 +40,15 @@ using recipelib::testing::WriteFileBytes;
 
 const std::string Program = CHEFIMPT_PATH;
 
+// Runs chefimpt in this process on EXPORT.TXT of the current folder, for the
+// child runs that plan a failing file operation first.
+[[noreturn]] void ConvertExport() {
+  std::string program = "chefimpt";
+  std::string source = "EXPORT.TXT";
+  char* argv[] = {program.data(), source.data(), nullptr};
+  RunChefimpt(2, argv);
+}
+
 const std::string Marker = "               *** Recipe Via Compu-Chef (tm) ***";
 const std::string Start = "<S>------------------------- Mealwright -------------------------";
 const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
@@ -468,10 +477,7 @@ TEST(Chefimpt, ReportsAFailedFileOperationInOneLine) {
     const RunResult run = RunInChild(
         [&] {
           recipelib::platform::FailFileOperation(c.operation, c.nth);
-          std::string program = "chefimpt";
-          std::string source = "EXPORT.TXT";
-          char* argv[] = {program.data(), source.data(), nullptr};
-          RunChefimpt(2, argv);
+          ConvertExport();
         },
         dir.Path(), "Y");
     EXPECT_EQ(run.ExitCode, 1);
@@ -490,12 +496,7 @@ TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
   sweep.WriteInputs = [](const std::string& folder) {
     WriteFileBytes(folder + "/EXPORT.TXT", DosLines(Joined(SoupRecipe(), CakeRecipe())));
   };
-  sweep.RunProgram = [] {
-    std::string program = "chefimpt";
-    std::string source = "EXPORT.TXT";
-    char* argv[] = {program.data(), source.data(), nullptr};
-    RunChefimpt(2, argv);
-  };
+  sweep.RunProgram = ConvertExport;
   sweep.RecordOpening = Start;
   sweep.FileNames = {"EXPORT.TXT", "RECIPE.TXT"};
   sweep.OpenStops = {"\nCan find or open file: EXPORT.TXT\n",

@@ -46,6 +46,15 @@ using recipelib::testing::WriteFileBytes;
 
 const std::string Program = MASTIMPT_PATH;
 
+// Runs mastimpt in this process on EXPORT.MMF of the current folder, for the
+// child runs that plan a failing file operation first.
+[[noreturn]] void ConvertExport() {
+  char program[] = "mastimpt";
+  char name[] = "EXPORT.MMF";
+  char* argv[] = {program, name, nullptr};
+  RunMastimpt(2, argv);
+}
+
 const std::string Header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
 const std::string Start = "<S>------------------------- Mealwright -------------------------";
 const std::string Blank79(79, ' ');
@@ -690,10 +699,7 @@ TEST(Mastimpt, FailedReadOrWriteEndsWithTheFileAndReason) {
     const RunResult run = RunInChild(
         [&] {
           recipelib::platform::FailFileOperation(c.operation, c.nth);
-          char program[] = "mastimpt";
-          char name[] = "EXPORT.MMF";
-          char* argv[] = {program, name, nullptr};
-          RunMastimpt(2, argv);
+          ConvertExport();
         },
         dir.Path(), "Y");
     EXPECT_EQ(run.ExitCode, 1);
@@ -742,12 +748,7 @@ TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
   sweep.WriteInputs = [](const std::string& folder) {
     WriteFileBytes(folder + "/EXPORT.MMF", ThreeRecipes);
   };
-  sweep.RunProgram = [] {
-    char program[] = "mastimpt";
-    char name[] = "EXPORT.MMF";
-    char* argv[] = {program, name, nullptr};
-    RunMastimpt(2, argv);
-  };
+  sweep.RunProgram = ConvertExport;
   sweep.RecordOpening = Start;
   sweep.FileNames = {"EXPORT.MMF", "RECIPE.TXT"};
   sweep.OpenStops = {"\nCan find or open file: EXPORT.MMF\n",
@@ -796,10 +797,7 @@ TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {
           ::signal(SIGXFSZ, SIG_IGN);
           const rlimit size{limit, limit};
           ::setrlimit(RLIMIT_FSIZE, &size);
-          char program[] = "mastimpt";
-          char name[] = "EXPORT.MMF";
-          char* argv[] = {program, name, nullptr};
-          RunMastimpt(2, argv);
+          ConvertExport();
         },
         dir.Path(), "Y");
     EXPECT_EQ(run.ExitCode, 1);
