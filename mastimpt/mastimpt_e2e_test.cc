@@ -35,13 +35,7 @@ using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
 using recipelib::testing::MakeSymbolicLink;
 using recipelib::testing::PseudoTerminalsAvailable;
-using recipelib::testing::StartInTerminal;
 using recipelib::testing::TempDir;
-using recipelib::testing::TerminalIsCooked;
-using recipelib::testing::TerminalRun;
-using recipelib::testing::TypeKeys;
-using recipelib::testing::WaitForScreenText;
-using recipelib::testing::WaitForTerminalExit;
 using recipelib::testing::WriteFileBytes;
 
 const std::string Program = MASTIMPT_PATH;
@@ -241,17 +235,7 @@ TEST(Mastimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
   if (!PseudoTerminalsAvailable()) {
     GTEST_SKIP() << "the terminal tests need a pseudo-terminal (POSIX only)";
   }
-  TempDir dir;
-  WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
-  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
-  TerminalRun run = StartInTerminal(Program, {"EXPORT.MMF"}, dir.Path());
-  ASSERT_TRUE(WaitForScreenText(run, "recipes?  [Y/N]  "));
-  const std::size_t before = run.Screen.size();
-  TypeKeys(run, "\x03");
-  EXPECT_EQ(WaitForTerminalExit(run), 255);
-  EXPECT_EQ(run.Screen.substr(before), "^C\r\n");
-  EXPECT_TRUE(TerminalIsCooked(run));
-  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+  recipelib::testing::ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(Program, "EXPORT.MMF", ThreeRecipes);
 }
 
 TEST(Mastimpt, RefusesRecipeTxtAsItsSource) {

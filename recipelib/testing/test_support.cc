@@ -74,6 +74,22 @@ void ExpectHelpAndVersionTouchNoFile(const std::string& program, std::string_vie
   EXPECT_EQ(ReadFileBytes(dir + "/RECIPE.TXT"), "old");
 }
 
+void ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(const std::string& program,
+                                               const std::string& source,
+                                               std::string_view source_bytes) {
+  TempDir dir;
+  WriteFileBytes(dir.File(source), source_bytes);
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  TerminalRun run = StartInTerminal(program, {source}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, "recipes?  [Y/N]  "));
+  const std::size_t before = run.Screen.size();
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  EXPECT_EQ(run.Screen.substr(before), "^C\r\n");
+  EXPECT_TRUE(TerminalIsCooked(run));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+}
+
 std::string Escaped(std::string_view text) {
   std::string out;
   for (const char ch : text) {

@@ -162,6 +162,14 @@ bool TerminalIsCooked(const TerminalRun& run);
 // there to be read, as the shell would read them next.
 std::string TerminalTypeAhead(const TerminalRun& run);
 
+// Puts `source` holding `source_bytes` and a RECIPE.TXT corrected by hand
+// in a fresh folder, starts `program` on `source` in a terminal and types the
+// break key at its question; expects the end with 255 after "^C", the
+// terminal back in its ordinary mode and RECIPE.TXT as it was.
+void ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(const std::string& program,
+                                               const std::string& source,
+                                               std::string_view source_bytes);
+
 // Makes `link` a symbolic link to `target`; false where the system or the
 // user's rights allow none (Windows, mostly), and the caller leaves out what
 // needs the link.
