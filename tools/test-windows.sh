@@ -12,15 +12,9 @@ tools/install-deps.sh windows
 jobs=$(nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
-# A Wine of its own under build/, without messages, and set up without a
-# window or a question: no display, and no offer to download Mono or Gecko,
-# which no console program needs.
-export WINEPREFIX="$root/build/windows/wine-prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine)
+# A Wine of its own under build/, set up without a window or a question: no
+# display, and no offer to download Mono or Gecko.
+source tools/wine-env.sh
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "=== setting up Wine in build/windows/wine-prefix"
   mkdir -p "$WINEPREFIX"
