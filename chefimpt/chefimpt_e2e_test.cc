@@ -361,7 +361,8 @@ TEST(Chefimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
   if (!PseudoTerminalsAvailable()) {
     GTEST_SKIP() << "the terminal tests need a pseudo-terminal (POSIX only)";
   }
-  recipelib::testing::ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(Program, "EXPORT.TXT", DosLines(SoupRecipe()));
+  recipelib::testing::ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(Program, "EXPORT.TXT",
+                                                                DosLines(SoupRecipe()));
 }
 
 TEST(Chefimpt, RefusesRecipeTxtAsItsSource) {

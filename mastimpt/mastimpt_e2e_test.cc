@@ -235,7 +235,8 @@ TEST(Mastimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
   if (!PseudoTerminalsAvailable()) {
     GTEST_SKIP() << "the terminal tests need a pseudo-terminal (POSIX only)";
   }
-  recipelib::testing::ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(Program, "EXPORT.MMF", ThreeRecipes);
+  recipelib::testing::ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(Program, "EXPORT.MMF",
+                                                                ThreeRecipes);
 }
 
 TEST(Mastimpt, RefusesRecipeTxtAsItsSource) {

@@ -66,7 +66,8 @@ void ExpectHelpAndVersionTouchNoFile(const std::string& program, std::string_vie
   WriteFileBytes(dir + "/RECIPE.TXT", "old");
   const RunResult version = RunProgram(program, {"--version"}, dir, "");
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_TRUE(version.Output.starts_with(std::string(name) + " (Mealwright conversion utilities) "));
+  EXPECT_TRUE(
+      version.Output.starts_with(std::string(name) + " (Mealwright conversion utilities) "));
   EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
   const RunResult help = RunProgram(program, {"--help"}, dir, "");
   EXPECT_EQ(help.ExitCode, 0);
