@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,10 +172,14 @@ struct Conversion {
   std::string recipe;   // RECIPE.TXT
 };
 
-void ExpectConversion(const Conversion& c) {
+// Converts c.source with c.answer and compares the console and RECIPE.TXT;
+// with `old_recipe`, RECIPE.TXT holds it before the run.
+void ExpectConversion(const Conversion& c,
+                      const std::optional<std::string>& old_recipe = std::nullopt) {
   SCOPED_TRACE(c.name);
   TempDir dir;
   WriteFileBytes(dir.File("EXPORT.TXT"), c.source);
+  if (old_recipe) WriteFileBytes(dir.File("RECIPE.TXT"), *old_recipe);
   const RunResult run = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), c.answer);
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + c.console));
@@ -345,16 +350,7 @@ TEST(Chefimpt, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
       {"answer Y replaces it", DosLines(SoupRecipe()), "Y",
        Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
   };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    WriteFileBytes(dir.File("EXPORT.TXT"), c.source);
-    WriteFileBytes(dir.File("RECIPE.TXT"), old);
-    const RunResult run = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), c.answer);
-    EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_TRUE(SameBytes(run.Output, Banner() + c.console));
-    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipe));
-  }
+  for (const Conversion& c : cases) ExpectConversion(c, old);
 }
 
 TEST(Chefimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
