@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,9 +82,13 @@ struct Conversion {
   std::string Recipes;  // RECIPE.TXT
 };
 
-Conversion Convert(const std::string& export_bytes, const std::string& answer = "Y") {
+// Converts the export with the answer; with `old_recipe`, RECIPE.TXT holds
+// it before the run.
+Conversion Convert(const std::string& export_bytes, const std::string& answer = "Y",
+                   const std::optional<std::string>& old_recipe = std::nullopt) {
   TempDir dir;
   WriteFileBytes(dir.File("EXPORT.MMF"), export_bytes);
+  if (old_recipe) WriteFileBytes(dir.File("RECIPE.TXT"), *old_recipe);
   Conversion result;
   result.Run = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), answer);
   result.Recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
@@ -221,13 +226,10 @@ TEST(Mastimpt, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
-    WriteFileBytes(dir.File("RECIPE.TXT"), old);
-    const RunResult run = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), c.answer);
-    EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_TRUE(SameBytes(run.Output, c.console));
-    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipes));
+    const Conversion got = Convert(ThreeRecipes, c.answer, old);
+    EXPECT_EQ(got.Run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(got.Run.Output, c.console));
+    EXPECT_TRUE(SameBytes(got.Recipes, c.recipes));
   }
 }
 
