@@ -177,13 +177,11 @@ struct Conversion {
 void ExpectConversion(const Conversion& c,
                       const std::optional<std::string>& old_recipe = std::nullopt) {
   SCOPED_TRACE(c.name);
-  TempDir dir;
-  WriteFileBytes(dir.File("EXPORT.TXT"), c.source);
-  if (old_recipe) WriteFileBytes(dir.File("RECIPE.TXT"), *old_recipe);
-  const RunResult run = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), c.answer);
-  EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_TRUE(SameBytes(run.Output, Banner() + c.console));
-  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipe));
+  const recipelib::testing::Conversion got =
+      recipelib::testing::ConvertInFolder(Program, "EXPORT.TXT", c.source, c.answer, old_recipe);
+  EXPECT_EQ(got.Run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(got.Run.Output, Banner() + c.console));
+  EXPECT_TRUE(SameBytes(got.Recipes, c.recipe));
 }
 
 TEST(Chefimpt, ConvertsAnExportWithEveryLabelledLine) {

@@ -22,6 +22,8 @@
 namespace mastimpt {
 namespace {
 
+using recipelib::testing::Conversion;
+using recipelib::testing::ConvertInFolder;
 using recipelib::testing::DosLines;
 using recipelib::testing::ExpectedBanner;
 using recipelib::testing::ExpectedQuestion;
@@ -77,22 +79,11 @@ std::string ConvertedConsole(const std::vector<std::string>& titles) {
 
 const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
 
-struct Conversion {
-  RunResult Run;
-  std::string Recipes;  // RECIPE.TXT
-};
-
 // Converts the export with the answer; with `old_recipe`, RECIPE.TXT holds
 // it before the run.
 Conversion Convert(const std::string& export_bytes, const std::string& answer = "Y",
                    const std::optional<std::string>& old_recipe = std::nullopt) {
-  TempDir dir;
-  WriteFileBytes(dir.File("EXPORT.MMF"), export_bytes);
-  if (old_recipe) WriteFileBytes(dir.File("RECIPE.TXT"), *old_recipe);
-  Conversion result;
-  result.Run = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), answer);
-  result.Recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
-  return result;
+  return ConvertInFolder(Program, "EXPORT.MMF", export_bytes, answer, old_recipe);
 }
 
 // Three recipes: two columns with unit codes, a degree sign in the

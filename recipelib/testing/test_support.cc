@@ -61,6 +61,18 @@ std::string ReadFileBytes(const std::string& path) {
   return all.str();
 }
 
+Conversion ConvertInFolder(const std::string& program, const std::string& source,
+                           std::string_view source_bytes, std::string_view answer,
+                           const std::optional<std::string>& old_recipes) {
+  TempDir dir;
+  WriteFileBytes(dir.File(source), source_bytes);
+  if (old_recipes) WriteFileBytes(dir.File("RECIPE.TXT"), *old_recipes);
+  Conversion result;
+  result.Run = RunProgram(program, {source}, dir.Path(), answer);
+  result.Recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  return result;
+}
+
 void ExpectHelpAndVersionTouchNoFile(const std::string& program, std::string_view name,
                                      const std::string& dir) {
   WriteFileBytes(dir + "/RECIPE.TXT", "old");

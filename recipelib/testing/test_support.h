@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,19 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // "Usage: " and `name`, and RECIPE.TXT left as it was.
 void ExpectHelpAndVersionTouchNoFile(const std::string& program, std::string_view name,
                                      const std::string& dir);
+
+// What a conversion left: the run, and RECIPE.TXT (empty when none).
+struct Conversion {
+  RunResult Run;
+  std::string Recipes;
+};
+
+// Puts `source` holding `source_bytes` in a fresh folder, and RECIPE.TXT
+// holding `old_recipes` when given, and runs `program` there on `source`
+// with `answer` on its standard input.
+Conversion ConvertInFolder(const std::string& program, const std::string& source,
+                           std::string_view source_bytes, std::string_view answer,
+                           const std::optional<std::string>& old_recipes = std::nullopt);
 
 // Runs `program` as RunProgram does, with the descriptors `closed` (among 0,
 // 1 and 2) closed as it starts. Nothing is collected from a closed standard
