@@ -68,7 +68,7 @@ TEST(AnswerHelpOrVersion, ShowsEachProgramsUsageAndVersion) {
     EXPECT_TRUE(text.starts_with("Usage: " + name +
                                  (flow->Program == ProgramKind::Book ? "\n" : " FILE\n")));
     EXPECT_TRUE(text.ends_with("More in \"man " + name +
-                               "\" and in README.md, installed in share/doc/mealwright.\n"));
+                               "\" and in README.md (share/doc/mealwright or the ZIP).\n"));
     for (const char* part : {"RECIPE.TXT", "Space, Enter, Esc", "Ctrl-C", "Exit codes:", "255"}) {
       EXPECT_NE(text.find(part), std::string::npos) << part;
     }
