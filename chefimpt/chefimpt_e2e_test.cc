@@ -485,19 +485,8 @@ TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
 
 #ifndef _WIN32  // named pipes are POSIX
 TEST(Chefimpt, ConvertsAPipeAsItConvertsTheFile) {
-  TempDir dir;
-  recipelib::testing::TemporaryFolderSetting scratch;
-  const std::string bytes = DosLines(Joined(SoupRecipe(), CakeRecipe()));
-  WriteFileBytes(dir.File("EXPORT.TXT"), bytes);
-  const RunResult from_file = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), "Y");
-  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
-  const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.TXT"), bytes);
-  const RunResult from_pipe = RunProgram(Program, {"PIPE.TXT"}, dir.Path(), "Y");
-  recipelib::testing::StopFifoWriter(writer);
-  EXPECT_EQ(from_pipe.ExitCode, 0);
-  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
-  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
-  EXPECT_TRUE(scratch.Empty());
+  recipelib::testing::ExpectPipeConvertsAsTheFile(Program, "EXPORT.TXT", "PIPE.TXT",
+                                                  DosLines(Joined(SoupRecipe(), CakeRecipe())));
 }
 #endif
 

@@ -736,18 +736,7 @@ TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
 
 #ifndef _WIN32  // closed descriptors, named pipes and file-size limits are POSIX
 TEST(Mastimpt, ConvertsAPipeAsItConvertsTheFile) {
-  TempDir dir;
-  recipelib::testing::TemporaryFolderSetting scratch;
-  WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
-  const RunResult from_file = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), "Y");
-  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
-  const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.MMF"), ThreeRecipes);
-  const RunResult from_pipe = RunProgram(Program, {"PIPE.MMF"}, dir.Path(), "Y");
-  recipelib::testing::StopFifoWriter(writer);
-  EXPECT_EQ(from_pipe.ExitCode, 0);
-  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
-  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
-  EXPECT_TRUE(scratch.Empty());
+  recipelib::testing::ExpectPipeConvertsAsTheFile(Program, "EXPORT.MMF", "PIPE.MMF", ThreeRecipes);
 }
 #endif
 

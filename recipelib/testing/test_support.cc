@@ -103,6 +103,22 @@ void ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(const std::string& program,
   EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
 }
 
+void ExpectPipeConvertsAsTheFile(const std::string& program, const std::string& file_name,
+                                 const std::string& pipe_name, std::string_view bytes) {
+  TempDir dir;
+  TemporaryFolderSetting scratch;
+  WriteFileBytes(dir.File(file_name), bytes);
+  const RunResult from_file = RunProgram(program, {file_name}, dir.Path(), "Y");
+  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  const int writer = StartFifoWriter(dir.File(pipe_name), bytes);
+  const RunResult from_pipe = RunProgram(program, {pipe_name}, dir.Path(), "Y");
+  StopFifoWriter(writer);
+  EXPECT_EQ(from_pipe.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
+  EXPECT_TRUE(scratch.Empty());
+}
+
 std::string Escaped(std::string_view text) {
   std::string out;
   for (const char ch : text) {

@@ -125,6 +125,13 @@ int StartFifoWriter(const std::string& path, std::string_view bytes);
 // waits for a reader that never came.
 void StopFifoWriter(int pid);
 
+// Converts `bytes` with `program` twice in a fresh folder, answer "Y": from
+// the file `file_name`, then from the named pipe `pipe_name` fed the same
+// bytes; expects the same console output and RECIPE.TXT from both, and the
+// scratch copy of the pipe gone afterwards.
+void ExpectPipeConvertsAsTheFile(const std::string& program, const std::string& file_name,
+                                 const std::string& pipe_name, std::string_view bytes);
+
 // A program running on a pseudo-terminal of its own, for the tests of the
 // terminal path (raw keys, no echo, the break key).
 struct TerminalRun {
