@@ -93,11 +93,21 @@ int StartAndWait(const std::wstring& program, std::wstring command_line, const s
   startup.hStdError = error;
   PROCESS_INFORMATION process{};
   const std::wstring wide_dir = WideFromUtf8(dir);
-  const BOOL started =
-      ::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       dir.empty() ? nullptr : wide_dir.c_str(), &startup, &process);
+  // Under Wine a start now and then fails at once while other test programs
+  // start theirs; a few more tries keep such a moment from failing a test.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) ::Sleep(200);
+    started = ::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, dir.empty() ? nullptr : wide_dir.c_str(), &startup,
+                               &process);
+  }
   if (error != INVALID_HANDLE_VALUE) ::CloseHandle(error);
-  if (!started) return -1;
+  if (!started) {
+    std::fprintf(stderr, "could not start the program (error %lu)\n",
+                 static_cast<unsigned long>(::GetLastError()));
+    return -1;
+  }
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   ::GetExitCodeProcess(process.hProcess, &code);
@@ -118,6 +128,9 @@ RunResult RunWithFiles(const std::wstring& program, const std::wstring& command_
   const HANDLE out = InheritableFile(output_name, true);
   if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE) {
     result.ExitCode = StartAndWait(program, command_line, dir, in, out);
+  } else {
+    std::fprintf(stderr, "could not open the files of a started program (error %lu)\n",
+                 static_cast<unsigned long>(::GetLastError()));
   }
   if (in != INVALID_HANDLE_VALUE) ::CloseHandle(in);
   if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
