@@ -1,5 +1,6 @@
 #include "bookimpt/book_converter.h"
 
+#include "recipelib/character_folding.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/text_file.h"
@@ -26,10 +27,14 @@ const BookEntry EntryPastTheEnd = {NoEntry, NoEntry, NoEntry};
 
 using SourceLine = ShortText<255>;
 
-// The next line of `file`, without its leading and trailing spaces.
+// The next line of `file`, decoded (one byte per source character; the
+// lines are folded as they are written), without its leading and trailing
+// spaces.
 SourceLine ReadTrimmedLine(platform::TextFile& file) {
   SourceLine line;
-  recipelib::ReadLineChecked(file, line);
+  recipelib::DecodeSourceLine(recipelib::ReadLineViewChecked(
+                                  file, SourceLine::Capacity * recipelib::LongestSourceCharacter),
+                              line);
   recipelib::TrimSpaces(line);
   return line;
 }
@@ -60,7 +65,7 @@ BookEntry EntryFromLine(const SourceLine& line) {
 void WriteRecordStart(const BookEntry& entry) {
   recipelib::WriteRecordLine("");
   recipelib::WriteRecordLine(recipelib::RecordStartLine);
-  recipelib::WriteRecordLine(entry.Title.View());
+  recipelib::WriteDecodedRecordLine(entry.Title.View());
   recipelib::WriteRecordLine("");
   recipelib::WriteRecordLine(OneServing);
   ShortText<34> categories;
@@ -72,7 +77,7 @@ void WriteRecordStart(const BookEntry& entry) {
     categories.Append(entry.SecondCategory.View());
     categories.Append(':');
   }
-  recipelib::WriteRecordLine(categories.View());
+  recipelib::WriteDecodedRecordLine(categories.View());
 }
 
 }  // namespace
@@ -112,7 +117,9 @@ void WriteBookRecipes() {
   bool ingredients_pending = false;
   bool preparation_pending = false;
   for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
+    const std::int64_t stand_in_lines = recipelib::StandInLines;
     const SourceLine line = ReadTrimmedLine(SourceFile);
+    const bool holds_stand_ins = recipelib::StandInLines != stand_in_lines;
     const BookEntry& expected = ListEntry(cursor);
     if (line == expected.Title) {
       // Everything before this line is finished: the lines before the first
@@ -122,11 +129,15 @@ void WriteBookRecipes() {
       preparation_pending = true;
       WriteRecordStart(expected);
       platform::Write(RecipeIndent);
-      platform::WriteLine(expected.Title.View());
+      recipelib::ShowDecodedLine(expected.Title.View());
       ++cursor;
       platform::Pause(recipelib::RecipePause);
     } else if (!line.Empty()) {
-      recipelib::WriteRecordLine(line.View());
+      if (holds_stand_ins) {
+        recipelib::WriteDecodedRecordLine(line.View());
+      } else {
+        recipelib::WriteRecordLine(line.View());
+      }
       if (cursor == 1) recipelib::EndRecord();  // a line before the first record
     } else if (ingredients_pending) {
       ingredients_pending = false;

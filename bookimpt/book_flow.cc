@@ -5,8 +5,9 @@
 
 namespace bookimpt {
 
-void RunBookimpt() {
+void RunBookimpt(int argc, char** argv) {
   using namespace recipelib;
+  AnswerHelpOrVersion(BookFlow, argc, argv);
   ShowBanner(BookFlow);
   OpenBookInputs();
   ReadBookList();
@@ -14,6 +15,7 @@ void RunBookimpt() {
   CreateOutput(BookFlow);
   const char answer = AskQuestion(MatchedCount);
   if (answer == 'Y') {
+    EmptyOutput();
     WriteBookRecipes();
     ShowClosingSummary(BookFlow);
   }

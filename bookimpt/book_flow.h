@@ -5,9 +5,9 @@
 namespace bookimpt {
 
 // Converts LIST.ECB and RECIPE.ECB of the current directory into RECIPE.TXT.
-// Command-line arguments are ignored. Never returns: every end goes through
-// the platform's EndProgram.
-[[noreturn]] void RunBookimpt();
+// A lone "--help" or "--version" is answered; every other command line is
+// ignored. Never returns: every end goes through the platform's EndProgram.
+[[noreturn]] void RunBookimpt(int argc = 0, char** argv = nullptr);
 
 }  // namespace bookimpt
 

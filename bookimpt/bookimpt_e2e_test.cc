@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bookimpt/book_flow.h"
 #include "recipelib/platform/file_faults.h"
 #include "recipelib/testing/expected_screens.h"
+#include "recipelib/testing/fault_sweep.h"
 #include "recipelib/testing/test_support.h"
 
 namespace bookimpt {
@@ -98,19 +100,60 @@ TEST_F(BookimptRun, ConvertsASmallCollection) {
                           "2 eggs"})));
 }
 
+TEST(Bookimpt, AnswersHelpAndVersionAloneTouchingNoFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("RECIPE.TXT"), "old");
+  const RunResult version = RunProgram(Program, {"--version"}, dir.Path(), "");
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(version.Output.starts_with("bookimpt (Mealwright conversion utilities) "));
+  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
+  const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_TRUE(help.Output.starts_with("Usage: bookimpt"));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+  // Any other command line is ignored, as before: here no LIST.ECB stops it.
+  const RunResult ignored = RunProgram(Program, {"--help", "x"}, dir.Path(), "N");
+  EXPECT_TRUE(SameBytes(ignored.Output, Banner() + CriticalError("LIST.ECB")));
+}
+
 TEST_F(BookimptRun, WritesNoMarkersForARecipeWithoutEmptyLines) {
   WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread", "Toast it."});
   EXPECT_EQ(Run("y").ExitCode, 0);
   EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "", "Bread", "Toast it."})));
 }
 
-TEST_F(BookimptRun, AnswerNLeavesAnEmptyFileAndNoSummary) {
+TEST_F(BookimptRun, AnswerNKeepsAnOldFileAndShowsNoSummary) {
   WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
   WriteFileBytes(dir.File("RECIPE.TXT"), "old records\r\n");
   const RunResult run = Run("x?\x1b[An");
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'N')));
-  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(Output(), "old records\r\n");
+}
+
+TEST_F(BookimptRun, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
+  struct Case {
+    const char* name;
+    const char* answer;
+    std::string console;
+    std::string recipes;  // RECIPE.TXT afterwards
+  };
+  const std::string old = DosLines({"corrected by hand"});
+  const Case cases[] = {
+      {"answer N", "n", Banner() + Question(1, 'N'), old},
+      {"end of the input", "q", Banner() + Question(1, 'N'), old},
+      {"answer Y replaces it", "y", Banner() + Question(1, 'Y') + "     Toast\n" + Summary(),
+       DosLines({"", Start, "Toast", "", "1", "", "Bread"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
+    WriteFileBytes(dir.File("RECIPE.TXT"), old);
+    const RunResult run = Run(c.answer);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(run.Output, c.console));
+    EXPECT_TRUE(SameBytes(Output(), c.recipes));
+  }
 }
 
 TEST_F(BookimptRun, EndOfInputAnswersN) {
@@ -209,6 +252,24 @@ TEST_F(BookimptRun, AFullDiskIsReportedWithExitCodeOne) {
                                         "Error writing RECIPE.TXT: No space left on device\n"));
 }
 
+TEST_F(BookimptRun, SpellsEveryCharacterAndShowsTitlesAsTheSourceHasThem) {
+  // A list in code page 437 and recipes in UTF-8 name the same titles; the
+  // console shows them in UTF-8, the record in their ASCII spelling.
+  WriteFileBytes(dir.File("LIST.ECB"),
+                 DosLines({ListLine("Cr\x8Ame br\x96l\x82" "e", "Desserts", "Fran\x87" "aise")}));
+  WriteFileBytes(dir.File("RECIPE.ECB"),
+                 DosLines({"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e", "", "\xC2\xBD cup cream\t", "",
+                           "Bake at 160\xC2\xB0" "C \xE2\x80\x93 30 minutes, \xCE\xB1."}));
+  const RunResult run = Run("Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'Y') +
+                                        "     Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\n" + Summary() +
+                                        "1 character without an ASCII spelling was left out\n"));
+  EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Creme brulee", "", "1",
+                                            "Desserts:Francaise:", "<I>", "1/2 cup cream", "<P>",
+                                            "Bake at 160\xF8" "C - 30 minutes, ."})));
+}
+
 TEST_F(BookimptRun, KeepsOddBytesLongLinesAndStopsAtCtrlZ) {
   const std::string long_line(3000, 'w');
   WriteFileBytes(dir.File("LIST.ECB"), DosLines({ListLine("Toast", "", "")}));
@@ -216,9 +277,9 @@ TEST_F(BookimptRun, KeepsOddBytesLongLinesAndStopsAtCtrlZ) {
                  DosLines({"Toast", std::string("nul\0byte", 8), long_line, "before"}) +
                      "af\x1Ater\r\nnever read\r\n");
   EXPECT_EQ(Run("Y").ExitCode, 0);
-  EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "",
-                                            std::string("nul\0byte", 8), long_line.substr(0, 255),
-                                            "before", "af"})));
+  // Control bytes go, as in the other readers.
+  EXPECT_TRUE(SameBytes(Output(), DosLines({"", Start, "Toast", "", "1", "", "nulbyte",
+                                            long_line.substr(0, 255), "before", "af"})));
 }
 
 TEST_F(BookimptRun, ConvertsListsOfMoreThanFiveHundredEntries) {
@@ -276,6 +337,51 @@ TEST(BookimptFailures, AFailedReadOrWriteEndsWithOneLine) {
     ASSERT_GE(out.size(), std::string(c.line).size());
     EXPECT_EQ(out.substr(out.size() - std::string(c.line).size()), c.line);
   }
+}
+
+// Three recipes, the first with text before its ingredient and preparation
+// sections.
+const std::vector<std::string> SweepList = {
+    "RECIPE LIST", "", ListLine("Toast", "Breakfast", "Quick"), ListLine("Tea", "Drinks", ""),
+    ListLine("Soup", "", "")};
+const std::vector<std::string> SweepRecipes = {
+    "Toast", "Crisp.", "", "1 slice bread", "", "Toast it.",  //
+    "Tea",   "",       "1 bag", "", "Steep.",                    //
+    "Soup",  "",       "1 can", "", "Heat."};
+
+TEST(BookimptFailures, EveryFileFaultEndsWithWholeRecords) {
+  recipelib::testing::FaultSweep sweep;
+  sweep.WriteInputs = [](const std::string& folder) {
+    WriteFileBytes(folder + "/LIST.ECB", DosLines(SweepList));
+    WriteFileBytes(folder + "/RECIPE.ECB", DosLines(SweepRecipes));
+  };
+  sweep.RunProgram = [] { RunBookimpt(); };
+  sweep.RecordOpening = "\r\n" + Start;
+  sweep.FileNames = {"LIST.ECB", "RECIPE.ECB", "RECIPE.TXT"};
+  sweep.OpenStops = {CriticalError("LIST.ECB"), CriticalError("RECIPE.ECB"),
+                     CriticalError("RECIPE.TXT")};
+  EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 50);
+}
+
+TEST(BookimptFailures, ConvertsPipesAsItConvertsTheFiles) {
+  TempDir dir;
+  recipelib::testing::TemporaryFolderSetting scratch;
+  WriteFileBytes(dir.File("LIST.ECB"), DosLines(SweepList));
+  WriteFileBytes(dir.File("RECIPE.ECB"), DosLines(SweepRecipes));
+  const RunResult from_files = RunProgram(Program, {}, dir.Path(), "Y");
+  const std::string from_files_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  TempDir piped;
+  const int list_writer =
+      recipelib::testing::StartFifoWriter(piped.File("list.ecb"), DosLines(SweepList));
+  const int recipe_writer =
+      recipelib::testing::StartFifoWriter(piped.File("RECIPE.ECB"), DosLines(SweepRecipes));
+  const RunResult from_pipes = RunProgram(Program, {}, piped.Path(), "Y");
+  recipelib::testing::StopFifoWriter(list_writer);
+  recipelib::testing::StopFifoWriter(recipe_writer);
+  EXPECT_EQ(from_pipes.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(from_pipes.Output, from_files.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(piped.File("RECIPE.TXT")), from_files_recipes));
+  EXPECT_TRUE(scratch.Empty());
 }
 
 }  // namespace

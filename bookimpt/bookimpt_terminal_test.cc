@@ -66,6 +66,16 @@ TEST_F(BookimptTerminal, BreakKeyWhileWaitingEndsWith255) {
   EXPECT_TRUE(TerminalIsCooked(run));
 }
 
+TEST_F(BookimptTerminal, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  TerminalRun run = StartInTerminal(Program, {}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, Prompt));
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  EXPECT_TRUE(TerminalIsCooked(run));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+}
+
 TEST_F(BookimptTerminal, BreakKeyWhileConvertingKeepsOnlyWholeRecords) {
   TerminalRun run = StartInTerminal(Program, {}, dir.Path());
   ASSERT_TRUE(WaitForScreenText(run, Prompt));
@@ -88,6 +98,24 @@ TEST_F(BookimptTerminal, BreakKeyWhileConvertingKeepsOnlyWholeRecords) {
   }
   EXPECT_TRUE(matched) << recipelib::testing::Escaped(written);
   EXPECT_NE(written, finished);  // the break came before the end
+}
+
+TEST_F(BookimptTerminal, BreakKeyLeavesNoCopyOfAPipedCollection) {
+  // Both files come through named pipes: each is copied into a scratch file
+  // of the temporary folder, and the break key leaves none behind.
+  TempDir piped;
+  recipelib::testing::TemporaryFolderSetting scratch;
+  const int list_writer = recipelib::testing::StartFifoWriter(piped.File("LIST.ECB"),
+                                                              ReadFileBytes(dir.File("LIST.ECB")));
+  const int recipe_writer = recipelib::testing::StartFifoWriter(
+      piped.File("RECIPE.ECB"), ReadFileBytes(dir.File("RECIPE.ECB")));
+  TerminalRun run = StartInTerminal(Program, {}, piped.Path());
+  ASSERT_TRUE(WaitForScreenText(run, "Start conversion of 8 recipes?"));
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  recipelib::testing::StopFifoWriter(list_writer);
+  recipelib::testing::StopFifoWriter(recipe_writer);
+  EXPECT_TRUE(scratch.Empty());
 }
 
 }  // namespace

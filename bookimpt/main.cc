@@ -2,4 +2,4 @@
 // in the current directory) into RECIPE.TXT.
 #include "bookimpt/book_flow.h"
 
-int main() { bookimpt::RunBookimpt(); }
+int main(int argc, char** argv) { bookimpt::RunBookimpt(argc, argv); }

@@ -10,6 +10,7 @@ namespace chefimpt {
 
 void RunChefimpt(int argc, char** argv) {
   using namespace recipelib;
+  AnswerHelpOrVersion(ChefFlow, argc, argv);
   ShowBanner(ChefFlow);
   const std::string name = SourceArgument(ChefFlow, argc, argv);
   InitChefConverter();
@@ -17,6 +18,7 @@ void RunChefimpt(int argc, char** argv) {
   CreateOutput(ChefFlow);
   const int count = CountChefRecipes();
   if (AskQuestion(count) == 'Y') {
+    EmptyOutput();
     RewindChecked(SourceFile);
     for (int k = 1; k <= count; ++k) {
       ReadChefBlock();

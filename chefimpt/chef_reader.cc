@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/measurement_table.h"
@@ -101,11 +103,14 @@ void ExamineLine(ChefLine& line, std::size_t text_length) {
   if (ContainsText(text, TitleOpening) && ContainsText(text, TitleClosing)) {
     ChefFields.Title = line;
   }
-  if (ContainsText(text, IngredientHeading)) {
+  // A heading is a line that begins with its word; the word elsewhere (a
+  // sub-heading such as "----BASTING INGREDIENTS----", a direction that
+  // says "see DIRECTIONS above") leaves an ordinary line of its section.
+  if (text.starts_with(IngredientHeading)) {
     line = recipelib::IngredientsMarker;
     return;
   }
-  if (ContainsText(text, DirectionHeading)) {
+  if (text.starts_with(DirectionHeading)) {
     line = recipelib::PreparationMarker;
     return;
   }
@@ -152,10 +157,6 @@ void CutFields() {
   if (f.Servings.Empty()) f.Servings = "1";
 }
 
-bool HoldsOnlySpaces(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
 }  // namespace
 
 void InitChefConverter() {
@@ -182,6 +183,7 @@ void ReadChefBlock() {
   using recipelib::SourceFile;
   std::vector<ChefLine>& lines = RecipeLines.Lines;
   RecipeLines.Count = 0;
+  const std::int64_t stand_in_lines = recipelib::StandInLines;
   bool marker_read = false;
   while (!marker_read && !recipelib::platform::AtEnd(SourceFile)) {
     // A recipe longer than the table so far makes it grow: no line is lost
@@ -189,10 +191,12 @@ void ReadChefBlock() {
     if (static_cast<std::size_t>(RecipeLines.Count) == lines.size()) lines.emplace_back();
     ++RecipeLines.Count;
     ChefLine& line = RecipeLineAt(RecipeLines.Count);
-    recipelib::ReadLineChecked(SourceFile, line);
-    recipelib::FilterLine(line);
+    recipelib::FilterLine(recipelib::ReadLineViewChecked(
+                              SourceFile, ChefLine::Capacity * recipelib::LongestSourceCharacter),
+                          line);
     marker_read = ContainsText(line, RecipeMarkerText);
   }
+  RecipeLines.HoldsStandIns = recipelib::StandInLines != stand_in_lines;
   if (!marker_read) recipelib::UnexpectedEndStop();
 }
 
@@ -210,10 +214,9 @@ void ExtractChefFields() {
 
 void CheckChefSourceEnd() {
   using recipelib::SourceFile;
-  recipelib::ShortText<255> line;
+  // Each line is looked at whole: an "x" after 300 spaces is text too.
   while (!recipelib::platform::AtEnd(SourceFile)) {
-    recipelib::ReadLineChecked(SourceFile, line);
-    if (!HoldsOnlySpaces(line.View())) recipelib::UnexpectedEndStop();
+    if (!recipelib::SkipLineOfSpacesChecked(SourceFile)) recipelib::UnexpectedEndStop();
   }
 }
 

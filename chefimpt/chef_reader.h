@@ -29,6 +29,9 @@ extern ChefLine Spaces100;
 struct RecipeLinesType {
   std::vector<ChefLine> Lines;
   int Count = 0;
+  // True when a line of the block holds a character still to be folded (see
+  // character_folding.h); the writer folds nothing otherwise.
+  bool HoldsStandIns = false;
 };
 extern RecipeLinesType RecipeLines;
 
@@ -71,16 +74,18 @@ void ReadChefBlock();
 
 // Works on the block just read: widens every line to 100 characters, removes
 // its leading spaces (a line of spaces becomes empty), turns each "~" into
-// the degree sign (248), replaces the ingredient heading by "<I>" and the
-// direction heading by "<P>", and sets ChefFields from the labelled lines.
+// the degree sign (248), replaces the ingredient heading (a line that begins
+// with "INGREDIENTS") by "<I>" and the direction heading (one that begins
+// with "DIRECTIONS") by "<P>", and sets ChefFields from the labelled lines.
+// A line holding a heading word elsewhere stays an ordinary line.
 // The fields are emptied first, so a recipe without a labelled line gets an
 // empty field (servings then "1", categories then ":").
 void ExtractChefFields();
 
 // After the last counted recipe: reads the rest of SourceFile and, when a
-// line of it holds any character other than a space (a tab counts), ends the
-// program with the unexpected-end stop, since a recipe there was cut off
-// before its marker line. Blank lines are fine.
+// line of it, however long, holds any character other than a space (a tab
+// counts), ends the program with the unexpected-end stop, since a recipe
+// there was cut off before its marker line. Blank lines are fine.
 void CheckChefSourceEnd();
 
 }  // namespace chefimpt

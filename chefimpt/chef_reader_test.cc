@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "recipelib/character_folding.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/platform/text_file.h"
 #include "recipelib/testing/test_support.h"
@@ -114,8 +115,12 @@ TEST_F(ChefReader, FiltersEveryStoredLine) {
                 "f",
                 Marker}));
   ReadChefBlock();
-  EXPECT_EQ(Line(1),
-            "abcd~e\xF8"
+  // Decoded, the tab is a blank, the form feed goes, "\xE9" after a letter
+  // is a Windows-1252 "\xC3\xA9" that folds to "e".
+  ChefLine line = RecipeLineAt(1);
+  recipelib::FoldText(line);
+  EXPECT_EQ(line,
+            "a bced~e\xF8"
             "f");
 }
 
@@ -179,6 +184,21 @@ TEST_F(ChefReader, CleansTheLinesOfTheBlock) {
   EXPECT_EQ(Line(6), "<I>");
   EXPECT_EQ(Line(7), "<P>");
   EXPECT_EQ(Line(8), "*** Recipe Via Compu-Chef (tm) ***" + std::string(51, ' '));
+}
+
+TEST_F(ChefReader, TakesOnlyLinesThatBeginWithAHeadingWordAsHeadings) {
+  ReadFirstBlock({"   INGREDIENTS", "----MARINADE----", "  ----BASTING INGREDIENTS----",
+                  "***** DIRECTIONS for Soup *****", "  DIRECTIONS", "see DIRECTIONS above",
+                  "INGREDIENTSDIRECTIONS", "Directions", Marker});
+  EXPECT_EQ(Line(1), "<I>");
+  EXPECT_EQ(Line(2), Padded("----MARINADE----"));
+  EXPECT_EQ(Line(3), "----BASTING INGREDIENTS----" + std::string(71, ' '));
+  EXPECT_EQ(Line(4), Padded("***** DIRECTIONS for Soup *****"));
+  EXPECT_EQ(Line(5), "<P>");
+  EXPECT_EQ(Line(6), Padded("see DIRECTIONS above"));
+  EXPECT_EQ(Line(7), "<I>");  // begins with the ingredient word
+  EXPECT_EQ(Line(8), Padded("Directions"));  // case matters
+  EXPECT_EQ(ChefFields.Title, "DIRECTIONS for Soup");
 }
 
 TEST_F(ChefReader, TakesTheFieldsOutOfTheLabelledLines) {

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "recipelib/character_folding.h"
 #include "recipelib/ingredient_columns.h"
+#include "recipelib/main_flow.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/recipe_format.h"
 #include "recipelib/text_windows.h"
@@ -57,6 +59,7 @@ void FoldSpaces(ChefLine& line) {
 // `field` filled up with spaces and cut to exactly 47 characters.
 void WriteNoteLine(const ChefLine& field) {
   ChefLine note = field;
+  if (RecipeLines.HoldsStandIns) recipelib::FoldText(note);
   recipelib::PadText(note, Spaces100.View(), PreparationWidth);
   WriteRecordLine(note.View());
 }
@@ -72,6 +75,13 @@ void WriteCutLines(recipelib::ShortText<255>& pending) {
     WriteRecordLine(head.substr(0, cut));
     recipelib::DeleteText(pending, 1, cut);
   }
+}
+
+// Folds the direction lines first <= last in place, so that the lines are
+// cut at 47 characters of their written text; a line that grows keeps its
+// first 100 characters.
+void FoldPreparationLines(int first, int last) {
+  for (int number = first; number <= last; ++number) recipelib::FoldText(RecipeLineAt(number));
 }
 
 }  // namespace
@@ -95,6 +105,7 @@ void WriteChefIngredients() {
   if (IngredientSection.size() < size) IngredientSection.resize(size);
   for (std::size_t i = 0; i < size; ++i) {
     ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
+    if (RecipeLines.HoldsStandIns) recipelib::FoldText(line);
     FoldSpaces(line);
     WindowLine& window_line = IngredientSection[i];
     window_line = line;
@@ -117,6 +128,7 @@ void WriteChefPreparation() {
   if (first <= last && IsBlankLine(RecipeLineAt(first))) ++first;
   if (first <= last && IsBlankLine(RecipeLineAt(last))) --last;
 
+  if (RecipeLines.HoldsStandIns) FoldPreparationLines(first, last);
   recipelib::ShortText<255> pending;
   for (int number = first; number <= last; ++number) {
     const ChefLine& line = RecipeLineAt(number);
@@ -143,12 +155,13 @@ void WriteChefPreparation() {
 
 void WriteChefRecipe() {
   const ChefFieldsType& f = ChefFields;
-  recipelib::platform::WriteLine(f.Title.View());
+  recipelib::ShowDecodedLine(f.Title.View());
   WriteRecordLine(recipelib::RecordStartLine);
-  WriteRecordLine(f.Title.View());
+  // The fields as decoded: folded as they are written.
+  recipelib::WriteDecodedRecordLine(f.Title.View());
   WriteRecordLine("");
-  WriteRecordLine(f.Servings.View());
-  WriteRecordLine(f.Categories.View());
+  recipelib::WriteDecodedRecordLine(f.Servings.View());
+  recipelib::WriteDecodedRecordLine(f.Categories.View());
   WriteRecordLine(recipelib::IngredientsMarker);
   WriteChefIngredients();
   WriteRecordLine(recipelib::PreparationMarker);

@@ -3,7 +3,9 @@
 // byte. The failure paths run the flow in a child of this process with a
 // planned file fault.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 #include "chefimpt/chef_flow.h"
 #include "recipelib/platform/file_faults.h"
 #include "recipelib/testing/expected_screens.h"
+#include "recipelib/testing/fault_sweep.h"
 #include "recipelib/testing/test_support.h"
 
 namespace chefimpt {
@@ -25,7 +28,13 @@ using recipelib::testing::RunInChild;
 using recipelib::testing::RunProgram;
 using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
+using recipelib::testing::StartInTerminal;
 using recipelib::testing::TempDir;
+using recipelib::testing::TerminalIsCooked;
+using recipelib::testing::TerminalRun;
+using recipelib::testing::TypeKeys;
+using recipelib::testing::WaitForScreenText;
+using recipelib::testing::WaitForTerminalExit;
 using recipelib::testing::WriteFileBytes;
 
 const std::string Program = CHEFIMPT_PATH;
@@ -205,10 +214,19 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
       {"filtered bytes and the degree sign on the console",
        DosLines({"***** Gr\x82tin at 200~ *****", "INGREDIENTS", "2 cups\t mi\xE9lk", "DIRECTIONS",
                  Marker}),
-       "Y", Question(1, 'Y') + "Grtin at 200\xC2\xB0\n" + Summary(),
+       "Y", Question(1, 'Y') + "Gr\xC3\xA9tin at 200\xC2\xB0\n" + Summary(),
        DosLines(Joined(
-           {Start, "Grtin at 200\xF8", "", "1", ":", "<I>", Ingredient("2  cups  milk"), "<P>"},
+           {Start, "Gretin at 200\xF8", "", "1", ":", "<I>", Ingredient("2  cups  mielk"), "<P>"},
            {Note(""), Note(""), Note(""), Note(""), Note(""), ""}))},
+      {"a UTF-8 export: the title shown as it is, every line spelled in ASCII",
+       DosLines({"***** Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e *****", "INGREDIENTS",
+                 "1\xC2\xBD cups cr\xC3\xA8me", "DIRECTIONS", "Bake at 375\xC2\xB0" "F \xE2\x80\x94 not more.",
+                 Marker}),
+       "Y", Question(1, 'Y') + "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\n" + Summary(),
+       DosLines(Joined({Start, "Creme brulee", "", "1", ":", "<I>", Ingredient("1 1/2  cups  creme"),
+                        "<P>"},
+                       {Note(""), Note(""), Note(""), Note(""), Note(""), "",
+                        "Bake at 375\xF8" "F - not more."}))},
       {"an end of file right after the last marker line",
        DosLines(SoupRecipe()).substr(0, DosLines(SoupRecipe()).size() - 2), "Y",
        Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
@@ -216,6 +234,9 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
        DosLines(SoupRecipe()) + "\x1A" + DosLines({"***** Lost *****"}), "Y",
        Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
       {"blank lines after the last recipe", DosLines(Joined(SoupRecipe(), {"", "    ", ""})), "Y",
+       Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
+      {"a line of 300 spaces after the last recipe",
+       DosLines(Joined(SoupRecipe(), {std::string(300, ' ')})), "Y",
        Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
       {"a second recipe without labelled lines keeps none of the first one's",
        DosLines(Joined(SoupRecipe(), {"INGREDIENTS", "DIRECTIONS", Marker})), "Y",
@@ -230,8 +251,8 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
        Question(1, 'Y') + "Tea\n" + Summary(),
        DosLines({Start, "Tea", "", "1", ":", "<I>", Ingredient("1    tea bag"), "<P>", Note(""),
                  Note(""), Note(""), Note(""), Note(""), ""})},
-      {"answer N empties RECIPE.TXT and still shows the summary", DosLines(SoupRecipe()), "n",
-       Question(1, 'N') + Summary(), ""},
+      {"answer N leaves a new RECIPE.TXT empty and still shows the summary",
+       DosLines(SoupRecipe()), "n", Question(1, 'N') + Summary(), ""},
       {"no marker line: nothing to convert", DosLines({"***** Tea *****", "INGREDIENTS"}), "Y",
        Question(0, 'Y') + Summary(), ""},
       {"an empty export", "", "Y", Question(0, 'Y') + Summary(), ""},
@@ -248,13 +269,115 @@ TEST(Chefimpt, StopsAfterTheCountedRecipesWhenTextFollowsThem) {
        "Y", Question(1, 'Y') + "Chicken Soup\n" + UnexpectedEnd, SoupRecord()},
       {"a marker line that only the line filter completes",
        DosLines(Joined(
-           {"***** Tea *****", "INGREDIENTS", "DIRECTIONS", "*** Recipe Via Compu-\tChef (tm) ***"},
+           {"***** Tea *****", "INGREDIENTS", "DIRECTIONS", "*** Recipe Via Compu-\x14" "Chef (tm) ***"},
            CakeRecipe())),
        "Y", Question(1, 'Y') + "Tea\n" + UnexpectedEnd, DosLines(PlainHead("Tea", "1", ":"))},
       {"a tab after the last marker line", DosLines(Joined(SoupRecipe(), {"", " \t "})), "Y",
        Question(1, 'Y') + "Chicken Soup\n" + UnexpectedEnd, SoupRecord()},
+      {"an x after 300 spaces is text, however long the line",
+       DosLines(Joined(SoupRecipe(), {"", std::string(300, ' ') + "x"})), "Y",
+       Question(1, 'Y') + "Chicken Soup\n" + UnexpectedEnd, SoupRecord()},
   };
   for (const Conversion& c : cases) ExpectConversion(c);
+}
+
+TEST(Chefimpt, TakesOnlyLinesThatBeginWithAHeadingWordAsHeadings) {
+  const std::vector<std::string> lines = {
+      "",
+      "          ***** Grilled Chicken *****",
+      "Categories: Poultry",
+      "          INGREDIENTS",
+      "  2    lbs    chicken pieces",
+      "  ----MARINADE----",
+      "  1/2 cup  oil",
+      "  1/4 cup  lemon juice",
+      "  ----BASTING INGREDIENTS----",
+      "  2 tbl  honey",
+      "",
+      "          DIRECTIONS",
+      "Marinate the chicken for one hour.",
+      "Grill it, basting as the DIRECTIONS on the sauce say.",
+      Marker};
+  ExpectConversion(
+      {"sub-headings and a heading word inside a direction", DosLines(lines), "Y",
+       Question(1, 'Y') + "Grilled Chicken\n" + Summary(),
+       DosLines({Start, "Grilled Chicken", "", "1", "Poultry:", "<I>",
+                 Ingredient("  2  lbs  chicken pieces"), Ingredient("          ----MARINADE----"),
+                 Ingredient("1/2  cup  oil"), Ingredient("1/4  cup  lemon juice"),
+                 Ingredient("          ----BASTING INGREDIENTS----"),
+                 Ingredient("  2  tbl  honey"), Ingredient(""), "<P>", Note(""), Note(""),
+                 Note(""), Note(""), Note(""), "", "Marinate the chicken for one hour.",
+                 "Grill it, basting as the DIRECTIONS on the ", "sauce say."})});
+}
+
+TEST(Chefimpt, JudgesFractionsOnTheValueWritten) {
+  struct Case {
+    const char* line;      // an ingredient line
+    const char* expected;  // as it is laid out
+  };
+  const Case cases[] = {
+      {".0750000001 cup butter", "1/8  cup  butter"},  // just above 0.075
+      {".9370000004 cup honey", "1  cup  honey"},     // just above 0.937
+      {"4.075 cup water", "4  cup  water"},           // exactly 0.075: no fraction
+      {"1/3 cup vinegar", "1/3  cup  vinegar"},       // exactly one third
+      {"2 3/40 cup oil", "2  cup  oil"},              // 0.075 exactly, as a fraction
+      {"0.0750000001", "1/8"},
+  };
+  for (const Case& c : cases) {
+    ExpectConversion({c.line,
+                      DosLines({"***** Test *****", "INGREDIENTS", c.line, "DIRECTIONS", Marker}),
+                      "Y", Question(1, 'Y') + "Test\n" + Summary(),
+                      DosLines(Joined({Start, "Test", "", "1", ":", "<I>", Ingredient(c.expected),
+                                       "<P>"},
+                                      {Note(""), Note(""), Note(""), Note(""), Note(""), ""}))});
+  }
+}
+
+TEST(Chefimpt, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
+  const std::string old = DosLines({"corrected by hand"});
+  const Conversion cases[] = {
+      {"answer N", DosLines(SoupRecipe()), "n", Question(1, 'N') + Summary(), old},
+      {"end of the input", DosLines(SoupRecipe()), "q", Question(1, 'N') + Summary(), old},
+      {"answer Y replaces it", DosLines(SoupRecipe()), "Y",
+       Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
+  };
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir.File("EXPORT.TXT"), c.source);
+    WriteFileBytes(dir.File("RECIPE.TXT"), old);
+    const RunResult run = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), c.answer);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + c.console));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipe));
+  }
+}
+
+TEST(Chefimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("EXPORT.TXT"), DosLines(SoupRecipe()));
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  TerminalRun run = StartInTerminal(Program, {"EXPORT.TXT"}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, "recipes?  [Y/N]  "));
+  const std::size_t before = run.Screen.size();
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  EXPECT_EQ(run.Screen.substr(before), "^C\r\n");
+  EXPECT_TRUE(TerminalIsCooked(run));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+}
+
+TEST(Chefimpt, RefusesRecipeTxtAsItsSource) {
+  for (const std::string argument : {"RECIPE.TXT", "./RECIPE.TXT", "link.txt"}) {
+    SCOPED_TRACE(argument);
+    TempDir dir;
+    WriteFileBytes(dir.File("RECIPE.TXT"), DosLines(SoupRecipe()));
+    ASSERT_EQ(::symlink("RECIPE.TXT", dir.File("link.txt").c_str()), 0);
+    const RunResult run = RunProgram(Program, {argument}, dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + "Error: RECIPE.TXT is the source file\n"));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), DosLines(SoupRecipe())));
+  }
 }
 
 TEST(Chefimpt, ReadsARecipeOfMoreThan255LinesWhole) {
@@ -281,6 +404,22 @@ TEST(Chefimpt, ShowsTheUsageLineWithoutAnArgument) {
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + "Correct usage:  CHEFIMPT file_name \n"));
   EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
+}
+
+TEST(Chefimpt, AnswersHelpAndVersionAloneTouchingNoFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("RECIPE.TXT"), "old");
+  const RunResult version = RunProgram(Program, {"--version"}, dir.Path(), "");
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(version.Output.starts_with("chefimpt (Mealwright conversion utilities) "));
+  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
+  const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_TRUE(help.Output.starts_with("Usage: chefimpt"));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+  // Beside another argument "--help" is a file name, as before.
+  const RunResult named = RunProgram(Program, {"--help", "x"}, dir.Path(), "");
+  EXPECT_TRUE(SameBytes(named.Output, Banner() + "Can find or open file: --help\n"));
 }
 
 TEST(Chefimpt, NamesAMissingSourceWholeAndKeepsTheOldRecipeFile) {
@@ -344,6 +483,40 @@ TEST(Chefimpt, ReportsAFailedFileOperationInOneLine) {
     EXPECT_EQ(run.Output.substr(run.Output.size() - last.size()), last);
     EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipe));
   }
+}
+
+TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
+  recipelib::testing::FaultSweep sweep;
+  sweep.WriteInputs = [](const std::string& folder) {
+    WriteFileBytes(folder + "/EXPORT.TXT", DosLines(Joined(SoupRecipe(), CakeRecipe())));
+  };
+  sweep.RunProgram = [] {
+    std::string program = "chefimpt";
+    std::string source = "EXPORT.TXT";
+    char* argv[] = {program.data(), source.data(), nullptr};
+    RunChefimpt(2, argv);
+  };
+  sweep.RecordOpening = Start;
+  sweep.FileNames = {"EXPORT.TXT", "RECIPE.TXT"};
+  sweep.OpenStops = {"\nCan find or open file: EXPORT.TXT\n",
+                     "\nCan find or open file: RECIPE.TXT\n"};
+  EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 100);
+}
+
+TEST(Chefimpt, ConvertsAPipeAsItConvertsTheFile) {
+  TempDir dir;
+  recipelib::testing::TemporaryFolderSetting scratch;
+  const std::string bytes = DosLines(Joined(SoupRecipe(), CakeRecipe()));
+  WriteFileBytes(dir.File("EXPORT.TXT"), bytes);
+  const RunResult from_file = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), "Y");
+  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.TXT"), bytes);
+  const RunResult from_pipe = RunProgram(Program, {"PIPE.TXT"}, dir.Path(), "Y");
+  recipelib::testing::StopFifoWriter(writer);
+  EXPECT_EQ(from_pipe.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
+  EXPECT_TRUE(scratch.Empty());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ std::string_view ShownTitle() {
 
 void RunMastimpt(int argc, char** argv) {
   using namespace recipelib;
+  AnswerHelpOrVersion(MasterFlow, argc, argv);
   ShowBanner(MasterFlow);
   const std::string name = SourceArgument(MasterFlow, argc, argv);
   InitMasterConverter();
@@ -30,9 +31,10 @@ void RunMastimpt(int argc, char** argv) {
   const std::int64_t count = CountMasterRecipes();
   // After "N" the program ends at once; its two files stay open until then.
   if (AskQuestion(count) == 'N') FinishProgram();
+  EmptyOutput();
   for (std::int64_t k = 1; k <= count; ++k) {
     const std::int64_t n = ReadMasterRecipe(k);
-    platform::WriteLine(ShownTitle());
+    ShowDecodedLine(ShownTitle());
     WriteMasterRecipe(n);
   }
   CloseChecked(OutputFile);

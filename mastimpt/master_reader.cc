@@ -4,10 +4,12 @@
 #include <array>
 #include <cstring>
 
+#include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/measurement_table.h"
 #include "recipelib/platform/text_file.h"
+#include "recipelib/short_text.h"
 #include "recipelib/text_windows.h"
 
 namespace mastimpt {
@@ -59,12 +61,14 @@ void StartAgain() {
   last_header_line = 0;
 }
 
-// The first 100 characters of the next file line, as they stand (not
-// filtered), valid until the next read; notes a header line.
+// The bytes of the next file line that can hold its first 100 characters,
+// as they stand (not filtered), valid until the next read; notes a header
+// line, found like CountMasterRecipes finds it in the first 100 bytes.
 std::string_view ReadNextLine() {
-  const std::string_view line = recipelib::ReadLineViewChecked(SourceFile, MasterLine::Capacity);
+  const std::string_view line = recipelib::ReadLineViewChecked(
+      SourceFile, MasterLine::Capacity * recipelib::LongestSourceCharacter);
   ++lines_read;
-  if (IsHeaderLine(line)) {
+  if (IsHeaderLine(line.substr(0, MasterLine::Capacity))) {
     ++headers_read;
     last_header_line = lines_read;
   }
@@ -74,7 +78,8 @@ std::string_view ReadNextLine() {
 // True when the line read last is a header line.
 bool LastReadIsHeader() { return lines_read > 0 && last_header_line == lines_read; }
 
-// Reads the next file line into `line`; true when it is a header line.
+// Reads the next file line into `line` as it stands (its first 100 bytes,
+// not filtered); true when it is a header line.
 bool ReadNextLine(MasterLine& line) {
   line.Assign(ReadNextLine());
   return LastReadIsHeader();
@@ -85,6 +90,33 @@ bool ReadNextLine(MasterLine& line) {
 [[noreturn]] void ReadToEndAndStop() {
   while (!recipelib::platform::AtEnd(SourceFile)) recipelib::SkipLineChecked(SourceFile);
   recipelib::UnexpectedEndStop();
+}
+
+// The lines with which an export ends: empty ones and its trailer lines,
+// "MMMMM" or "-----" once trimmed.
+bool IsTrailerLine(MasterLine line) {
+  recipelib::FilterLine(line);
+  recipelib::TrimSpaces(line);
+  return line.Empty() || line == "MMMMM" || line == "-----";
+}
+
+// After the last recipe's closing line, the third-last line of the file,
+// which is MasterLines line n + 1: reads the file's last two lines into the
+// lines after it. When the three are not all empty or trailer lines, the
+// file was cut off (or made by hand) and the three belong to the recipe:
+// returns the recipe's new number of lines. Otherwise returns n.
+std::int64_t KeepLinesOfCutOffEnd(std::int64_t n) {
+  std::int64_t last = n + 1;
+  while (!recipelib::platform::AtEnd(SourceFile)) ReadNextLine(StoredLine(++last));
+  bool cut_off = false;
+  for (std::int64_t number = n + 1; number <= last; ++number) {
+    cut_off = cut_off || !IsTrailerLine(MasterLines.At(number));
+  }
+  if (!cut_off) return n;
+  for (std::int64_t number = n + 1; number <= last; ++number) {
+    recipelib::FilterLine(MasterLines.At(number));
+  }
+  return last;
 }
 
 // Brings the reading to the line right after header line `k`.
@@ -152,6 +184,7 @@ std::int64_t CountMasterRecipes() {
 }
 
 std::int64_t ReadMasterRecipe(std::int64_t k) {
+  const std::int64_t stand_in_lines = recipelib::StandInLines;
   ReadUpToHeader(k);
   const std::int64_t header_line = lines_read;
   const bool last_recipe = k == RecipeStartLines.RecipeCount;
@@ -165,8 +198,8 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   bool closed_too_early = LastReadIsHeader();
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
   MasterLine& title = StoredLine(1);
-  closed_too_early |= ReadNextLine(title);
-  recipelib::FilterLine(title);
+  recipelib::FilterLine(ReadNextLine(), title);
+  closed_too_early |= LastReadIsHeader();
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
   // The last recipe closes at the file's third-last line; one at or before
   // the title line is never met.
@@ -178,13 +211,18 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   std::int64_t n = 1;
   for (;;) {
     MasterLine& line = StoredLine(n + 1);
-    const bool header = ReadNextLine(line);
-    if (last_recipe ? lines_read == closing_line : header) break;
-    recipelib::FilterLine(line);
+    const std::string_view source = ReadNextLine();
+    if (last_recipe ? lines_read == closing_line : LastReadIsHeader()) {
+      line.Assign(source);
+      break;
+    }
+    recipelib::FilterLine(source, line);
     ++n;
     if (recipelib::platform::AtEnd(SourceFile)) break;
   }
   if (recipelib::platform::AtEnd(SourceFile)) recipelib::UnexpectedEndStop();
+  if (last_recipe) n = KeepLinesOfCutOffEnd(n);
+  MasterLines.HoldsStandIns = recipelib::StandInLines != stand_in_lines;
   return n;
 }
 

@@ -5,7 +5,9 @@
 // A header line is any line whose first 100 characters hold
 // "Meal-Master (tm)"; the recipe's lines run from the second line after it
 // up to the line before the next header line, and the last recipe ends at
-// the fourth-last line of the file. The recipes are read in one forward pass
+// the fourth-last line of the file, or at its last line when the last three
+// lines are not all empty or trailer lines ("MMMMM", "-----"), as in a file
+// cut off without its trailer. The recipes are read in one forward pass
 // over the file after the count, so a conversion takes time in proportion to
 // the file, and memory in proportion to its largest recipe.
 #ifndef MASTIMPT_MASTER_READER_H_
@@ -46,7 +48,8 @@ struct RecipeStartLinesType {
 };
 extern RecipeStartLinesType RecipeStartLines;
 
-// A line of a recipe: its first 100 characters, cleaned by FilterLine.
+// A line of a recipe: its first 100 characters, decoded by FilterLine (one
+// byte per source character; the writer folds them).
 using MasterLine = ShortText<100>;
 
 // The lines of the recipe in hand, numbered from 1. Only lines 1 to the n
@@ -54,6 +57,9 @@ using MasterLine = ShortText<100>;
 // recipe is longer than every one before it and never shrinks.
 struct MasterLinesType {
   std::vector<MasterLine> Lines;
+  // True when a line of the recipe in hand holds a character still to be
+  // folded (see character_folding.h); the writer folds nothing otherwise.
+  bool HoldsStandIns = false;
 
   MasterLine& At(std::int64_t number) { return Lines[static_cast<std::size_t>(number - 1)]; }
   const MasterLine& At(std::int64_t number) const {
@@ -86,7 +92,9 @@ std::int64_t CountMasterRecipes();
 // Reads recipe k (1 to the count) into MasterLines 1 to n, each line passed
 // through FilterLine, and returns n (at least 1). The line that closes the
 // recipe (the next header line, or the third-last line of the file) is read
-// but not kept. When the reading meets the end of the file, which happens for
+// but not kept; the last recipe of a file whose last three lines are not all
+// empty or trailer lines keeps them too, up to the file's last line. When
+// the reading meets the end of the file before that, which happens for
 // a header line fewer than three lines after the one before it, for a last
 // header line among the last five lines of the file and for a header line on
 // the last line, the program ends with the unexpected-end stop.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "recipelib/character_folding.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/platform/text_file.h"
 #include "recipelib/testing/expected_screens.h"
@@ -86,13 +87,34 @@ TEST_F(MasterReader, CountsNothingWithoutHeader) {
 }
 
 TEST_F(MasterReader, StoresFilteredLinesOfAtMost100Characters) {
+  // Stored decoded, one byte per character: folded, a tab is a blank and
+  // "\x82" an "e"; the other control bytes are gone.
   const std::string long_line = std::string(100, 'a') + "bcdefghijklmnopqrst";
   Open(DosLines({Header, " ", "      Title: Tab\there\x01", long_line,
                  "caf\x82 at 180\xF8 ~ \x7F" "end", "MMMMM", " ", ""}));
   ASSERT_EQ(CountMasterRecipes(), 1);
   EXPECT_EQ(ReadMasterRecipe(1), 3);
-  EXPECT_EQ(Lines(3), (std::vector<std::string>{"      Title: Tabhere", std::string(100, 'a'),
-                                                 "caf at 180\xF8 ~ end"}));
+  std::vector<std::string> folded;
+  for (int number = 1; number <= 3; ++number) {
+    MasterLine line = MasterLines.At(number);
+    recipelib::FoldText(line);
+    folded.emplace_back(line.View());
+  }
+  EXPECT_EQ(MasterLines.At(3).Length(), 18u);
+  EXPECT_EQ(folded, (std::vector<std::string>{"      Title: Tab here", std::string(100, 'a'),
+                                               "cafe at 180\xF8 ~ end"}));
+}
+
+TEST_F(MasterReader, ReadsTheFirst100CharactersOfAUtf8Line) {
+  std::string long_line;
+  for (int i = 0; i < 120; ++i) long_line += "\xC3\xA9";
+  Open(DosLines({Header, " ", long_line, "MMMMM", " ", ""}));
+  ASSERT_EQ(CountMasterRecipes(), 1);
+  EXPECT_EQ(ReadMasterRecipe(1), 1);
+  MasterLine line = MasterLines.At(1);
+  EXPECT_EQ(line.Length(), 100u);
+  recipelib::FoldText(line);
+  EXPECT_EQ(line, std::string(100, 'e'));
 }
 
 TEST_F(MasterReader, ReadsRecipesInAnyOrder) {
@@ -115,6 +137,34 @@ TEST_F(MasterReader, GrowsForLongRecipes) {
   ASSERT_EQ(ReadMasterRecipe(1), 2000);
   EXPECT_EQ(MasterLines.At(1), "line 1");
   EXPECT_EQ(MasterLines.At(2000), "line 2000");
+}
+
+TEST_F(MasterReader, TheLastRecipeOfACutOffFileRunsToItsLastLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> end;       // the file's last three lines
+    std::vector<std::string> expected;  // the last recipe's lines
+  };
+  const Case cases[] = {
+      {"an export's trailer", {" ", "MMMMM", ""}, {"title", "more"}},
+      {"a dashed trailer, trimmed", {"", "  -----  ", "  "}, {"title", "more"}},
+      {"empty lines only", {"", " ", ""}, {"title", "more"}},
+      {"cut off", {"step 1", "step 2", "step 3"}, {"title", "more", "step 1", "step 2", "step 3"}},
+      {"text, an empty line and MMMMM", {"step 1", "", "MMMMM"},
+       {"title", "more", "step 1", "", "MMMMM"}},
+      {"filtered as every recipe line", {"\x01", "x\tx", "MMMMM"},
+       {"title", "more", "", "x x", "MMMMM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {Header, " ", "first", Header, " ", "title", "more"};
+    lines.insert(lines.end(), c.end.begin(), c.end.end());
+    Open(DosLines(lines));
+    ASSERT_EQ(CountMasterRecipes(), 2);
+    EXPECT_EQ(ReadMasterRecipe(1), 1);
+    const auto n = static_cast<std::size_t>(ReadMasterRecipe(2));
+    EXPECT_EQ(Lines(n), c.expected);
+  }
 }
 
 TEST_F(MasterReader, EndsAtCtrlZ) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recipelib/byte_words.h"
+#include "recipelib/character_folding.h"
 #include "recipelib/ingredient_columns.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/recipe_format.h"
@@ -55,7 +56,12 @@ constexpr std::size_t MaxGroupSize = 50;
 // What a recipe line from 5 on may hold, found in one look at the line so
 // that the searches for a rule of dashes, a degree sign and a tilde are made
 // only on the lines that hold the character they look for.
-enum LineMark : unsigned char { HoldsDash = 1, HoldsDegreeSign = 2, HoldsTilde = 4 };
+enum LineMark : unsigned char {
+  HoldsDash = 1,
+  HoldsDegreeSign = 2,
+  HoldsTilde = 4,
+  IsSubHeading = 8,  // an ingredient group's heading (see IsSubHeadingLine)
+};
 // The marks of MasterLines 5 to n (entry 0 for line 5); grows with the
 // longest recipe and never shrinks.
 std::vector<unsigned char> line_marks;
@@ -130,18 +136,73 @@ void TrimTrailingS(CategoryField& field) {
   field.Truncate(length);
 }
 
-// The line on which the preparation begins, from 5 to n + 1: the line after
-// the first empty one from 5 on (n + 1 when there is none), or earlier, the
-// last line from 5 up to that one, and never past n, that holds a degree
-// sign.
-std::int64_t PreparationStart(std::int64_t n) {
-  std::int64_t start = n + 1;
+// The heading of an ingredient group, such as "MMMMM-----THE SAUCE-----" or
+// "-----CRUST-----": a line that begins with "MMMMM-" or "-----" and holds,
+// after that, a character other than a dash or a blank. A rule of dashes
+// and a lone "MMMMM" are none.
+constexpr std::string_view GroupMarker = "MMMMM";
+constexpr std::string_view GroupDashes = "-----";
+
+bool IsSubHeadingLine(const MasterLine& line) {
+  std::string_view text = line.View();
+  if (text.starts_with(GroupMarker) && text.size() > GroupMarker.size() &&
+      text[GroupMarker.size()] == '-') {
+    text.remove_prefix(GroupMarker.size());
+  } else if (text.starts_with(GroupDashes)) {
+    text.remove_prefix(GroupDashes.size());
+  } else {
+    return false;
+  }
+  return text.find_first_not_of("- ") != std::string_view::npos;
+}
+
+// A sub-heading line of the ingredient block becomes its text: without the
+// leading "MMMMM" and the runs of dashes and blanks before and after the
+// words, which keep the dashes inside them ("THE STIR-FRY").
+void TakeSubHeadingText(MasterLine& line) {
+  std::string_view text = line.View();
+  if (text.starts_with(GroupMarker)) text.remove_prefix(GroupMarker.size());
+  const std::size_t first = text.find_first_not_of("- ");
+  const std::size_t last = text.find_last_not_of("- ");
+  line = text.substr(first, last - first + 1);
+}
+
+// The first guess of where the preparation begins, from 5 to n + 1: the line
+// after the first empty line from 5 on whose next non-empty line is not a
+// sub-heading line, so that the groups of ingredients after the first stay
+// in the block; n + 1 when there is none.
+std::int64_t IngredientBlockEnd(std::int64_t n) {
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
-    if (MasterLines.At(number).Empty()) {
-      start = number + 1;
-      break;
+    if (!MasterLines.At(number).Empty()) continue;
+    std::int64_t next = number + 1;
+    while (next <= n && MasterLines.At(next).Empty()) ++next;
+    if (next > n || !HasMark(next, IsSubHeading)) return number + 1;
+    number = next;  // the group goes on in the block
+  }
+  return n + 1;
+}
+
+// The sub-heading lines of lines 5 to n, which kept their dashes so far:
+// those of the ingredient block, before `preparation`, become their text;
+// those of the preparation lose their dashes as any other line does that
+// holds a rule of dashes.
+void SettleSubHeadings(std::int64_t preparation, std::int64_t n) {
+  for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
+    if (!HasMark(number, IsSubHeading)) continue;
+    MasterLine& line = MasterLines.At(number);
+    if (number < preparation) {
+      TakeSubHeadingText(line);
+    } else if (recipelib::ContainsText(line, DashRule)) {
+      RemoveAllDashes(line);
     }
   }
+}
+
+// The line on which the preparation begins, from 5 to n + 1: the end of the
+// ingredient block (IngredientBlockEnd), or earlier, the last line from 5
+// up to that one, and never past n, that holds a degree sign.
+std::int64_t PreparationStart(std::int64_t n) {
+  const std::int64_t start = IngredientBlockEnd(n);
   const std::int64_t last_looked_at = std::min(start, n);
   for (std::int64_t number = last_looked_at; number >= FirstBlockLine; --number) {
     if (HasMark(number, HoldsDegreeSign)) {
@@ -149,6 +210,35 @@ std::int64_t PreparationStart(std::int64_t n) {
     }
   }
   return start;
+}
+
+// Folds an ingredient column after it was cut from its line at the
+// source's character positions and, if it begins with a blank, taken apart
+// into amount, unit and text at those positions: a "\xBD" or an accented
+// letter moves no column and no field. A longer spelling pushes what
+// follows it right ("1\xBD" in the amount is "1 1/2"); the line keeps its
+// first 79 characters.
+void FoldColumn(WindowLine& line) { recipelib::FoldText(line); }
+
+// Folds the title, categories and servings lines, which are taken apart by
+// their letters and colons rather than by columns: the capitals that cut
+// the category list and the first letter of the title are those of the
+// folded text. The ingredient block is folded column by column, and the
+// preparation as it is written.
+void FoldFixedLines(std::int64_t n) {
+  for (std::int64_t number = TitleLine; number <= std::min(n, ServingsLine); ++number) {
+    recipelib::FoldText(MasterLines.At(number));
+  }
+}
+
+// Writes preparation line `number`, folded as it is written.
+void WritePreparationLine(std::int64_t number) {
+  const std::string_view line = MasterLines.At(number).View();
+  if (MasterLines.HoldsStandIns) {
+    recipelib::WriteDecodedRecordLine(line);
+  } else {
+    recipelib::WriteRecordLine(line);
+  }
 }
 
 WindowLine& NextIngredientLine(std::size_t& count) {
@@ -170,6 +260,7 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   for (std::size_t i = 0; i < count; ++i) {
     WindowLine& line = ingredient_lines[i];
     if (!line.Empty() && line.At(1) == ' ') RebuildIngredientLine(line);
+    if (MasterLines.HoldsStandIns) FoldColumn(line);
   }
   // More than the 50 lines of the Ingredients window are laid out 50 at a
   // time, each group on its own. An empty column comes out of the layout as
@@ -278,6 +369,7 @@ void BuildCategoryList(MasterLine& line) {
 void WriteMasterRecipe(std::int64_t n) {
   for (std::int64_t number = n + 1; number <= ServingsLine; ++number) MasterLines.At(number).Clear();
 
+  if (MasterLines.HoldsStandIns) FoldFixedLines(n);
   for (std::int64_t number = 1; number <= n; ++number) {
     recipelib::TrimTrailingSpaces(MasterLines.At(number));
   }
@@ -286,10 +378,14 @@ void WriteMasterRecipe(std::int64_t n) {
   }
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
     MasterLine& line = MasterLines.At(number);
-    const unsigned char marks = MarksOf(line);
+    unsigned char marks = MarksOf(line);
+    // A sub-heading keeps its dashes until it is known whether it lies in
+    // the ingredient block (SettleSubHeadings).
+    if ((marks & HoldsDash) != 0 && IsSubHeadingLine(line)) marks |= IsSubHeading;
     line_marks[static_cast<std::size_t>(number - FirstBlockLine)] = marks;
     // Taking the dashes out leaves the degree signs and tildes as they are.
-    if ((marks & HoldsDash) != 0 && recipelib::ContainsText(line, DashRule)) {
+    if ((marks & (HoldsDash | IsSubHeading)) == HoldsDash &&
+        recipelib::ContainsText(line, DashRule)) {
       RemoveAllDashes(line);
     }
   }
@@ -301,6 +397,7 @@ void WriteMasterRecipe(std::int64_t n) {
   if (!title.Empty()) title.Set(1, ToUpper(title.At(1)));
 
   const std::int64_t preparation = PreparationStart(n);
+  SettleSubHeadings(preparation, n);
   const std::size_t ingredient_count = BuildIngredientLines(preparation - 1);
 
   for (std::int64_t number = preparation; number <= n; ++number) {
@@ -320,9 +417,7 @@ void WriteMasterRecipe(std::int64_t n) {
     if (!ingredient_lines[i].Empty()) recipelib::WriteRecordLine(ingredient_lines[i].View());
   }
   recipelib::WriteRecordLine(recipelib::PreparationMarker);
-  for (std::int64_t number = preparation; number <= n; ++number) {
-    recipelib::WriteRecordLine(MasterLines.At(number).View());
-  }
+  for (std::int64_t number = preparation; number <= n; ++number) WritePreparationLine(number);
   recipelib::EndRecord();
   recipelib::platform::Pause(recipelib::RecipePause);
 }

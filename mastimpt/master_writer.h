@@ -15,10 +15,13 @@ namespace mastimpt {
 // RECIPE.TXT (OutputFile), then pauses 300 milliseconds. Line 1 is the
 // title, line 2 the categories, line 3 the servings (each after its label),
 // line 4 is not used, the lines from 5 up to the first empty one are the
-// ingredient block of two columns and the lines after it the preparation. A
-// recipe of fewer than 3 lines gets empty lines for what it lacks. Needs
-// InitMasterConverter; shows nothing. A failed write ends the program with
-// the one-line report.
+// ingredient block of two columns and the lines after it the preparation.
+// An empty line followed (after any more empty lines) by the heading of an
+// ingredient group, "MMMMM-----THE SAUCE-----" or "-----CRUST-----", does not
+// end the block: the group stays in it, and each such heading in the block
+// is written as its text ("THE SAUCE"). A recipe of fewer than 3 lines gets
+// empty lines for what it lacks. Needs InitMasterConverter; shows nothing. A
+// failed write ends the program with the one-line report.
 void WriteMasterRecipe(std::int64_t n);
 
 // Rebuilds one ingredient column (its first character a space) into the

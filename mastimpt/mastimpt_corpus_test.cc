@@ -1,16 +1,20 @@
 // Every export of the shared Meal-Master corpus converted from end to end:
 // no crash, the unexpected-end stop only where the file's header lines call
-// for it, one record per recipe read, and each record in the shape of the
-// Mealwright format.
+// for it, one record per recipe read, each record in the shape of the
+// Mealwright format, and its ingredient section holding every ingredient
+// group of the recipe, also those after an empty line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "recipelib/character_folding.h"
+#include "recipelib/line_filter.h"
 #include "recipelib/testing/test_support.h"
 
 namespace mastimpt {
@@ -27,10 +31,12 @@ constexpr std::string_view HeaderText = "Meal-Master (tm)";
 constexpr std::string_view Start = "<S>------------------------- Mealwright -------------------------";
 const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
 
+// The corpus files by their paths under the corpus folder; one empty path
+// when the corpus is not there, so that the run shows one skipped case.
 std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
   const std::string corpus = CorpusDirectory();
-  if (corpus.empty()) return files;
+  if (corpus.empty()) return {""};
+  std::vector<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
     if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md") {
       files.push_back(std::filesystem::relative(entry.path(), corpus).string());
@@ -57,6 +63,96 @@ std::vector<std::string_view> SourceLines(std::string_view bytes) {
   return lines;
 }
 
+// A recipe line as the writer sees it, folded: filtered and spelled in
+// ASCII, without trailing spaces.
+std::string WriterLine(std::string_view line) {
+  recipelib::ShortText<100> decoded;
+  recipelib::FilterLine(line, decoded);
+  recipelib::FoldText(decoded);
+  std::string kept(decoded.View());
+  while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+  return kept;
+}
+
+bool IsTrailer(std::string_view line) {
+  std::string text = WriterLine(line);
+  const std::size_t first = text.find_first_not_of(' ');
+  text = first == std::string::npos ? "" : text.substr(first);
+  return text.empty() || text == "MMMMM" || text == "-----";
+}
+
+// The heading of an ingredient group: "MMMMM-" or "-----", then something
+// other than dashes and blanks.
+bool IsSubHeading(std::string_view line) {
+  std::string_view rest;
+  if (line.starts_with("MMMMM-")) {
+    rest = line.substr(5);
+  } else if (line.starts_with("-----")) {
+    rest = line.substr(5);
+  } else {
+    return false;
+  }
+  return rest.find_first_not_of("- ") != std::string_view::npos;
+}
+
+// Where a recipe's ingredient block ends, by its lines (recipe line 1 at
+// index 0), read the way the writer reads them: the preparation's first
+// line number, from 5 to n + 1, with and without the rule that keeps
+// ingredient groups in the block.
+struct BlockEnds {
+  std::size_t Old = 0;
+  std::size_t New = 0;
+};
+
+BlockEnds FindBlockEnds(const std::vector<std::string>& lines) {
+  const std::size_t n = lines.size();
+  std::vector<bool> empty(n + 2, false);
+  std::vector<bool> heading(n + 2, false);
+  for (std::size_t number = 5; number <= n; ++number) {
+    const std::string& line = lines[number - 1];
+    heading[number] = IsSubHeading(line);
+    // A line that holds a rule of six dashes loses all its dashes.
+    const bool rule = line.find("------") != std::string::npos;
+    empty[number] = line.empty() || (rule && !heading[number] &&
+                                     line.find_first_not_of('-') == std::string::npos);
+  }
+  const auto degree_rule = [&](std::size_t guess) {
+    for (std::size_t number = std::min(guess, n); number >= 5; --number) {
+      if (lines[number - 1].find('\xF8') != std::string::npos) return number;
+    }
+    return guess;
+  };
+  std::size_t old_guess = n + 1;
+  for (std::size_t number = 5; number <= n; ++number) {
+    if (empty[number]) {
+      old_guess = number + 1;
+      break;
+    }
+  }
+  std::size_t new_guess = n + 1;
+  for (std::size_t number = 5; number <= n; ++number) {
+    if (!empty[number]) continue;
+    std::size_t next = number + 1;
+    while (next <= n && empty[next]) ++next;
+    if (next > n || !heading[next]) {
+      new_guess = number + 1;
+      break;
+    }
+    number = next;
+  }
+  return {.Old = degree_rule(old_guess), .New = degree_rule(new_guess)};
+}
+
+// `text` without its blanks, the way to compare a line before and after
+// the ingredient normaliser has laid it out.
+std::string WithoutBlanks(std::string_view text) {
+  std::string kept;
+  for (const char c : text) {
+    if (c != ' ') kept += c;
+  }
+  return kept;
+}
+
 // What the header lines of a file give: the recipes converted before a stop
 // and whether the stop comes. A recipe ends on the line before the next
 // header line, or 3 lines before the end of the file for the last one; it
@@ -66,6 +162,11 @@ struct Expectation {
   std::size_t Recipes = 0;
   std::size_t Converted = 0;
   bool Stops = false;
+  // The lines of each recipe converted: from the second line after its
+  // header to the line before the next header, for the last one to the
+  // file's fourth-last line, or its last when the last three lines are not
+  // all empty or trailer lines.
+  std::vector<std::vector<std::string>> RecipeLines;
 };
 
 Expectation Expect(const std::vector<std::string_view>& lines) {
@@ -85,6 +186,17 @@ Expectation Expect(const std::vector<std::string_view>& lines) {
       return expected;
     }
     ++expected.Converted;
+    long long last = closing - 1;
+    if (k + 1 == headers.size() && !(IsTrailer(lines[line_count - 3]) &&
+                                     IsTrailer(lines[line_count - 2]) &&
+                                     IsTrailer(lines[line_count - 1]))) {
+      last = line_count;
+    }
+    std::vector<std::string> recipe;
+    for (long long number = headers[k] + 2; number <= last; ++number) {
+      recipe.push_back(WriterLine(lines[static_cast<std::size_t>(number - 1)]));
+    }
+    expected.RecipeLines.push_back(std::move(recipe));
   }
   return expected;
 }
@@ -110,11 +222,13 @@ bool KeptByte(char c) {
   return byte == 10 || (byte >= 32 && byte <= 126) || byte == 248;
 }
 
-class CorpusFile : public ::testing::TestWithParam<std::string> {};
+class Corpus : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(CorpusFile, ConvertsToWellFormedRecords) {
+TEST_P(Corpus, Converts) {
   const std::string corpus = CorpusDirectory();
-  if (corpus.empty()) GTEST_SKIP() << "the shared Meal-Master corpus is not there";
+  if (corpus.empty()) {
+    GTEST_SKIP() << "the shared Meal-Master corpus is not there (../shared/corpus/mealmaster)";
+  }
   const std::string path = corpus + "/" + GetParam();
   const std::string bytes = ReadFileBytes(path);
   const Expectation expected = Expect(SourceLines(bytes));
@@ -132,6 +246,8 @@ TEST_P(CorpusFile, ConvertsToWellFormedRecords) {
   EXPECT_TRUE(recipes.empty() || recipes.ends_with("\r\n"));
   const std::vector<std::string_view> lines = RecordLines(recipes);
   std::size_t records = 0;
+  std::size_t recipes_with_groups_kept = 0;
+  std::size_t groups_kept = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     for (const char c : lines[i]) {
       ASSERT_TRUE(KeptByte(c)) << "line " << i + 1 << " of RECIPE.TXT";
@@ -148,18 +264,55 @@ TEST_P(CorpusFile, ConvertsToWellFormedRecords) {
       ++next;
     }
     ASSERT_LT(next, lines.size()) << "no <P> in the record";
+
+    // The "<I>" section holds two lines, the two columns, for each line of
+    // the ingredient block, whose groups after an empty line stay in it;
+    // each group's heading stands there as its text, in the left column.
+    ASSERT_LE(records, expected.RecipeLines.size());
+    const std::vector<std::string>& recipe = expected.RecipeLines[records - 1];
+    const BlockEnds ends = FindBlockEnds(recipe);
+    const std::size_t block_lines = ends.New > 5 ? ends.New - 5 : 0;
+    EXPECT_EQ(next - (i + 6), 2 * block_lines);
+    bool kept_here = false;
+    for (std::size_t number = 5; number < ends.New && 2 * (number - 5) < next - (i + 6);
+         ++number) {
+      const std::string& line = recipe[number - 1];
+      if (!IsSubHeading(line)) continue;
+      if (number >= ends.Old) {
+        kept_here = true;
+        ++groups_kept;
+      }
+      std::string text = line.starts_with("MMMMM") ? line.substr(5) : line;
+      text = text.substr(text.find_first_not_of("- "));
+      text = text.substr(0, text.find_last_not_of("- ") + 1).substr(0, 39);
+      // A heading that starts like a quantity is laid out as one.
+      if (text[0] == '.' || text[0] == '/' || (text[0] >= '0' && text[0] <= '9')) continue;
+      EXPECT_EQ(WithoutBlanks(lines[i + 6 + 2 * (number - 5)]), WithoutBlanks(text))
+          << "recipe line " << number;
+    }
+    if (kept_here) ++recipes_with_groups_kept;
   }
   EXPECT_EQ(records, expected.Converted);
+  std::printf("%zu of %zu recipes keep %zu ingredient groups after an empty line\n",
+              recipes_with_groups_kept, records, groups_kept);
+  RecordProperty("RecipesWithGroupsKept", static_cast<int>(recipes_with_groups_kept));
+  RecordProperty("GroupsKept", static_cast<int>(groups_kept));
 }
 
+// A short name for a corpus file: its path without the "fixtures" folder and
+// without its extension, other characters than letters and digits as "_".
 std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
+  if (info.param.empty()) return "NoCorpus";
+  std::filesystem::path path = info.param;
+  path.replace_extension();
+  std::string shown = path.generic_string();
+  if (shown.starts_with("fixtures/")) shown.erase(0, 9);
   std::string name;
-  for (const char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  for (const char c : shown) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Mealmaster, CorpusFile, ::testing::ValuesIn(CorpusFiles()), CaseName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusFile);
+INSTANTIATE_TEST_SUITE_P(Mealmaster, Corpus, ::testing::ValuesIn(CorpusFiles()), CaseName);
 
 }  // namespace
 }  // namespace mastimpt

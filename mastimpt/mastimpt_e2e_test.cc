@@ -2,7 +2,11 @@
 // answer on its standard input, RECIPE.TXT and the console compared byte for
 // byte.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "mastimpt/master_flow.h"
 #include "recipelib/platform/file_faults.h"
 #include "recipelib/testing/expected_screens.h"
+#include "recipelib/testing/fault_sweep.h"
 #include "recipelib/testing/test_support.h"
 
 namespace mastimpt {
@@ -26,7 +31,13 @@ using recipelib::testing::RunInChild;
 using recipelib::testing::RunProgram;
 using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
+using recipelib::testing::StartInTerminal;
 using recipelib::testing::TempDir;
+using recipelib::testing::TerminalIsCooked;
+using recipelib::testing::TerminalRun;
+using recipelib::testing::TypeKeys;
+using recipelib::testing::WaitForScreenText;
+using recipelib::testing::WaitForTerminalExit;
 using recipelib::testing::WriteFileBytes;
 
 const std::string Program = MASTIMPT_PATH;
@@ -142,7 +153,7 @@ const std::string ThreeRecords = DosLines({
     "2 -- 3 servings",
     "main:dish,:beef,:quick:and easy, soup:",
     "<I>",
-    Laid("        MMMMMSAUCE"),
+    Laid("        SAUCE"),  // an ingredient group's heading, as its text
     Blank79,
     Laid("2  tbl  Butter"),
     Blank79,
@@ -187,12 +198,100 @@ TEST(Mastimpt, AnswerNoEndsAtOnce) {
   EXPECT_EQ(got.Recipes, "");
 }
 
+TEST(Mastimpt, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::string console;
+    std::string recipes;  // RECIPE.TXT afterwards
+  };
+  const std::string old = DosLines({"corrected by hand", "", "x"});
+  const Case cases[] = {
+      {"answer N", "n", Banner() + Question(3, 'N'), old},
+      {"end of the input", "q", Banner() + Question(3, 'N'), old},
+      {"answer Y replaces it", "Y",
+       ConvertedConsole({" apple crumble", " Fudge ------ Easy", " Toast"}), ThreeRecords},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
+    WriteFileBytes(dir.File("RECIPE.TXT"), old);
+    const RunResult run = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), c.answer);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(run.Output, c.console));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipes));
+  }
+}
+
+TEST(Mastimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  TerminalRun run = StartInTerminal(Program, {"EXPORT.MMF"}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, "recipes?  [Y/N]  "));
+  const std::size_t before = run.Screen.size();
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  EXPECT_EQ(run.Screen.substr(before), "^C\r\n");
+  EXPECT_TRUE(TerminalIsCooked(run));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+}
+
+TEST(Mastimpt, RefusesRecipeTxtAsItsSource) {
+  struct Case {
+    const char* name;
+    std::string argument;
+  };
+  const Case cases[] = {
+      {"by its name", "RECIPE.TXT"},
+      {"through another path", "sub/../RECIPE.TXT"},
+      {"through a symbolic link", "link.mmf"},
+      {"through a hard link", "hard.mmf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir.File("RECIPE.TXT"), ThreeRecipes);
+    std::filesystem::create_directory(dir.File("sub"));
+    ASSERT_EQ(::symlink("RECIPE.TXT", dir.File("link.mmf").c_str()), 0);
+    ASSERT_EQ(::link(dir.File("RECIPE.TXT").c_str(), dir.File("hard.mmf").c_str()), 0);
+    const RunResult run = RunProgram(Program, {c.argument}, dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + "Error: RECIPE.TXT is the source file\n"));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), ThreeRecipes));
+  }
+  // A copy with the same bytes is another file: it converts.
+  TempDir dir;
+  WriteFileBytes(dir.File("RECIPE.TXT"), ThreeRecipes);
+  WriteFileBytes(dir.File("COPY.MMF"), ThreeRecipes);
+  const RunResult run = RunProgram(Program, {"COPY.MMF"}, dir.Path(), "Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), ThreeRecords));
+}
+
 TEST(Mastimpt, WithoutArgumentShowsUsage) {
   TempDir dir;
   const RunResult run = RunProgram(Program, {}, dir.Path(), "");
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + "\nCorrect usage:  MASTIMPT file_name \n\n"));
   EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
+}
+
+TEST(Mastimpt, AnswersHelpAndVersionAloneTouchingNoFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("RECIPE.TXT"), "old");
+  const RunResult version = RunProgram(Program, {"--version"}, dir.Path(), "");
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(version.Output.starts_with("mastimpt (Mealwright conversion utilities) "));
+  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
+  const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_TRUE(help.Output.starts_with("Usage: mastimpt"));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+  // Beside another argument "--help" is a file name, as before.
+  const RunResult named = RunProgram(Program, {"--help", "x"}, dir.Path(), "");
+  EXPECT_TRUE(SameBytes(named.Output, Banner() + "Can find or open file: --help\n"));
 }
 
 TEST(Mastimpt, UsesTheWholeFileName) {
@@ -285,6 +384,141 @@ TEST(Mastimpt, WritesTheRecordOfEachRecipe) {
   }
 }
 
+// One recipe under `header`, its lines from recipe line 5 on, and the lines
+// that end the file.
+std::string RecipeUnder(const std::string& header, const std::vector<std::string>& lines,
+                        const std::vector<std::string>& end) {
+  std::vector<std::string> all = {header, " ", "      Title: Test", " Categories: Test",
+                                  "      Yield: 1", " "};
+  all.insert(all.end(), lines.begin(), lines.end());
+  all.insert(all.end(), end.begin(), end.end());
+  return DosLines(all);
+}
+
+TEST(Mastimpt, KeepsIngredientGroupsInTheIngredientSection) {
+  const std::string dashed_header = "---------- Recipe via Meal-Master (tm) v8.05";
+  const std::vector<std::string> marked_end = {"MMMMM", " ", ""};
+  const std::vector<std::string> dashed_end = {"-----", "", ""};
+  struct Case {
+    const char* name;
+    std::string header;
+    std::vector<std::string> lines;   // from recipe line 5 on
+    std::vector<std::string> end;     // the file's last lines
+    std::vector<std::string> record;  // from "<I>" on
+  };
+  const Case cases[] = {
+      {"two groups, MMMMM headings",
+       Header,
+       {"      1 c  Flour", " ", "MMMMM----------------------THE STIR-FRY------------------------",
+        "      2 tb Butter", " ", "  Mix."},
+       marked_end,
+       {"<I>", Laid("1  cup  Flour"), Blank79, Blank79, Blank79, Laid("        THE STIR-FRY"),
+        Blank79, Laid("2  tbl  Butter"), Blank79, Blank79, Blank79, "<P>", "Mix."}},
+      {"three groups, dashed headings, in a file of dashed headers",
+       dashed_header,
+       {"-----------------------------CRUST------------------------------", "      1 c  Flour",
+        " ", "----------------------------FILLING-----------------------------",
+        TwoColumns("      2    Apples", "    1/2 c  Sugar"), "", "-----TOPPING-----",
+        "      1 ts Cinnamon", "", "  Bake."},
+       dashed_end,
+       {"<I>", Laid("          CRUST"), Blank79, Laid("  1  cup  Flour"), Blank79, Blank79,
+        Blank79, Laid("          FILLING"), Blank79, Laid("  2       Apples"),
+        Laid("1/2  cup  Sugar"), Blank79, Blank79, Laid("          TOPPING"), Blank79,
+        Laid("  1  t    Cinnamon"), Blank79, Blank79, Blank79, "<P>", "Bake."}},
+      {"two groups, dashed headings, in a file of dashed headers",
+       dashed_header,
+       {"      1 c  Flour", "", "-----------------------------GLAZE------------------------------",
+        "      2 tb Honey", "", "  Glaze."},
+       dashed_end,
+       {"<I>", Laid("1  cup  Flour"), Blank79, Blank79, Blank79, Laid("        GLAZE"), Blank79,
+        Laid("2  tbl  Honey"), Blank79, Blank79, Blank79, "<P>", "Glaze."}},
+      {"three groups, MMMMM headings",
+       Header,
+       {"MMMMM-----CRUST-----", "      1 c  Flour", " ", "MMMMM-----FILLING-----",
+        "      2 c  Apples", " ", "MMMMM------------TOPPING------------", "      1 ts Cinnamon",
+        " ", "  Bake."},
+       marked_end,
+       {"<I>", Laid("        CRUST"), Blank79, Laid("1  cup  Flour"), Blank79, Blank79, Blank79,
+        Laid("        FILLING"), Blank79, Laid("2  cup  Apples"), Blank79, Blank79, Blank79,
+        Laid("        TOPPING"), Blank79, Laid("1  t    Cinnamon"), Blank79, Blank79, Blank79,
+        "<P>", "Bake."}},
+      {"several empty lines before a group",
+       Header,
+       {"      1 c  Rice", " ", "", "  ", "MMMMM-----SAUCE-----", "      2 c  Water", " ",
+        "  Boil."},
+       marked_end,
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, Blank79, Blank79, Blank79,
+        Blank79, Laid("        SAUCE"), Blank79, Laid("2  cup  Water"), Blank79, Blank79,
+        Blank79, "<P>", "Boil."}},
+      {"a rule of dashes after an empty line is no heading",
+       Header,
+       {"      1 c  Rice", " ", "--------------------", "  Boil."},
+       marked_end,
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>", "", "Boil."}},
+      {"a lone MMMMM after an empty line is no heading",
+       Header,
+       {"      1 c  Rice", " ", "MMMMM", "  Boil."},
+       marked_end,
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>", "", "Boil."}},
+      {"a heading after the preparation has begun stays in it",
+       Header,
+       {"      1 c  Rice", " ", "  Boil.", "", "MMMMM------NOTES------", "  Salt to taste."},
+       marked_end,
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>", "Boil.", "", "MMMMMNOTES",
+        "Salt to taste."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Conversion got = Convert(RecipeUnder(c.header, c.lines, c.end));
+    EXPECT_EQ(got.Run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(got.Recipes, OneRecord(c.record)));
+  }
+}
+
+TEST(Mastimpt, ACutOffFileKeepsItsLastLines) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;   // from recipe line 5 on, to the end of the file
+    std::vector<std::string> record;  // from "<I>" on
+  };
+  const Case cases[] = {
+      {"cut off after a preparation line",
+       {"      1 c  Rice", " ", "  Boil the rice.", "  Drain it.", "  Serve hot."},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>", "Boil the rice.",
+        "Drain it.", "Serve hot."}},
+      {"a line, an empty line and MMMMM with nothing after",
+       {"      1 c  Rice", " ", "  Boil the rice.", "  Serve hot.", "", "MMMMM"},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>", "Boil the rice.",
+        "Serve hot.", "", ""}},
+      {"an export's end: the last three lines stay out",
+       {"      1 c  Rice", " ", "  Boil the rice.", "  Serve hot.", " ", "MMMMM", ""},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>", "Boil the rice.",
+        "Serve hot."}},
+      {"a dashed export's end",
+       {"      1 c  Rice", " ", "  Boil the rice.", "  Serve hot.", "", "  -----  ", ""},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>", "Boil the rice.",
+        "Serve hot."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Conversion got = Convert(RecipeUnder(Header, c.lines, {}));
+    EXPECT_EQ(got.Run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(got.Run.Output, ConvertedConsole({" Test"})));
+    EXPECT_TRUE(SameBytes(got.Recipes, OneRecord(c.record)));
+  }
+  // The last of several recipes, and the stops stay: a last header among the
+  // file's last five lines still stops.
+  const Conversion two = Convert(DosLines({Header, " ", "Title: One", "Categories: A",
+                                           "Yield: 1", " ", "Eat.", Header, " ", "Title: Two",
+                                           "Categories: B", "Yield: 2", " ", "Drink.", "Enjoy."}));
+  EXPECT_TRUE(SameBytes(two.Recipes,
+                        DosLines({Start, "One", "", "1", "a:", "<I>", Laid("Eat."), Blank79,
+                                  "<P>", Start, "Two", "", "2", "b:", "<I>", Laid("Drink."),
+                                  Blank79, Laid("Enjoy."), Blank79, "<P>"})));
+  const Conversion stop = Convert(DosLines({Header, " ", "Title: One", "Categories: A", "Yield"}));
+  EXPECT_TRUE(SameBytes(stop.Run.Output, Banner() + Question(1, 'Y') + UnexpectedEnd));
+}
+
 TEST(Mastimpt, TakesTitleServingsAndCategoriesApart) {
   struct Case {
     const char* title_line;
@@ -366,7 +600,8 @@ TEST(Mastimpt, NumbersRecipesFromTheirHeaderLines) {
 
 TEST(Mastimpt, KeepsTheLinesOfEachRecipeInPlace) {
   // 120 lines with headers on 1, 40 and 80: file lines 3 to 39, 42 to 79 and
-  // 82 to 117 are the recipes.
+  // 82 to 120 are the recipes; the file ends without a trailer, so its last
+  // three lines belong to the last recipe.
   const Conversion got = Convert(NumberedFile(120, {1, 40, 80}));
   std::vector<std::string> records;
   const auto add_record = [&](int first, int last) {
@@ -382,7 +617,7 @@ TEST(Mastimpt, KeepsTheLinesOfEachRecipeInPlace) {
   };
   add_record(3, 39);
   add_record(42, 79);
-  add_record(82, 117);
+  add_record(82, 120);
   EXPECT_TRUE(SameBytes(got.Recipes, DosLines(records)));
 }
 
@@ -447,6 +682,82 @@ TEST(Mastimpt, FailedReadOrWriteEndsWithTheFileAndReason) {
     ASSERT_GE(run.Output.size(), std::string(c.report).size());
     EXPECT_TRUE(SameBytes(run.Output.substr(run.Output.size() - std::string(c.report).size()),
                           c.report));
+  }
+}
+
+TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
+  recipelib::testing::FaultSweep sweep;
+  sweep.WriteInputs = [](const std::string& folder) {
+    WriteFileBytes(folder + "/EXPORT.MMF", ThreeRecipes);
+  };
+  sweep.RunProgram = [] {
+    char program[] = "mastimpt";
+    char name[] = "EXPORT.MMF";
+    char* argv[] = {program, name, nullptr};
+    RunMastimpt(2, argv);
+  };
+  sweep.RecordOpening = Start;
+  sweep.FileNames = {"EXPORT.MMF", "RECIPE.TXT"};
+  sweep.OpenStops = {"\nCan find or open file: EXPORT.MMF\n",
+                     "\nCan find or open file: RECIPE.TXT\n"};
+  EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 50);
+}
+
+TEST(Mastimpt, ConvertsAPipeAsItConvertsTheFile) {
+  TempDir dir;
+  recipelib::testing::TemporaryFolderSetting scratch;
+  WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
+  const RunResult from_file = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), "Y");
+  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.MMF"), ThreeRecipes);
+  const RunResult from_pipe = RunProgram(Program, {"PIPE.MMF"}, dir.Path(), "Y");
+  recipelib::testing::StopFifoWriter(writer);
+  EXPECT_EQ(from_pipe.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
+  EXPECT_TRUE(scratch.Empty());
+}
+
+TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {
+  // A file-size limit makes the system take part of a block of records and
+  // then refuse the rest, as a filling disk does: RECIPE.TXT keeps the whole
+  // records before the limit, and the report gives the system's reason.
+  std::vector<std::string> lines;
+  for (int k = 1; k <= 4000; ++k) {
+    lines.insert(lines.end(), {Header, " ", "Title: R" + std::to_string(k), "Categories: X",
+                               "Yield: 1", " ", "      1 c  Rice", " ", "Boil."});
+  }
+  lines.insert(lines.end(), {"MMMMM", " ", ""});
+  TempDir dir;
+  WriteFileBytes(dir.File("EXPORT.MMF"), DosLines(lines));
+  const RunResult clean = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), "Y");
+  ASSERT_EQ(clean.ExitCode, 0);
+  const std::string all = ReadFileBytes(dir.File("RECIPE.TXT"));
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{600000}, rlim_t{1048576 + 7}}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    ASSERT_GT(all.size(), limit);
+    const RunResult run = RunInChild(
+        [&] {
+          ::signal(SIGXFSZ, SIG_IGN);
+          const rlimit size{limit, limit};
+          ::setrlimit(RLIMIT_FSIZE, &size);
+          char program[] = "mastimpt";
+          char name[] = "EXPORT.MMF";
+          char* argv[] = {program, name, nullptr};
+          RunMastimpt(2, argv);
+        },
+        dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 1);
+    const std::string report = "\nError writing RECIPE.TXT: File too large\n";
+    ASSERT_GE(run.Output.size(), report.size());
+    EXPECT_EQ(run.Output.substr(run.Output.size() - report.size()), report);
+    const std::string kept = ReadFileBytes(dir.File("RECIPE.TXT"));
+    EXPECT_LE(kept.size(), limit);
+    EXPECT_TRUE(SameBytes(kept, all.substr(0, kept.size())));
+    // It ends where the next record starts; and no whole record that fits is lost.
+    EXPECT_TRUE(kept.empty() || all.compare(kept.size(), Start.size(), Start) == 0);
+    const std::size_t next = all.find(Start, kept.size() + 1);
+    EXPECT_GT(next, limit);
   }
 }
 

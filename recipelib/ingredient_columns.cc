@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "recipelib/byte_words.h"
@@ -15,29 +16,36 @@ namespace {
 
 // The fraction table, searched from the top: the first row whose threshold
 // the fractional part exceeds gives the text. The thresholds are in
-// billionths, and so is the fractional part when it is compared (rounded),
-// so that a value such as 12.125 or 2.96 is judged by its decimal digits and
-// not by the last bit of its binary form. A fractional part equal to a
-// threshold falls to the next row.
+// thousandths, and the fractional part is compared exactly: by its first
+// three decimals and, when they equal a threshold, by whether any decimal
+// after them is not zero. A fractional part equal to a threshold falls to
+// the next row.
 struct FractionRow {
-  std::int64_t Above;
+  int Above;
   std::string_view Text;
 };
-constexpr std::int64_t Billion = 1'000'000'000;
 constexpr std::array<FractionRow, 12> FractionTable = {{
-    {937'000'000, "1"},  // the next whole number
-    {854'000'000, "7/8"},
-    {791'000'000, "5/6"},
-    {708'000'000, "3/4"},
-    {645'000'000, "2/3"},
-    {562'000'000, "5/8"},
-    {437'000'000, "1/2"},
-    {354'000'000, "3/8"},
-    {291'000'000, "1/3"},
-    {208'000'000, "1/4"},
-    {145'000'000, "1/6"},
-    {75'000'000, "1/8"},
+    {937, "1"},  // the next whole number
+    {854, "7/8"},
+    {791, "5/6"},
+    {708, "3/4"},
+    {645, "2/3"},
+    {562, "5/8"},
+    {437, "1/2"},
+    {354, "3/8"},
+    {291, "1/3"},
+    {208, "1/4"},
+    {145, "1/6"},
+    {75, "1/8"},
 }};
+
+// A fractional part as the table compares it: its first three decimals,
+// and whether there is more than zero after them.
+struct FractionalPart {
+  int Thousandths = 0;
+  bool Beyond = false;
+};
+
 constexpr std::string_view NextWholeNumber = "1";
 
 // Columns of a laid-out line.
@@ -110,13 +118,13 @@ void AppendWholeNumber(ShortText<N>& text, double whole) {
 // the quantity text right-aligned in columns 1 to 10, two blanks, the unit,
 // blanks up to column 22 and the text, all cut at 79 characters. The line
 // falls short of 79 characters only when the text is too short to reach.
-void LayOutLine(double quantity, std::string_view unit, std::string_view text,
-                std::size_t text_width, WindowLine& line) {
+void LayOutLine(double quantity, const ExactQuantity& exact, std::string_view unit,
+                std::string_view text, std::size_t text_width, WindowLine& line) {
   char* chars = line.Data();
   std::fill_n(chars, LineWidth, ' ');
   std::size_t at = QuantityWidth;
   if (quantity > 0) {
-    const ShortText<79> quantity_text = FractionText(quantity);
+    const ShortText<79> quantity_text = FractionText(quantity, exact);
     const std::size_t length = quantity_text.Length();
     at = std::max(QuantityWidth, length);
     std::copy_n(quantity_text.View().data(), length, chars + at - length);
@@ -137,7 +145,8 @@ void NormaliseLines(std::span<WindowLine> lines) {
   IngredientReading reading;
   for (WindowLine& line : lines) {
     ReadIngredientLine(line, reading);
-    LayOutLine(reading.Quantity, reading.Unit.View(), IngredientText(reading), LineWidth, line);
+    LayOutLine(reading.Quantity, reading.Exact, reading.Unit.View(), IngredientText(reading),
+               LineWidth, line);
   }
 
   // Each unit column is judged where it stood before any removal, since a
@@ -181,13 +190,14 @@ void NormaliseLines(std::span<WindowLine> lines) {
 
 }  // namespace
 
-ShortText<79> FractionText(double q) {
-  if (!(q > 0)) return {};
-  double whole = std::trunc(q);
-  const std::int64_t billionths = std::llround((q - whole) * Billion);
+namespace {
+
+// The text of a quantity of `whole` and `part`: the kitchen fraction that
+// the table gives for the part, a whole number one higher for "1".
+ShortText<79> QuantityText(double whole, FractionalPart part) {
   std::string_view fraction;
   for (const FractionRow& row : FractionTable) {
-    if (billionths > row.Above) {
+    if (part.Thousandths > row.Above || (part.Thousandths == row.Above && part.Beyond)) {
       fraction = row.Text;
       break;
     }
@@ -204,9 +214,52 @@ ShortText<79> FractionText(double q) {
   return text;
 }
 
+}  // namespace
+
+ShortText<79> FractionText(double q) {
+  if (!(q > 0)) return {};
+  // The shortest decimal that reads back as q: the digits a line would
+  // have written for it. Its whole part is q's, and it ends in no zero.
+  char digits[512];
+  const std::to_chars_result written =
+      std::to_chars(digits, digits + sizeof digits, q, std::chars_format::fixed);
+  const std::string_view text(digits, static_cast<std::size_t>(written.ptr - digits));
+  const std::size_t point = text.find('.');
+  FractionalPart part;
+  if (point != std::string_view::npos) {
+    const std::string_view decimals = text.substr(point + 1);
+    for (std::size_t i = 0; i < 3; ++i) {
+      part.Thousandths = part.Thousandths * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
+    }
+    part.Beyond = decimals.size() > 3;
+  }
+  return QuantityText(std::trunc(q), part);
+}
+
+ShortText<79> FractionText(double q, const ExactQuantity& exact) {
+  // A ratio whose remainder could overflow when it is multiplied by ten is
+  // none that a line can write; it is judged as a floating-point value.
+  constexpr std::int64_t LargestDenominator = std::numeric_limits<std::int64_t>::max() / 10;
+  if (exact.Denominator <= 0 || exact.Denominator > LargestDenominator || exact.Numerator < 0) {
+    return FractionText(q);
+  }
+  if (exact.Numerator == 0) return {};
+  // The first three decimals of the fractional part by long division; what
+  // is left over tells whether more decimals follow.
+  std::int64_t rest = exact.Numerator % exact.Denominator;
+  FractionalPart part;
+  for (int i = 0; i < 3; ++i) {
+    rest *= 10;
+    part.Thousandths = part.Thousandths * 10 + static_cast<int>(rest / exact.Denominator);
+    rest %= exact.Denominator;
+  }
+  part.Beyond = rest != 0;
+  return QuantityText(static_cast<double>(exact.Numerator / exact.Denominator), part);
+}
+
 ShortText<79> FormatIngredientLine(const ParsedIngredient& p) {
   ShortText<79> line;
-  LayOutLine(p.Quantity, p.Unit.View(), p.Text.View(), p.Text.Length(), line);
+  LayOutLine(p.Quantity, ExactQuantity{}, p.Unit.View(), p.Text.View(), p.Text.Length(), line);
   return line;
 }
 

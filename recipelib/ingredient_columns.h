@@ -17,14 +17,21 @@ namespace recipelib {
 // (1/8 to 7/8) that its fractional part comes nearest, "1 1/2", "3/4", "12";
 // a fractional part above 0.937 counts as the next whole number, one of at
 // most 0.075 is dropped, so the text can be empty. A fractional part equal
-// to a threshold of the table falls to the next row; it is judged by its
-// first nine decimals, so 12.125 or 2.96 land where their digits say.
-// Empty for 0 or less.
+// to a threshold of the table falls to the next row. `q` is judged by the
+// shortest decimal that reads back as it, so 12.125, 2.96 or 0.0750000001
+// land where their digits say. Empty for 0 or less.
 ShortText<79> FractionText(double q);
 
+// The same for a quantity whose exact value its line wrote: the fractional
+// part is compared with the thresholds in exact arithmetic ("4.075" is
+// equal to 0.075 and falls to the next row, "1/3" is one third). Without an
+// exact value (Denominator 0) it is FractionText(q).
+ShortText<79> FractionText(double q, const ExactQuantity& exact);
+
 // The 79-character line: quantity right-aligned in columns 1 to 10 (blank
-// when Quantity is 0), two blanks, the unit from column 13, the first 57
-// characters of the text from column 23.
+// when Quantity is 0; FractionText(Quantity), as the record holds no exact
+// value), two blanks, the unit from column 13, the first 57 characters of
+// the text from column 23.
 ShortText<79> FormatIngredientLine(const ParsedIngredient& p);
 
 // True when column `column` of every line 1 to `n` of `window` holds a blank

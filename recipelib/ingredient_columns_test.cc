@@ -95,6 +95,63 @@ TEST(FractionText, AFractionalPartEqualToAThresholdFallsToTheNextRow) {
   }
 }
 
+TEST(FractionText, ComparesTheExactValueWithTheThresholds) {
+  struct Case {
+    std::int64_t numerator;
+    std::int64_t denominator;
+    const char* text;
+  };
+  const Case cases[] = {
+      {4075, 1000, "4"},                     // 4.075: equal to 0.075, the next row
+      {750000001, 10000000000, "1/8"},       // 0.0750000001 exceeds 0.075
+      {9370000004, 10000000000, "1"},        // 0.9370000004 exceeds 0.937
+      {937, 1000, "7/8"},                    // equal to 0.937
+      {1, 3, "1/3"},                         // exactly one third
+      {83, 40, "2"},                         // 2 3/40: 0.075 exactly
+      {7499998, 99999973, "1/8"},            // above 0.075 by less than a billionth
+      {5000000, 66666667, ""},               // below 0.075 by less than a billionth
+      {999999875, 1000, "999999 7/8"},
+      {5, 10, "1/2"},
+      {0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
+    const double q = static_cast<double>(c.numerator) / static_cast<double>(c.denominator);
+    EXPECT_EQ(FractionText(q, {.Numerator = c.numerator, .Denominator = c.denominator}), c.text);
+  }
+  // Without an exact value the floating-point value is judged alone.
+  EXPECT_EQ(FractionText(0.5, {}), "1/2");
+}
+
+TEST(FractionText, JudgesAFloatingPointValueByItsShortestDecimal) {
+  struct Case {
+    double q;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0750000001, "1/8"},
+      {0.9370000004, "1"},
+      {4.075, "4"},
+      {1e-300, ""},
+      {1e70, "10000000000000000725314363815292351261583744096465219555182101554790400"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q);
+    EXPECT_EQ(FractionText(c.q), c.text);
+  }
+}
+
+TEST_F(IngredientColumnsTest, NormaliseIngredientsWritesTheFractionOfTheValueWritten) {
+  const std::vector<std::string> got = Normalised(
+      {".0750000001 cup a", ".9370000004 cup b", "4.075 cup c", "1/3 cup d", "2 3/40 cup e"});
+  const std::vector<std::string> expected = {"1/8  cup  a", "  1  cup  b", "  4  cup  c",
+                                             "1/3  cup  d", "  2  cup  e"};
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i], PaddedTo79(expected[i]).View()) << "line " << i + 1;
+  }
+}
+
 TEST_F(IngredientColumnsTest, FractionTextOfParsedQuantities) {
   struct Case {
     const char* line;

@@ -32,6 +32,9 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 struct NumberReading {
   double Value = 0;
   bool Readable = false;
+  // The value exactly: Digits divided by Scale, a power of ten.
+  std::int64_t Digits = 0;
+  std::int64_t Scale = 1;
 };
 
 std::string_view SkipLeadingBlanks(std::string_view text) {
@@ -49,7 +52,7 @@ NumberReading ReadDecimal(std::string_view text) {
   const std::string_view rest = SkipLeadingBlanks(text);
   if (rest.empty()) return {};
   std::int64_t digits = 0;
-  double scale = 1;
+  std::int64_t scale = 1;
   bool seen_point = false;
   for (const char c : rest) {
     if (c == '.' && !seen_point) {
@@ -61,7 +64,10 @@ NumberReading ReadDecimal(std::string_view text) {
       return {};
     }
   }
-  return {.Value = static_cast<double>(digits) / scale, .Readable = true};
+  return {.Value = static_cast<double>(digits) / static_cast<double>(scale),
+          .Readable = true,
+          .Digits = digits,
+          .Scale = scale};
 }
 
 // Digits only, after leading blanks: "3" and " 4" are readable; "1.5",
@@ -70,11 +76,13 @@ NumberReading ReadWholeNumber(std::string_view text) {
   const std::string_view rest = SkipLeadingBlanks(text);
   if (rest.empty()) return {};
   double value = 0;
+  std::int64_t digits = 0;
   for (const char c : rest) {
     if (!IsDigit(c)) return {};
     value = value * 10 + (c - '0');
+    digits = digits * 10 + (c - '0');
   }
-  return {.Value = value, .Readable = true};
+  return {.Value = value, .Readable = true, .Digits = digits};
 }
 
 // The measurement table looked up by a name's length and first character:
@@ -273,7 +281,15 @@ FractionReading ReadFraction(std::string_view text) {
   const double d_value = d.Readable ? d.Value : UnreadableDenominator;
   if (d_value == 0) return {};
   const double whole_value = whole.Readable ? whole.Value : 0;
-  return {.Value = whole_value + n.Value / d_value, .HasValue = true};
+  // The same value exactly: whole digits / scale + n / d over one common
+  // denominator. Each part has at most 8 characters, so nothing overflows.
+  const std::int64_t d_exact =
+      d.Readable ? d.Digits : static_cast<std::int64_t>(UnreadableDenominator);
+  const std::int64_t whole_digits = whole.Readable ? whole.Digits : 0;
+  const std::int64_t whole_scale = whole.Readable ? whole.Scale : 1;
+  const ExactQuantity exact = {.Numerator = whole_digits * d_exact + n.Digits * whole_scale,
+                               .Denominator = whole_scale * d_exact};
+  return {.Value = whole_value + n.Value / d_value, .HasValue = true, .Exact = exact};
 }
 
 double ParseFraction(std::string_view text) { return ReadFraction(text).Value; }
@@ -332,15 +348,18 @@ void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading) {
   const std::string_view quantity_text(chars, quantity_end);
 
   reading.Quantity = 0;
+  reading.Exact = {};
   bool unreadable = false;
   // The classes of ClassifyQuantity, told by what the collection saw.
   if (has_slash) {
     const FractionReading fraction = ReadFraction(quantity_text);
     reading.Quantity = fraction.Value;
+    reading.Exact = fraction.Exact;
     unreadable = !fraction.HasValue;
   } else if (!quantity_text.empty()) {
     const NumberReading number = ReadDecimal(quantity_text);
     reading.Quantity = number.Value;
+    reading.Exact = {.Numerator = number.Digits, .Denominator = number.Scale};
     unreadable = !number.Readable;
   }
   std::size_t start = collected;
@@ -348,6 +367,7 @@ void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading) {
     // The quantity text stays in the line as it stood, with the blank that
     // parted it from the rest.
     reading.Quantity = 0;
+    reading.Exact = {};
     start = 0;
   }
 

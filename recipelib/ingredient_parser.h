@@ -4,6 +4,7 @@
 #define RECIPELIB_INGREDIENT_PARSER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "recipelib/short_text.h"
@@ -37,9 +38,18 @@ QuantityClass ClassifyQuantity(std::string_view text);
 // makes the fraction tiny ("1/2/3" is 1/999). A fraction without a value is
 // one whose numerator is empty or unreadable ("/2", "1/2 3") or whose
 // denominator is 0 ("1/0", "2 3/0"): its Value is 0.
+// A quantity exactly as its line wrote it, as a ratio of whole numbers:
+// "4.075" is 4075/1000, "1 1/3" is 4/3. A Denominator of 0 means that the
+// exact value is not known and the floating-point quantity stands alone.
+struct ExactQuantity {
+  std::int64_t Numerator = 0;
+  std::int64_t Denominator = 0;
+};
+
 struct FractionReading {
   double Value = 0;
   bool HasValue = false;
+  ExactQuantity Exact;  // the value as a ratio, when it has one
 };
 FractionReading ReadFraction(std::string_view text);
 
@@ -65,6 +75,7 @@ ParsedIngredient ParseIngredientLine(const ShortText<79>& line);
 // IngredientText(reading) padded with blanks to 79 characters.
 struct IngredientReading {
   double Quantity = 0;     // as ParsedIngredient's
+  ExactQuantity Exact;     // Quantity as the line wrote it, when above 0
   ShortText<8> Unit;       // as ParsedIngredient's
   ShortText<79> Line;      // collapsed, not padded
   std::size_t TextStart = 0;  // the text begins at Line's character TextStart + 1

@@ -214,5 +214,31 @@ TEST(ReadFraction, ReadsMixedFractions) {
   }
 }
 
+TEST(ReadIngredientLine, KeepsTheQuantityExactlyAsWritten) {
+  struct Case {
+    const char* line;
+    std::int64_t numerator;
+    std::int64_t denominator;
+  };
+  const Case cases[] = {
+      {"4.075 cups water", 4075, 1000},
+      {"0.0750000001 cup", 750000001, 10000000000},
+      {"12 cups", 12, 1},
+      {"1 1/3 cup", 4, 3},                // 1 + 1/3 over one denominator
+      {"2.5 1/2 cup", 60, 20},            // a decimal whole part
+      {"1/2/3 cup", 1, 999},              // an unreadable denominator counts 999
+      {"1234567 beans", 0, 0},            // rejected: no quantity
+      {"salt", 0, 0},
+  };
+  PrepareUnitLookup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    IngredientReading reading;
+    ReadIngredientLine(c.line, reading);
+    EXPECT_EQ(reading.Exact.Numerator, c.numerator);
+    EXPECT_EQ(reading.Exact.Denominator, c.denominator);
+  }
+}
+
 }  // namespace
 }  // namespace recipelib

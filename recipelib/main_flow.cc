@@ -1,10 +1,14 @@
 #include "recipelib/main_flow.h"
 
+#include <array>
 #include <string>
 
+#include "recipelib/character_folding.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/directory.h"
+#include "recipelib/platform/file_identity.h"
 #include "recipelib/short_text.h"
+#include "recipelib/version.h"
 
 namespace recipelib {
 
@@ -26,6 +30,9 @@ constexpr std::string_view OpenFailureText = "Can find or open file: ";  // one 
 constexpr std::string_view QuestionStart = "    Start conversion of ";   // 4 leading, 1 trailing
 constexpr std::string_view QuestionEnd = " recipes?  [Y/N]  ";           // 2 trailing blanks
 constexpr std::string_view UnexpectedEndText = "Error: unexpected end of file,  program halted";
+constexpr std::string_view OutputIsSourceText = "Error: RECIPE.TXT is the source file";
+constexpr std::string_view LeftOutOne = " character without an ASCII spelling was left out";
+constexpr std::string_view LeftOutMany = " characters without an ASCII spelling were left out";
 
 // The closing summary's texts, each ending in blanks.
 constexpr std::string_view SummaryConverted = "Recipes converted to Mealwright ASCII format           ";
@@ -33,6 +40,30 @@ constexpr std::string_view SummaryNewFile = "MEALWRIT.TXT is the new text file  
 constexpr std::string_view SummarySteps = "Steps for completion of conversion:                    ";
 constexpr std::string_view SummaryEdit = "     1. Edit RECIPE.TXT for corrections                 ";
 constexpr std::string_view SummaryRun = "     2. Run CONVERT.EXE                                 ";
+
+// The part of the --help text that the three programs share, after each
+// one's usage and files.
+constexpr std::string_view HelpRest =
+    "\n"
+    "The program counts the recipes and asks \"Start conversion of N recipes?\"\n"
+    "Answer Y or N, in either case; every other key is ignored. RECIPE.TXT is\n"
+    "emptied when the question is asked. From a pipe or a file the answer is read\n"
+    "byte by byte, and the end of the input answers N.\n"
+    "\n"
+    "Keys while converting on a terminal:\n"
+    "  Space, Enter, Esc  end the pause after each recipe for the rest of the run\n"
+    "  Ctrl-C             stops the run; RECIPE.TXT keeps every finished record\n"
+    "\n"
+    "Exit codes:\n"
+    "  0    every end the program chooses: the normal end, the answer N, a file\n"
+    "       that cannot be opened, a stop on a faulty source, too little memory\n"
+    "  1    a read, write or close failed after the files were opened\n"
+    "  255  Ctrl-C\n"
+    "\n";
+// The last --help line, around the program's name.
+constexpr std::string_view HelpMoreStart = "More in \"man ";
+constexpr std::string_view HelpMoreEnd = "\" and in README.md, installed in share/doc/mealwright.";
+constexpr std::string_view VersionWords = " (Mealwright conversion utilities) ";
 
 // BOOKIMPT's critical-error block, indented by 14 blanks.
 constexpr std::string_view CriticalIndent = "              ";
@@ -53,6 +84,14 @@ ShortText<100> Cell(std::string_view text, std::size_t width) {
 void WriteRow(std::string_view left, std::string_view right, std::size_t right_width) {
   platform::Write(Cell(left, LeftCellWidth).View());
   platform::WriteLine(Cell(right, right_width).View());
+}
+
+// Says how many characters had no spelling and were left out; nothing when
+// none was, so that the screens of clean sources stay as they were.
+void ShowLeftOutCount() {
+  if (LeftOutCharacters <= 0) return;
+  platform::WriteNumber(LeftOutCharacters, 0);
+  platform::WriteLine(LeftOutCharacters == 1 ? LeftOutOne : LeftOutMany);
 }
 
 void WriteEmptyLines(int count) {
@@ -80,6 +119,15 @@ void WriteEmptyLines(int count) {
   platform::WriteLine("Program Aborted");
   platform::WriteLine("");
   platform::EndProgram(0);
+}
+
+// Writes a text of whole lines, each ended by "\n".
+void WriteLines(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    platform::WriteLine(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
 }
 
 char FoldToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -111,6 +159,12 @@ const MainFlowVariant ChefFlow = {
     .BannerClosingLines = 3,
     .UsageLine = "Correct usage:  CHEFIMPT file_name ",
     .UsageBetweenEmptyLines = false,
+    .CommandName = "chefimpt",
+    .HelpStart =
+        "Usage: chefimpt FILE\n"
+        "       chefimpt --help | --version\n"
+        "\n"
+        "Converts the Compu-Chef export FILE into RECIPE.TXT in the current folder.\n",
 };
 
 const MainFlowVariant MasterFlow = {
@@ -122,6 +176,12 @@ const MainFlowVariant MasterFlow = {
     .BannerClosingLines = 3,
     .UsageLine = "Correct usage:  MASTIMPT file_name ",
     .UsageBetweenEmptyLines = true,
+    .CommandName = "mastimpt",
+    .HelpStart =
+        "Usage: mastimpt FILE\n"
+        "       mastimpt --help | --version\n"
+        "\n"
+        "Converts the Meal-Master export FILE into RECIPE.TXT in the current folder.\n",
 };
 
 const MainFlowVariant BookFlow = {
@@ -133,11 +193,38 @@ const MainFlowVariant BookFlow = {
     .BannerClosingLines = 1,
     .UsageLine = "",
     .UsageBetweenEmptyLines = false,
+    .CommandName = "bookimpt",
+    .HelpStart =
+        "Usage: bookimpt\n"
+        "       bookimpt --help | --version\n"
+        "\n"
+        "Converts the Edna's Cook Book collection in the current folder, LIST.ECB and\n"
+        "RECIPE.ECB (whatever the case of their names), into RECIPE.TXT. It first\n"
+        "checks that the two files list the same recipes in the same order.\n",
 };
 
 platform::TextFile SourceFile;
 platform::TextFile ListFile;
 platform::TextFile OutputFile;
+
+void AnswerHelpOrVersion(const MainFlowVariant& flow, int argc, char** argv) {
+  if (argc != 2 || argv[1] == nullptr) return;
+  const std::string_view argument = argv[1];
+  if (argument == "--help") {
+    WriteLines(flow.HelpStart);
+    WriteLines(HelpRest);
+    platform::Write(HelpMoreStart);
+    platform::Write(flow.CommandName);
+    platform::WriteLine(HelpMoreEnd);
+    platform::EndProgram(0);
+  }
+  if (argument == "--version") {
+    platform::Write(flow.CommandName);
+    platform::Write(VersionWords);
+    platform::WriteLine(ProjectVersion);
+    platform::EndProgram(0);
+  }
+}
 
 void ShowBanner(const MainFlowVariant& flow) {
   platform::InitConsole();
@@ -170,6 +257,11 @@ void OpenSource(const MainFlowVariant&, std::string_view name) {
   if (platform::OpenForReading(SourceFile, name) != platform::FileResult::Ok) {
     OpenFailureStop(name);
   }
+  // Writing RECIPE.TXT would destroy the only copy of the recipes to be read.
+  if (platform::SameFile(name, OutputFileName)) {
+    platform::WriteLine(OutputIsSourceText);
+    platform::EndProgram(1);
+  }
 }
 
 void OpenBookInputs() {
@@ -184,12 +276,18 @@ void OpenBookInputs() {
 }
 
 void CreateOutput(const MainFlowVariant& flow) {
-  if (platform::CreateForWriting(OutputFile, OutputFileName) == platform::FileResult::Ok) return;
+  if (platform::OpenForWriting(OutputFile, OutputFileName) == platform::FileResult::Ok) return;
   if (flow.Program == ProgramKind::Book) CriticalErrorStop(OutputFileName);
   OpenFailureStop(OutputFileName);
 }
 
+void EmptyOutput() {
+  const platform::FileResult result = platform::EmptyForWriting(OutputFile);
+  if (result != platform::FileResult::Ok) FileFailureStop(OutputFile, result);
+}
+
 char AskQuestion(long long count) {
+  platform::StartQuestion();
   platform::WriteLine("");
   platform::Write(QuestionStart);
   platform::WriteNumber(count, 0);
@@ -198,6 +296,7 @@ char AskQuestion(long long count) {
   while (answer != 'Y' && answer != 'N') answer = FoldToUpper(platform::ReadKey());
   platform::WriteLine(std::string_view(&answer, 1));
   platform::WriteLine("");
+  platform::EndQuestion();
   return answer;
 }
 
@@ -222,6 +321,20 @@ void ShowClosingSummary(const MainFlowVariant& flow) {
   WriteEmptyLines(1);
   platform::WriteLine(rule.View());
   WriteEmptyLines(flow.Program == ProgramKind::Book ? 3 : 2);
+  ShowLeftOutCount();
+}
+
+void ShowDecodedLine(std::string_view decoded) {
+  // Without a stand-in code the text is plain code page 437 to the console.
+  if (!NeedsFolding(decoded)) {
+    platform::WriteLine(decoded);
+    return;
+  }
+  constexpr std::size_t MostCharacters = 255;
+  std::array<char, 3 * MostCharacters> shown;
+  const std::size_t length = DecodedToUtf8(decoded.substr(0, MostCharacters), shown.data());
+  platform::WriteNative(std::string_view(shown.data(), length));
+  platform::WriteLine("");
 }
 
 void UnexpectedEndStop() {
@@ -256,6 +369,13 @@ void CloseChecked(platform::TextFile& file) {
 void SkipLineChecked(platform::TextFile& file) {
   const platform::FileResult result = platform::SkipLine(file);
   if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+}
+
+bool SkipLineOfSpacesChecked(platform::TextFile& file) {
+  bool only_spaces = true;
+  const platform::FileResult result = platform::SkipLine(file, only_spaces);
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+  return only_spaces;
 }
 
 void ReadLineChecked(platform::TextFile& file, char* out, std::size_t capacity,

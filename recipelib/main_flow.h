@@ -31,6 +31,8 @@ struct MainFlowVariant {
   int BannerClosingLines;        // empty lines after the banner's second rule
   std::string_view UsageLine;    // empty for a program that takes no argument
   bool UsageBetweenEmptyLines;   // an empty line before and after the usage line
+  std::string_view CommandName;  // "chefimpt", as typed on the command line
+  std::string_view HelpStart;    // the --help lines on the command line and the files
 };
 
 extern const MainFlowVariant ChefFlow;
@@ -45,6 +47,13 @@ extern platform::TextFile OutputFile;
 
 inline constexpr std::string_view OutputFileName = "RECIPE.TXT";
 
+// When the only argument is "--help" or "--version", shows the short usage
+// (what the program reads and writes, the answer, the keys, the exit codes,
+// where to read more) or the program's name and the project's version, and
+// ends the program with exit code 0 before the banner, touching no file.
+// Otherwise returns at once: any other argument is a file name as before.
+void AnswerHelpOrVersion(const MainFlowVariant& flow, int argc, char** argv);
+
 // Sets up the console, clears the screen and shows the banner.
 void ShowBanner(const MainFlowVariant& flow);
 
@@ -53,7 +62,10 @@ void ShowBanner(const MainFlowVariant& flow);
 std::string SourceArgument(const MainFlowVariant& flow, int argc, char** argv);
 
 // Opens SourceFile for reading (CHEFIMPT, MASTIMPT); when it cannot be
-// opened, "Can find or open file: " and the name end the program.
+// opened, "Can find or open file: " and the name end the program. A source
+// that is RECIPE.TXT itself (by any name or link) ends the program with
+// "Error: RECIPE.TXT is the source file" and exit code 1, before RECIPE.TXT
+// is touched.
 void OpenSource(const MainFlowVariant& flow, std::string_view name);
 
 // Opens LIST.ECB and then RECIPE.ECB (BOOKIMPT), found whatever the case of
@@ -61,16 +73,29 @@ void OpenSource(const MainFlowVariant& flow, std::string_view name);
 // critical-error block.
 void OpenBookInputs();
 
-// Creates RECIPE.TXT, emptying any earlier file of that name; when it cannot
-// be created, the program's open-failure stop names it.
+// Opens RECIPE.TXT for writing, creating it when it does not exist; an
+// earlier file of that name keeps its contents until EmptyOutput. When it
+// cannot be opened, the program's open-failure stop names it.
 void CreateOutput(const MainFlowVariant& flow);
+
+// Empties RECIPE.TXT, after the answer "Y" and before the first record, so
+// that "N", the end of the input or the break key at the question leave an
+// earlier file as it was. A failure ends the program with the one-line
+// report and exit code 1.
+void EmptyOutput();
 
 // Asks whether to convert `count` recipes and waits for "Y" or "N"; returns
 // the letter in upper case after echoing it and two line ends.
 char AskQuestion(long long count);
 
 // The closing summary: 15 lines for CHEFIMPT and MASTIMPT, 17 for BOOKIMPT.
+// When characters without an ASCII spelling were left out of RECIPE.TXT
+// (LeftOutCharacters), one more line says how many.
 void ShowClosingSummary(const MainFlowVariant& flow);
+
+// Shows decoded text (a title as a reader decoded it) as one screen line,
+// every character as itself on the UTF-8 terminal; at most 255 characters.
+void ShowDecodedLine(std::string_view decoded);
 
 // The reader's stop for a source that ends inside a recipe: shows
 // "Error: unexpected end of file,  program halted" and ends with code 0.
@@ -86,6 +111,9 @@ void ShowClosingSummary(const MainFlowVariant& flow);
 void RewindChecked(platform::TextFile& file);
 void CloseChecked(platform::TextFile& file);
 void SkipLineChecked(platform::TextFile& file);
+// Skips the next line whole, however long; true when it holds nothing but
+// spaces.
+bool SkipLineOfSpacesChecked(platform::TextFile& file);
 void ReadLineChecked(platform::TextFile& file, char* out, std::size_t capacity,
                      std::size_t& length);
 template <std::size_t N>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -9,6 +10,7 @@
 #include "recipelib/platform/console.h"
 #include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/test_support.h"
+#include "recipelib/version.h"
 
 namespace recipelib {
 namespace {
@@ -41,6 +43,71 @@ TEST(ShowBanner, LaysOutEachProgramsCells) {
     // The notice rows have the widths the programs are known by.
     const std::size_t row = run.Output.find("Mealwright conversion");
     EXPECT_EQ(run.Output.find('\n', row) - row, c.row_length);
+  }
+}
+
+TEST(AnswerHelpOrVersion, ShowsEachProgramsUsageAndVersion) {
+  for (const MainFlowVariant* flow : {&ChefFlow, &MasterFlow, &BookFlow}) {
+    const std::string name(flow->CommandName);
+    SCOPED_TRACE(name);
+    char program[] = "prog";
+    char help[] = "--help";
+    char version[] = "--version";
+    char* help_argv[] = {program, help, nullptr};
+    char* version_argv[] = {program, version, nullptr};
+
+    const RunResult shown_version =
+        RunInChild([&] { AnswerHelpOrVersion(*flow, 2, version_argv); }, "", "");
+    EXPECT_EQ(shown_version.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(shown_version.Output, name + " (Mealwright conversion utilities) " +
+                                                    std::string(ProjectVersion) + "\n"));
+
+    const RunResult shown_help =
+        RunInChild([&] { AnswerHelpOrVersion(*flow, 2, help_argv); }, "", "");
+    EXPECT_EQ(shown_help.ExitCode, 0);
+    const std::string& text = shown_help.Output;
+    EXPECT_TRUE(text.starts_with("Usage: " + name +
+                                 (flow->Program == ProgramKind::Book ? "\n" : " FILE\n")));
+    EXPECT_TRUE(text.ends_with("More in \"man " + name +
+                               "\" and in README.md, installed in share/doc/mealwright.\n"));
+    for (const char* part : {"RECIPE.TXT", "Space, Enter, Esc", "Ctrl-C", "Exit codes:", "255"}) {
+      EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+    // Fits an 80-column terminal.
+    for (std::size_t at = 0, end = 0; at < text.size(); at = end + 1) {
+      end = text.find('\n', at);
+      EXPECT_LE(end - at, 79u) << text.substr(at, end - at);
+    }
+  }
+}
+
+TEST(AnswerHelpOrVersion, LeavesEveryOtherCommandLineAlone) {
+  char program[] = "prog";
+  char help[] = "--help";
+  char more[] = "recipes.mmf";
+  char short_help[] = "-h";
+  char* argv[] = {program, help, more, nullptr};
+  char* short_argv[] = {program, short_help, nullptr};
+  struct Case {
+    const char* name;
+    int argc;
+    char** argv;
+  };
+  const Case cases[] = {
+      {"no argument", 1, argv},
+      {"--help and a file", 3, argv},
+      {"a file after --help", 2, argv + 1},
+      {"-h", 2, short_argv},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = RunInChild(
+        [&] {
+          AnswerHelpOrVersion(MasterFlow, c.argc, c.argv);
+          platform::Write("returned");
+        },
+        "", "");
+    EXPECT_EQ(run.Output, "returned");
   }
 }
 
@@ -101,6 +168,44 @@ TEST(CreateOutput, NamesRecipeTxtWhenItCannotBeCreated) {
   EXPECT_TRUE(SameBytes(book.Output,
                         "\n              Critical Error\n\n              Can not find RECIPE.TXT "
                         "file\n\n              Program Aborted\n\n"));
+}
+
+TEST(CreateOutput, KeepsAnOldFileUntilEmptyOutput) {
+  TempDir dir;
+  testing::WriteFileBytes(dir.File("RECIPE.TXT"), "old\r\n");
+  const RunResult kept = RunInChild([] { CreateOutput(MasterFlow); }, dir.Path(), "");
+  EXPECT_EQ(kept.ExitCode, 0);
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "old\r\n");
+  const RunResult emptied = RunInChild(
+      [] {
+        CreateOutput(MasterFlow);
+        EmptyOutput();
+        WriteLineChecked(OutputFile, "new");
+        CloseChecked(OutputFile);
+      },
+      dir.Path(), "");
+  EXPECT_EQ(emptied.ExitCode, 0);
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "new\r\n");
+  // RECIPE.TXT replaced by a directory under the program's feet.
+  const RunResult failed = RunInChild(
+      [&] {
+        CreateOutput(MasterFlow);
+        ::unlink(dir.File("RECIPE.TXT").c_str());
+        ::mkdir(dir.File("RECIPE.TXT").c_str(), 0755);
+        EmptyOutput();
+      },
+      dir.Path(), "");
+  EXPECT_EQ(failed.ExitCode, 1);
+  EXPECT_TRUE(SameBytes(failed.Output, "Error opening RECIPE.TXT: Is a directory\n"));
+}
+
+TEST(OpenSource, RefusesRecipeTxtAsTheSource) {
+  TempDir dir;
+  testing::WriteFileBytes(dir.File("RECIPE.TXT"), "recipes\r\n");
+  const RunResult run = RunInChild([] { OpenSource(ChefFlow, "./RECIPE.TXT"); }, dir.Path(), "");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(SameBytes(run.Output, "Error: RECIPE.TXT is the source file\n"));
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "recipes\r\n");
 }
 
 TEST(AskQuestion, WaitsForYOrNAndEchoesItInUpperCase) {

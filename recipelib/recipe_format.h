@@ -18,9 +18,14 @@ inline constexpr std::string_view PreparationMarker = "<P>";
 // The pause after every converted recipe, in milliseconds.
 inline constexpr int RecipePause = 300;
 
-// Appends one line to RECIPE.TXT (OutputFile); a failed write ends the
-// program with the one-line report.
+// Appends one line to RECIPE.TXT (OutputFile): text that holds only the
+// kept codes, folded already. A failed write ends the program with the
+// one-line report.
 void WriteRecordLine(std::string_view line);
+
+// Appends decoded text (see character_folding.h) to RECIPE.TXT as one line,
+// every character folded to its spelling; at most 255 characters.
+void WriteDecodedRecordLine(std::string_view decoded);
 
 // Marks that the lines written so far form finished records; the break key
 // never leaves RECIPE.TXT with less than that or more.

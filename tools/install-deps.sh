@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when one is missing: a C++
-# compiler, CMake, GoogleTest/GoogleMock and Google Benchmark. Does nothing
-# when all are there.
+# compiler, CMake, GoogleTest/GoogleMock, Google Benchmark and groff (the
+# check of the manual pages); with the argument "fuzz", clang and its
+# libFuzzer runtime for the fuzz targets. Does nothing when all are there.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev groff-base)
+[ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: once in the everyday debug
 # build, once built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Then builds the fuzz targets for libFuzzer and runs each once over its
+# seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,3 +17,6 @@ for preset in dev asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "=== fuzz targets over their seeds"
+tools/fuzz.sh 0

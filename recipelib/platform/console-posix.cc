@@ -1,9 +1,11 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/cp437.h"
+#include "recipelib/platform/program_end_testing.h"
 #include "recipelib/platform/text_file.h"
 
 namespace recipelib::platform {
@@ -22,6 +25,9 @@ constexpr char EscapeCharacter = 27;
 // How long the rest of an escape sequence may take to arrive after its ESC.
 constexpr int EscapeSequenceWait = 40;
 constexpr std::size_t ConsoleChunk = 32 * 1024;
+// The video modes a terminal stands for.
+constexpr int ColourMode = 3;
+constexpr int MonochromeMode = 7;
 
 volatile std::sig_atomic_t break_pressed = 0;
 
@@ -32,12 +38,21 @@ struct ConsoleState {
   bool ColoursSet = false;
   bool QuietMode = false;  // the terminal echoes nothing while the program runs
   bool RawMode = false;
+  bool KeyWatch = false;       // keys are seen one by one during the pauses
+  bool PausesSkipped = false;  // a skip key ended the pauses for the rest of the run
+  bool KeyboardGone = false;   // the terminal's input ended: pauses only wait
+  bool Mirroring = false;      // between StartQuestion and EndQuestion
+  int MirrorFd = -1;           // the terminal the question is also shown on
   termios OriginalMode{};  // as the program found the terminal
   termios Quiet{};         // the original mode without echo
   std::string Pending;  // shown at the next flush
+  std::string Mirror;   // the question's text still to show on MirrorFd
 };
 
 ConsoleState console;
+
+// The fuzz targets' seam: EndProgram throws instead of ending the process.
+bool throw_at_end = false;
 
 // The terminal mode to put back from a signal handler: a copy that the
 // handler may read without touching the rest of the state.
@@ -68,10 +83,15 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 void FlushPending() {
   WriteAll(STDOUT_FILENO, console.Pending.data(), console.Pending.size());
   console.Pending.clear();
+  if (!console.Mirror.empty()) {
+    WriteAll(console.MirrorFd, console.Mirror.data(), console.Mirror.size());
+    console.Mirror.clear();
+  }
 }
 
 void Emit(std::string_view bytes) {
   console.Pending.append(bytes);
+  if (console.Mirroring) console.Mirror.append(bytes);
   if (console.Pending.size() >= ConsoleChunk) FlushPending();
 }
 
@@ -104,12 +124,25 @@ void EnterRawMode() {
   raw.c_cc[VTIME] = 0;
   SetTerminalMode(raw);
   console.RawMode = true;
+  console.KeyWatch = false;  // back to the quiet mode when the key is read
 }
 
 void LeaveRawMode() {
   if (!console.RawMode) return;
   SetTerminalMode(console.Quiet);
   console.RawMode = false;
+}
+
+// For the pauses: each key can be read as it is typed, while Ctrl-C stays
+// the break key's signal, as in the quiet mode.
+void EnterKeyWatchMode() {
+  if (!console.QuietMode || console.KeyWatch || console.RawMode) return;
+  termios watch = console.Quiet;
+  watch.c_lflag &= static_cast<tcflag_t>(~ICANON);
+  watch.c_cc[VMIN] = 1;
+  watch.c_cc[VTIME] = 0;
+  SetTerminalMode(watch);
+  console.KeyWatch = true;
 }
 
 // Waits until standard input has a byte (or its end); false after
@@ -163,10 +196,13 @@ int AnsiColour(int pc_colour) {
 }
 
 void RestoreTerminal() {
+  // Keys typed but never read go with the program, not to the shell.
+  if (console.InputTerminal) ::tcflush(STDIN_FILENO, TCIFLUSH);
   LeaveRawMode();
   if (console.QuietMode) {
     SetTerminalMode(console.OriginalMode);
     console.QuietMode = false;
+    console.KeyWatch = false;
     terminal_changed_for_signals = 0;
   }
   if (console.ColoursSet) {
@@ -177,6 +213,7 @@ void RestoreTerminal() {
 
 void WriteText(std::string_view text, bool native) {
   CheckBreak();
+  const std::size_t from = console.Pending.size();
   for (const char ch : text) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (c >= 0x20 && c < 0x7F) {
@@ -187,7 +224,62 @@ void WriteText(std::string_view text, bool native) {
       console.Pending.append(Cp437Glyph(c));
     }
   }
+  if (console.Mirroring) console.Mirror.append(console.Pending, from);
   if (console.Pending.size() >= ConsoleChunk) FlushPending();
+}
+
+// TERM empty, unset or "dumb": a terminal that takes no escape sequence.
+bool IsPlainTerminal() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || term[0] == '\0' || std::string_view(term) == "dumb";
+}
+
+// The keys that end the pauses: Space, Enter (CR, or LF after the
+// terminal's own translation) and a lone Esc.
+bool IsSkipKey(char byte) { return byte == ' ' || byte == '\r' || byte == '\n'; }
+
+// Sleeps `milliseconds`, waking only for the break key.
+void Sleep(int milliseconds) {
+  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) CheckBreak();
+}
+
+// Waits out a pause while watching the keyboard. A skip key ends it and
+// every later pause; any other key is read and dropped, so that it neither
+// ends the pause nor waits for the shell. An Esc that begins the escape
+// sequence of an arrow or function key is not a skip key.
+void WatchKeysDuringPause(int milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  EnterKeyWatchMode();
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return;
+    if (!WaitForInput(static_cast<int>(left))) {
+      CheckBreak();
+      continue;
+    }
+    char byte = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      // The terminal hung up or its input ended: nothing more to watch.
+      console.KeyboardGone = true;
+      Sleep(static_cast<int>(left));
+      return;
+    }
+    bool skip = IsSkipKey(byte);
+    if (byte == EscapeCharacter) {
+      skip = !WaitForInput(EscapeSequenceWait);
+      CheckBreak();
+      if (!skip) SkipEscapeSequence();
+    }
+    if (skip) {
+      console.PausesSkipped = true;
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -223,7 +315,7 @@ bool OutputIsTerminal() { return console.OutputTerminal; }
 
 void ClearScreen() {
   CheckBreak();
-  EmitControl("\x1b[H\x1b[2J");
+  if (!IsPlainTerminal()) EmitControl("\x1b[H\x1b[2J");
 }
 
 void Write(std::string_view text) { WriteText(text, false); }
@@ -275,13 +367,17 @@ void Pause(int milliseconds) {
   CheckBreak();
   if (!console.OutputTerminal) return;
   FlushPending();
-  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) CheckBreak();
+  if (console.PausesSkipped) return;
+  if (console.QuietMode && !console.KeyboardGone) {
+    WatchKeysDuringPause(milliseconds);
+  } else {
+    Sleep(milliseconds);
+  }
 }
 
 void SetColours(int text, int background) {
   CheckBreak();
-  if (!console.OutputTerminal) return;
+  if (!console.OutputTerminal || VideoMode() == MonochromeMode) return;
   char sequence[32];
   const int foreground = (text & 8) ? 90 + AnsiColour(text) : 30 + AnsiColour(text);
   const int length = std::snprintf(sequence, sizeof sequence, "\x1b[0;%d;%dm", foreground,
@@ -292,15 +388,28 @@ void SetColours(int text, int background) {
 
 int VideoMode() {
   const char* no_color = std::getenv("NO_COLOR");
-  const char* term = std::getenv("TERM");
-  if (no_color != nullptr && no_color[0] != '\0') return 7;
-  if (term == nullptr || term[0] == '\0' || std::string_view(term) == "dumb") return 7;
-  return 3;
+  if (no_color != nullptr && no_color[0] != '\0') return MonochromeMode;
+  if (IsPlainTerminal()) return MonochromeMode;
+  return ColourMode;
 }
 
 void SetVideoMode(int) {
   CheckBreak();
-  EmitControl("\x1b[0m\x1b[H\x1b[2J");
+  if (!IsPlainTerminal()) EmitControl("\x1b[0m\x1b[H\x1b[2J");
+}
+
+void StartQuestion() {
+  if (!console.InputTerminal || console.OutputTerminal) return;
+  if (console.MirrorFd < 0) {
+    console.MirrorFd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (console.MirrorFd < 0) console.MirrorFd = STDERR_FILENO;
+  }
+  console.Mirroring = true;
+}
+
+void EndQuestion() {
+  FlushPending();
+  console.Mirroring = false;
 }
 
 void FlushConsole() { FlushPending(); }
@@ -309,8 +418,11 @@ void EndProgram(int code) {
   CloseOutputFilesAtExit();
   FlushPending();
   RestoreTerminal();
+  if (throw_at_end) throw ProgramEnded{code};
   std::exit(code);
 }
+
+void ThrowAtProgramEnd() { throw_at_end = true; }
 
 void CheckBreak() {
   if (!break_pressed) return;

@@ -1,7 +1,9 @@
 // The text console of the converters: 80 columns, code page 437 bytes shown
 // as UTF-8, one key read without echo, pauses, colours and the break key.
 // When standard output is not a terminal the output is plain text with "\n"
-// line ends and nothing else (no screen clearing, no colours, no pauses).
+// line ends and nothing else (no screen clearing, no colours, no pauses). A
+// terminal whose TERM is empty, unset or "dumb" gets no escape sequence at
+// all; with NO_COLOR set it gets the clear screen but no colour.
 #ifndef RECIPELIB_PLATFORM_CONSOLE_H_
 #define RECIPELIB_PLATFORM_CONSOLE_H_
 
@@ -16,7 +18,8 @@ void InitConsole();
 // True when standard output is a terminal.
 bool OutputIsTerminal();
 
-// Empties the screen and puts the cursor at the top left (terminal only).
+// Empties the screen and puts the cursor at the top left (terminal only, and
+// not on a plain TERM=dumb terminal).
 void ClearScreen();
 
 // Writes code page 437 text. A control byte (0x00-0x1F, 0x7F) is shown as
@@ -40,10 +43,23 @@ void WriteNumber(long long value, int width);
 char ReadKey();
 
 // Pauses `milliseconds` when standard output is a terminal; otherwise returns
-// at once.
+// at once. When standard input is the terminal as well, the keyboard is
+// watched meanwhile: Space, Enter or Esc ends this pause and every later one
+// of the run (Pause then returns at once), other keys are read and ignored,
+// and Ctrl-C stays the break key.
 void Pause(int milliseconds);
 
-// Sets the text and background colours (PC colour numbers 0 to 15, 0 to 7).
+// The question and the echo of its answer stand between these two calls.
+// When standard input is a terminal and standard output is not, everything
+// written in between is shown on the terminal as well (the controlling
+// terminal, or standard error when there is none), so that the user sees
+// what is asked; standard output receives the same text as without them.
+// Otherwise they do nothing.
+void StartQuestion();
+void EndQuestion();
+
+// Sets the text and background colours (PC colour numbers 0 to 15, 0 to 7);
+// nothing without colour (video mode 7).
 void SetColours(int text, int background);
 
 // The video mode the terminal stands for: 3 for a colour terminal, 7 for one
@@ -56,8 +72,9 @@ void SetVideoMode(int mode);
 // Shows everything written so far.
 void FlushConsole();
 
-// Ends the program with `code`: shows what was written, puts the terminal
-// back and exits. The one way out of every program.
+// Ends the program with `code`: shows what was written, discards the keys
+// typed on the terminal but not read (so none reaches the shell), puts the
+// terminal back and exits. The one way out of every program.
 [[noreturn]] void EndProgram(int code);
 
 // Acts on the break key if it was pressed: shows "^C" and a line end, keeps

@@ -8,11 +8,24 @@ namespace recipelib::platform {
 
 enum class FileOperation { Open, Read, Write, Close };
 
+// How a planned failure shows, as a system would show it.
+enum class FileFault {
+  InputOutputError,  // the call fails with EIO
+  NoSpace,           // the call fails with ENOSPC (a full disk)
+  // Writing and closing an output file: every line pending, the one being
+  // written included, is handed to the system, which takes the first half
+  // of the bytes and then reports ENOSPC. Elsewhere the same as NoSpace.
+  ShortWrite,
+};
+
 // Makes the `nth` call (1 = the next one) of `operation` from now on fail
-// with an input/output error. Opening covers OpenForReading, Rewind and
-// CreateForWriting; reading covers ReadLine and SkipLine; writing fails at
-// WriteLine. A later call replaces an earlier one for the same operation.
-void FailFileOperation(FileOperation operation, int nth);
+// as `fault` says. Opening covers OpenForReading, Rewind, CreateForWriting
+// and OpenForWriting; reading covers ReadLine, ReadLineView, CountLines and
+// both SkipLine; writing fails at WriteLine; closing at Close, after the
+// system has closed the file (a short write fails the hand-over before it).
+// A later call replaces an earlier one for the same operation.
+void FailFileOperation(FileOperation operation, int nth,
+                       FileFault fault = FileFault::InputOutputError);
 
 // Forgets every planned failure.
 void ClearFileFaults();

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "recipelib/platform/console.h"
 #include "recipelib/platform/file_faults.h"
+#include "recipelib/platform/file_system.h"
 
 namespace recipelib::platform {
 namespace {
@@ -18,22 +20,37 @@ constexpr char ControlZByte = 26;
 constexpr std::size_t ReadChunk = 128 * 1024;
 // Finished records are handed to the system once this much is pending.
 constexpr std::size_t WriteChunk = 512 * 1024;
-// A single record larger than this is written out before it is finished,
-// so that memory stays bounded whatever the record.
+// A single record larger than this is handed to the system before it is
+// finished, so that memory stays bounded whatever the record; a failure
+// before its end cuts it off the file again.
 constexpr std::size_t UnfinishedLimit = 4 * 1024 * 1024;
 
-// Planned failures: the number of calls of each operation still to go before
-// one fails, 0 for none.
-std::array<int, 4> planned_failures{};
+// A planned failure: the number of calls of its operation still to go
+// before one fails (0 for none), and how it fails.
+struct PlannedFailure {
+  int CallsLeft = 0;
+  FileFault Fault = FileFault::InputOutputError;
+};
+
+std::array<PlannedFailure, 4> planned_failures{};
 
 // True when this call of `operation` is the one planned to fail; the file
-// then carries the input/output error as its reason.
-bool PlannedFailure(TextFile& file, FileOperation operation) {
-  int& left = planned_failures[static_cast<int>(operation)];
-  if (left == 0 || --left != 0) return false;
-  file.ErrorNumber = EIO;
+// then carries the planned reason, and `fault` says how it fails.
+bool FailsNow(TextFile& file, FileOperation operation, FileFault& fault) {
+  PlannedFailure& planned = planned_failures[static_cast<int>(operation)];
+  if (planned.CallsLeft == 0 || --planned.CallsLeft != 0) return false;
+  fault = planned.Fault;
+  file.ErrorNumber = fault == FileFault::InputOutputError ? EIO : ENOSPC;
   return true;
 }
+
+bool FailsNow(TextFile& file, FileOperation operation) {
+  FileFault fault{};
+  return FailsNow(file, operation, fault);
+}
+
+// The system's reason for the failure just met, which every failure shows.
+int SystemError() { return errno != 0 ? errno : EIO; }
 
 // The output files now open, for the break key's way out.
 std::array<TextFile*, 4> open_outputs{};
@@ -61,19 +78,26 @@ void ResetReading(TextFile& file) {
   file.ControlZ = false;
   file.SkipLineFeed = false;
   file.ReadError = false;
-  file.BufferFromStart = false;
+}
+
+void ResetWriting(TextFile& file) {
+  file.Pending.clear();
+  file.Written = 0;
+  file.RecordEnd = 0;
+  file.WholeEnd = 0;
+  file.RecordEnds.clear();
 }
 
 // Reads the next window of the file. False on a read failure.
 bool Fill(TextFile& file) {
-  file.BufferFromStart = false;
   file.Position = 0;
   file.Filled = 0;
   if (file.PhysicalEnd) return true;
+  errno = 0;
   const std::size_t got = std::fread(file.Buffer.data(), 1, file.Buffer.size(), file.Handle);
   if (got == 0) {
     if (std::ferror(file.Handle)) {
-      file.ErrorNumber = errno != 0 ? errno : EIO;
+      file.ErrorNumber = SystemError();
       file.ReadError = true;
       return false;
     }
@@ -125,11 +149,11 @@ bool DecideLineEnd(TextFile& file) {
   if (first_window) {
     // The window already holds the file from its first byte: keep it.
     file.Position = 0;
-    file.BufferFromStart = true;
     return true;
   }
+  errno = 0;
   if (std::fseek(file.Handle, 0, SEEK_SET) != 0) {
-    file.ErrorNumber = errno;
+    file.ErrorNumber = SystemError();
     return false;
   }
   std::clearerr(file.Handle);
@@ -137,17 +161,44 @@ bool DecideLineEnd(TextFile& file) {
   return true;
 }
 
-// Hands `count` bytes of Pending to the system. False on a failure.
-bool WriteOut(TextFile& file, std::size_t count) {
-  if (count == 0) return true;
-  const std::size_t put = std::fwrite(file.Pending.data(), 1, count, file.Handle);
-  if (put != count) {
-    file.ErrorNumber = errno != 0 ? errno : EIO;
-    return false;
+// Hands the pending bytes up to offset `end` to the system. What it takes
+// is written, even when it fails part-way: those bytes leave Pending and
+// the records they complete count as whole. `take_half` makes the system
+// take only the first half and then report a full disk (the file-fault
+// seam). False on a failure, with the reason in the file.
+bool WriteOut(TextFile& file, std::uint64_t end, bool take_half = false) {
+  if (end <= file.Written) return true;
+  const auto count = static_cast<std::size_t>(end - file.Written);
+  const std::size_t offered = take_half ? count / 2 : count;
+  std::size_t put = 0;
+  std::clearerr(file.Handle);  // only a failure of this hand-over counts
+  errno = 0;
+  while (put < offered) {
+    const std::size_t taken = std::fwrite(file.Pending.data() + put, 1, offered - put, file.Handle);
+    put += taken;
+    if (taken == 0 || std::ferror(file.Handle)) break;
   }
-  file.Pending.erase(file.Pending.begin(), file.Pending.begin() + static_cast<long>(count));
-  file.RecordEnd -= std::min(file.RecordEnd, count);
-  return true;
+  const int error = put < offered ? SystemError() : take_half ? ENOSPC : 0;
+  file.Pending.erase(file.Pending.begin(), file.Pending.begin() + static_cast<long>(put));
+  file.Written += put;
+  const auto whole = std::upper_bound(file.RecordEnds.begin(), file.RecordEnds.end(), file.Written);
+  if (whole != file.RecordEnds.begin()) {
+    file.WholeEnd = *(whole - 1);
+    file.RecordEnds.erase(file.RecordEnds.begin(), whole);
+  }
+  if (error == 0) return true;
+  file.ErrorNumber = error;
+  return false;
+}
+
+// Cuts an output file back to the end of the last record the system took
+// whole, then closes it. Failures are ignored: the caller reports the one
+// that brought it here.
+void CutAndClose(TextFile& file) {
+  if (file.Written > file.WholeEnd) CutFile(file.Handle, file.WholeEnd);
+  std::fclose(file.Handle);
+  file.Handle = nullptr;
+  ResetWriting(file);
 }
 
 FileResult Fail(TextFile& file, FileResult result) {
@@ -155,23 +206,70 @@ FileResult Fail(TextFile& file, FileResult result) {
   return result;
 }
 
-}  // namespace
-
-void FailFileOperation(FileOperation operation, int nth) {
-  planned_failures[static_cast<int>(operation)] = nth;
+// Copies what `source` gives, up to its end, into a scratch file and
+// returns that file standing at its start; nullptr on a failure, with the
+// reason in `file`. The break key stops a source that never ends.
+std::FILE* CopyToScratchFile(TextFile& file, std::FILE* source) {
+  errno = 0;
+  std::FILE* copy = CreateScratchFile();
+  if (copy == nullptr) {
+    file.ErrorNumber = SystemError();
+    return nullptr;
+  }
+  bool copied = true;
+  for (;;) {
+    CheckBreak();
+    errno = 0;
+    const std::size_t got = std::fread(file.Buffer.data(), 1, file.Buffer.size(), source);
+    if (got == 0) {
+      copied = !std::ferror(source);
+      break;
+    }
+    if (std::fwrite(file.Buffer.data(), 1, got, copy) != got) {
+      copied = false;
+      break;
+    }
+  }
+  if (copied) {
+    errno = 0;
+    copied = std::fseek(copy, 0, SEEK_SET) == 0;
+  }
+  if (!copied) {
+    file.ErrorNumber = SystemError();
+    std::fclose(copy);
+    return nullptr;
+  }
+  return copy;
 }
 
-void ClearFileFaults() { planned_failures.fill(0); }
+}  // namespace
+
+void FailFileOperation(FileOperation operation, int nth, FileFault fault) {
+  planned_failures[static_cast<int>(operation)] = {.CallsLeft = nth, .Fault = fault};
+}
+
+void ClearFileFaults() { planned_failures.fill({}); }
 
 FileResult OpenForReading(TextFile& file, std::string_view name) {
   file.Name.assign(name);
   file.ErrorNumber = 0;
   file.Writing = false;
-  if (PlannedFailure(file, FileOperation::Open)) return FileResult::OpenFailed;
+  if (FailsNow(file, FileOperation::Open)) return FileResult::OpenFailed;
   errno = 0;
   file.Handle = std::fopen(file.Name.c_str(), "rb");
-  if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
+  if (file.Handle == nullptr) {
+    file.ErrorNumber = SystemError();
+    return FileResult::OpenFailed;
+  }
   file.Buffer.resize(ReadChunk);
+  if (!IsRegularFile(file.Handle)) {
+    // A pipe or a device gives its bytes only once, and every program reads
+    // its source twice.
+    std::FILE* copy = CopyToScratchFile(file, file.Handle);
+    std::fclose(file.Handle);
+    file.Handle = copy;
+    if (file.Handle == nullptr) return FileResult::OpenFailed;
+  }
   ResetReading(file);
   if (!DecideLineEnd(file)) {
     std::fclose(file.Handle);
@@ -182,43 +280,77 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
 }
 
 FileResult Rewind(TextFile& file) {
-  if (PlannedFailure(file, FileOperation::Open)) return FileResult::OpenFailed;
-  if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
-  if (file.BufferFromStart) {
-    // The whole window still holds the file from its start: no system call.
-    const bool physical_end = file.PhysicalEnd;
-    const std::size_t filled = file.Filled;
-    const std::size_t control_z_at = file.ControlZAt;
-    ResetReading(file);
-    file.PhysicalEnd = physical_end;
-    file.Filled = filled;
-    file.ControlZAt = control_z_at;
-    file.BufferFromStart = true;
-    return FileResult::Ok;
+  if (FailsNow(file, FileOperation::Open)) return FileResult::OpenFailed;
+  if (file.Handle == nullptr) {
+    file.ErrorNumber = EBADF;
+    return FileResult::OpenFailed;
   }
+  // Always read again: the window of an earlier pass may hold bytes that
+  // the file no longer has.
   errno = 0;
-  if (std::fseek(file.Handle, 0, SEEK_SET) != 0) return Fail(file, FileResult::OpenFailed);
+  if (std::fseek(file.Handle, 0, SEEK_SET) != 0) {
+    file.ErrorNumber = SystemError();
+    return FileResult::OpenFailed;
+  }
   std::clearerr(file.Handle);
   ResetReading(file);
   if (!Fill(file)) return Fail(file, FileResult::OpenFailed);
-  file.BufferFromStart = true;
   return FileResult::Ok;
 }
 
-FileResult CreateForWriting(TextFile& file, std::string_view name) {
+namespace {
+
+// Opens `name` for writing in `mode` ("wb" empties it, "ab" keeps it).
+FileResult OpenOutput(TextFile& file, std::string_view name, const char* mode) {
   file.Name.assign(name);
   file.ErrorNumber = 0;
   file.Writing = true;
-  if (PlannedFailure(file, FileOperation::Open)) return FileResult::OpenFailed;
+  if (FailsNow(file, FileOperation::Open)) return FileResult::OpenFailed;
   errno = 0;
-  file.Handle = std::fopen(file.Name.c_str(), "wb");
-  if (file.Handle == nullptr) return Fail(file, FileResult::OpenFailed);
+  file.Handle = std::fopen(file.Name.c_str(), mode);
+  if (file.Handle == nullptr) {
+    file.ErrorNumber = SystemError();
+    return FileResult::OpenFailed;
+  }
   // Pending is this file's only buffer.
   std::setvbuf(file.Handle, nullptr, _IONBF, 0);
-  file.Pending.clear();
+  ResetWriting(file);
+  // What a kept file holds already counts as whole: no cut ever reaches it.
+  if (std::fseek(file.Handle, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file.Handle);
+    if (size > 0) file.Written = file.RecordEnd = file.WholeEnd = static_cast<std::uint64_t>(size);
+  }
   file.Pending.reserve(WriteChunk + 512);
-  file.RecordEnd = 0;
   RegisterOutput(&file);
+  return FileResult::Ok;
+}
+
+}  // namespace
+
+FileResult CreateForWriting(TextFile& file, std::string_view name) {
+  return OpenOutput(file, name, "wb");
+}
+
+FileResult OpenForWriting(TextFile& file, std::string_view name) {
+  return OpenOutput(file, name, "ab");
+}
+
+FileResult EmptyForWriting(TextFile& file) {
+  if (file.Handle == nullptr) {
+    file.ErrorNumber = EBADF;
+    return FileResult::OpenFailed;
+  }
+  errno = 0;
+  // Reopening the same name for writing empties it and leaves the file at
+  // its start.
+  file.Handle = std::freopen(file.Name.c_str(), "wb", file.Handle);
+  if (file.Handle == nullptr) {
+    file.ErrorNumber = SystemError();
+    UnregisterOutput(&file);
+    return FileResult::OpenFailed;
+  }
+  std::setvbuf(file.Handle, nullptr, _IONBF, 0);
+  ResetWriting(file);
   return FileResult::Ok;
 }
 
@@ -264,7 +396,7 @@ char Terminator(const TextFile& file) { return file.LineFeedEnds ? LineFeed : Ca
 
 FileResult ReadLine(TextFile& file, char* out, std::size_t capacity, std::size_t& length) {
   length = 0;
-  if (PlannedFailure(file, FileOperation::Read)) return FileResult::ReadFailed;
+  if (FailsNow(file, FileOperation::Read)) return FileResult::ReadFailed;
   const FileResult started = StartRead(file);
   if (started != FileResult::Ok || file.ControlZ) return started;
   return CopyLine(file, Terminator(file), out, capacity, length);
@@ -350,14 +482,14 @@ void CountWholeLines(const char* begin, const char* last, char terminator, bool 
 
 FileResult ReadLineView(TextFile& file, std::size_t capacity, std::string_view& line) {
   line = {};
-  if (PlannedFailure(file, FileOperation::Read)) return FileResult::ReadFailed;
+  if (FailsNow(file, FileOperation::Read)) return FileResult::ReadFailed;
   return ViewNextLine(file, capacity, line);
 }
 
 FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capacity,
                       LineCount& count) {
   count = {};
-  if (PlannedFailure(file, FileOperation::Read)) return FileResult::ReadFailed;
+  if (FailsNow(file, FileOperation::Read)) return FileResult::ReadFailed;
   const char terminator = Terminator(file);
   const bool skip_line_feed = terminator == CarriageReturn;
   while (!AtEnd(file)) {
@@ -388,6 +520,36 @@ FileResult SkipLine(TextFile& file) {
   return ReadLine(file, &none, 0, length);
 }
 
+FileResult SkipLine(TextFile& file, bool& only_spaces) {
+  only_spaces = true;
+  if (FailsNow(file, FileOperation::Read)) return FileResult::ReadFailed;
+  const FileResult started = StartRead(file);
+  if (started != FileResult::Ok || file.ControlZ) return started;
+  const char terminator = Terminator(file);
+  // The line is looked at window by window, so its length does not matter.
+  for (;;) {
+    if (!EnsureByte(file)) return Fail(file, FileResult::ReadFailed);
+    if (file.Position >= file.Filled) return FileResult::Ok;  // physical end
+    const char* begin = file.Buffer.data() + file.Position;
+    const std::size_t available = file.ControlZAt - file.Position;
+    const char* found = static_cast<const char*>(std::memchr(begin, terminator, available));
+    const std::size_t segment =
+        found != nullptr ? static_cast<std::size_t>(found - begin) : available;
+    only_spaces =
+        only_spaces && std::all_of(begin, begin + segment, [](char c) { return c == ' '; });
+    file.Position += segment;
+    if (found != nullptr) {
+      ++file.Position;
+      file.SkipLineFeed = terminator == CarriageReturn;
+      return FileResult::Ok;
+    }
+    if (file.Position < file.Filled) {  // at the Ctrl-Z
+      file.ControlZ = true;
+      return FileResult::Ok;
+    }
+  }
+}
+
 bool AtEnd(TextFile& file) {
   if (file.ReadError) return false;  // the next read reports the failure
   if (!SettleLineFeed(file)) return false;
@@ -401,40 +563,76 @@ bool AtEnd(TextFile& file) {
   return false;
 }
 
-FileResult WriteLine(TextFile& file, std::string_view text) {
-  if (PlannedFailure(file, FileOperation::Write)) return FileResult::WriteFailed;
-  if (file.Handle == nullptr) return Fail(file, FileResult::WriteFailed);
+namespace {
+
+void AppendLine(TextFile& file, std::string_view text) {
   file.Pending.insert(file.Pending.end(), text.begin(), text.end());
   file.Pending.push_back(CarriageReturn);
   file.Pending.push_back(LineFeed);
+}
+
+std::uint64_t PendingEnd(const TextFile& file) { return file.Written + file.Pending.size(); }
+
+}  // namespace
+
+FileResult WriteLine(TextFile& file, std::string_view text) {
+  FileFault fault{};
+  if (FailsNow(file, FileOperation::Write, fault)) {
+    if (fault != FileFault::ShortWrite || file.Handle == nullptr) return FileResult::WriteFailed;
+    AppendLine(file, text);
+    WriteOut(file, PendingEnd(file), true);
+    return FileResult::WriteFailed;
+  }
+  if (file.Handle == nullptr) {
+    file.ErrorNumber = EBADF;
+    return FileResult::WriteFailed;
+  }
+  AppendLine(file, text);
   if (file.Pending.size() >= WriteChunk) {
-    std::size_t count = file.RecordEnd;
-    if (file.Pending.size() - count > UnfinishedLimit) count = file.Pending.size();
-    if (!WriteOut(file, count)) return Fail(file, FileResult::WriteFailed);
+    std::uint64_t end = file.RecordEnd;
+    if (PendingEnd(file) - std::max(end, file.Written) > UnfinishedLimit) end = PendingEnd(file);
+    if (!WriteOut(file, end)) return FileResult::WriteFailed;
   }
   return FileResult::Ok;
 }
 
-void MarkRecordEnd(TextFile& file) { file.RecordEnd = file.Pending.size(); }
+void MarkRecordEnd(TextFile& file) {
+  const std::uint64_t end = PendingEnd(file);
+  if (end == file.RecordEnd) return;
+  file.RecordEnd = end;
+  // The record's last bytes are already with the system (a record too
+  // large to hold is handed over unfinished): it is whole in the file.
+  if (end == file.Written) {
+    file.WholeEnd = end;
+    file.RecordEnds.clear();
+  } else {
+    file.RecordEnds.push_back(end);
+  }
+}
 
 FileResult Close(TextFile& file) {
   if (file.Handle == nullptr) return FileResult::Ok;
-  FileResult result = FileResult::Ok;
+  FileFault fault{};
+  const bool planned = FailsNow(file, FileOperation::Close, fault);
   if (file.Writing) {
     UnregisterOutput(&file);
-    errno = 0;
-    if (!WriteOut(file, file.Pending.size())) result = FileResult::WriteFailed;
+    MarkRecordEnd(file);
+    const bool take_half = planned && fault == FileFault::ShortWrite;
+    if (!WriteOut(file, file.RecordEnd, take_half)) {
+      CutAndClose(file);
+      return FileResult::WriteFailed;
+    }
+    ResetWriting(file);
   }
-  const bool planned = PlannedFailure(file, FileOperation::Close);
+  // Closing ended the last record, so everything handed over is whole
+  // records: a failed close has nothing to cut.
   errno = 0;
   const int closed = std::fclose(file.Handle);
   file.Handle = nullptr;
-  file.Pending.clear();
-  file.RecordEnd = 0;
-  if (result != FileResult::Ok) return Fail(file, result);
-  if (closed != 0 || planned) {
-    file.ErrorNumber = planned ? EIO : errno;
-    return Fail(file, FileResult::CloseFailed);
+  if (planned) return FileResult::CloseFailed;  // with the planned reason
+  if (closed != 0) {
+    file.ErrorNumber = SystemError();
+    return FileResult::CloseFailed;
   }
   return FileResult::Ok;
 }
@@ -452,8 +650,7 @@ void CloseOutputFilesAtExit() {
     TextFile& file = *slot;
     slot = nullptr;
     WriteOut(file, file.RecordEnd);
-    std::fclose(file.Handle);
-    file.Handle = nullptr;
+    CutAndClose(file);
   }
 }
 

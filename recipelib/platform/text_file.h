@@ -44,22 +44,37 @@ struct TextFile {
   bool ControlZ = false;       // a Ctrl-Z byte was met: the file ends there
   bool SkipLineFeed = false;   // a line ended at CR: an LF right after it goes too
   bool ReadError = false;      // a read failed while looking ahead
-  bool BufferFromStart = false;  // Buffer holds the file from its first byte
-  // Writing: lines not yet handed to the system. Everything before
-  // RecordEnd belongs to finished records.
+  // Writing: lines not yet handed to the system, which has taken the first
+  // Written bytes of the file. Offsets count from the start of the file.
   std::vector<char> Pending;
-  std::size_t RecordEnd = 0;
+  std::uint64_t Written = 0;
+  std::uint64_t RecordEnd = 0;  // where the last finished record ends
+  std::uint64_t WholeEnd = 0;   // the end of the last finished record written whole
+  std::vector<std::uint64_t> RecordEnds;  // ends of finished records past WholeEnd
 };
 
 // Opens an existing file for reading at its first line. A directory, or a
-// file that opens but cannot be read, fails with OpenFailed.
+// file that opens but cannot be read, fails with OpenFailed. A source that
+// cannot be read twice (a pipe, a device) is copied once into a scratch file
+// in the temporary folder, which is read from then on and vanishes with it.
 FileResult OpenForReading(TextFile& file, std::string_view name);
 
-// Sets an open input file back to its first line.
+// Sets an open input file back to its first line. The file is read again
+// from the system, so a file changed since it was opened is read as it
+// stands now.
 FileResult Rewind(TextFile& file);
 
 // Creates `name` for writing; an existing file of that name is emptied.
 FileResult CreateForWriting(TextFile& file, std::string_view name);
+
+// Opens `name` for writing, creating it when it does not exist; an existing
+// file keeps every byte until EmptyForWriting. It fails where
+// CreateForWriting would (a directory, a file that may not be written).
+FileResult OpenForWriting(TextFile& file, std::string_view name);
+
+// Empties a file that OpenForWriting opened, before its first line is
+// written. A failure leaves the file closed.
+FileResult EmptyForWriting(TextFile& file);
 
 // Reads the next line into `out`, which holds `capacity` characters: the
 // characters up to the line end, the first `capacity` of them when the line
@@ -96,19 +111,28 @@ FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capa
 // Skips the next line without keeping any of it.
 FileResult SkipLine(TextFile& file);
 
+// Skips the next line, however long, and sets `only_spaces` when it holds
+// no character other than a space (an empty line does too).
+FileResult SkipLine(TextFile& file, bool& only_spaces);
+
 // True at the physical end of the file and at a Ctrl-Z byte.
 bool AtEnd(TextFile& file);
 
-// Writes `text` followed by carriage return and line feed.
+// Writes `text` followed by carriage return and line feed. The lines are
+// handed to the system in large blocks of finished records; what the system
+// takes counts, even when it fails part-way through a block.
 FileResult WriteLine(TextFile& file, std::string_view text);
 
-// Marks that every line written so far belongs to finished records. When the
-// break key ends the program, an output file keeps exactly the lines written
-// up to its last mark: never half a record.
+// Marks that every line written so far belongs to finished records. However
+// the program ends, an output file holds whole records only: the break key
+// and every failure leave it cut back to the end of the last finished record
+// that the system took whole.
 void MarkRecordEnd(TextFile& file);
 
-// Hands every line written to the system and closes the file. Closing a file
-// that is not open succeeds and does nothing.
+// Hands every line written to the system and closes the file; closing ends
+// the last record. When the hand-over fails, the file is cut back to the end
+// of the last whole record before it is closed. Closing a file that is not
+// open succeeds and does nothing.
 FileResult Close(TextFile& file);
 
 // True while the file is open.
@@ -118,8 +142,9 @@ bool IsOpen(const TextFile& file);
 // device"), or an empty text when there was none.
 std::string FailureReason(const TextFile& file);
 
-// The way out of the program (the break key among others): every output file
-// still open keeps the lines up to its last record mark and is closed;
+// The way out of the program (the break key, a failed read or write among
+// others): every output file still open is handed its finished records,
+// cut back to the end of the last one the system took whole, and closed;
 // failures are ignored, the program is ending.
 void CloseOutputFilesAtExit();
 

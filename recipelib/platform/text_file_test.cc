@@ -1,7 +1,13 @@
 #include "recipelib/platform/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +18,12 @@ namespace recipelib::platform {
 namespace {
 
 using recipelib::testing::Escaped;
+using recipelib::testing::FileExists;
 using recipelib::testing::ReadFileBytes;
+using recipelib::testing::RunInChild;
+using recipelib::testing::SameBytes;
+using recipelib::testing::StartFifoWriter;
+using recipelib::testing::StopFifoWriter;
 using recipelib::testing::TempDir;
 using recipelib::testing::WriteFileBytes;
 
@@ -202,6 +213,52 @@ TEST(Rewind, StartsAgainAtTheFirstLine) {
   }
 }
 
+TEST(Rewind, ReadsTheFileAgainAsItNowStands) {
+  // A file small enough to lie whole in the first window: the rewind must
+  // not show its old bytes again.
+  TempDir dir;
+  WriteFileBytes(dir.File("in"), "old line\r\nsecond\r\n");
+  TextFile file;
+  ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+  WriteFileBytes(dir.File("in"), "new\r\n");
+  ASSERT_EQ(Rewind(file), FileResult::Ok);
+  ShortText<20> line;
+  ASSERT_EQ(ReadLine(file, line), FileResult::Ok);
+  EXPECT_EQ(line, "new");
+  EXPECT_TRUE(AtEnd(file));
+  EXPECT_EQ(Close(file), FileResult::Ok);
+}
+
+TEST(SkipLine, TellsWhetherALineOfAnyLengthHoldsOnlySpaces) {
+  struct Case {
+    const char* name;
+    std::string line;
+    bool only_spaces;
+  };
+  const Case cases[] = {
+      {"empty", "", true},
+      {"300 spaces", std::string(300, ' '), true},
+      {"an x after 300 spaces", std::string(300, ' ') + "x", false},
+      {"a tab", " \t ", false},
+      {"an x after a window of spaces", std::string(300 * 1024, ' ') + "x", false},
+      {"a window of spaces", std::string(300 * 1024, ' '), true},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir.File("in"), c.line + "\r\nnext\r\n");
+    TextFile file;
+    ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+    bool only_spaces = !c.only_spaces;
+    ASSERT_EQ(SkipLine(file, only_spaces), FileResult::Ok);
+    EXPECT_EQ(only_spaces, c.only_spaces);
+    ShortText<10> next;
+    ASSERT_EQ(ReadLine(file, next), FileResult::Ok);
+    EXPECT_EQ(next, "next");
+    EXPECT_EQ(Close(file), FileResult::Ok);
+  }
+}
+
 TEST(OpenForReading, FailsOnMissingFilesAndDirectories) {
   TempDir dir;
   TextFile file;
@@ -229,6 +286,32 @@ TEST(CreateForWriting, EmptiesAnExistingFile) {
   ASSERT_EQ(CreateForWriting(file, dir.File("out")), FileResult::Ok);
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "");
   EXPECT_EQ(Close(file), FileResult::Ok);
+}
+
+TEST(OpenForWriting, KeepsAnExistingFileUntilItIsEmptied) {
+  TempDir dir;
+  WriteFileBytes(dir.File("out"), "old contents\r\n");
+  TextFile file;
+  ASSERT_EQ(OpenForWriting(file, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "old contents\r\n");
+  ASSERT_EQ(EmptyForWriting(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "");
+  EXPECT_EQ(WriteLine(file, "new"), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "new\r\n");
+
+  // Closed without emptying, a file keeps every byte; a new one is empty.
+  ASSERT_EQ(OpenForWriting(file, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "new\r\n");
+  ASSERT_EQ(OpenForWriting(file, dir.File("fresh")), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_TRUE(FileExists(dir.File("fresh")));
+  EXPECT_EQ(ReadFileBytes(dir.File("fresh")), "");
+
+  // It fails where creating fails.
+  EXPECT_EQ(OpenForWriting(file, dir.Path()), FileResult::OpenFailed);
+  EXPECT_FALSE(FailureReason(file).empty());
 }
 
 TEST(Close, ReportsAFullDisk) {
@@ -261,6 +344,195 @@ TEST(FailFileOperation, MakesTheChosenCallFail) {
   EXPECT_EQ(WriteLine(out, "y"), FileResult::Ok);
   EXPECT_EQ(Close(out), FileResult::Ok);
   ClearFileFaults();
+}
+
+TEST(OpenForReading, GivesTheSystemsReason) {
+  TempDir dir;
+  TextFile file;
+  EXPECT_EQ(OpenForReading(file, dir.File("missing")), FileResult::OpenFailed);
+  EXPECT_EQ(FailureReason(file), std::strerror(ENOENT));
+  EXPECT_EQ(OpenForReading(file, dir.Path()), FileResult::OpenFailed);
+  EXPECT_EQ(FailureReason(file), std::strerror(EISDIR));
+  EXPECT_EQ(CreateForWriting(file, dir.File("missing/out")), FileResult::OpenFailed);
+  EXPECT_EQ(FailureReason(file), std::strerror(ENOENT));
+}
+
+TEST(OpenForReading, ReadsAPipeTwiceThroughAScratchCopy) {
+  // More than one read window, with a CR LF split between two of them.
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    expected.push_back("line " + std::to_string(i) +
+                       std::string(static_cast<std::size_t>(i % 90), '-'));
+    bytes += expected.back() + "\r\n";
+  }
+  TempDir dir;
+  const recipelib::testing::TemporaryFolderSetting scratch;
+  const int writer = StartFifoWriter(dir.File("pipe"), bytes);
+  TextFile file;
+  ASSERT_EQ(OpenForReading(file, dir.File("pipe")), FileResult::Ok);
+  StopFifoWriter(writer);
+  EXPECT_TRUE(scratch.Empty());  // the copy has no name
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    std::vector<std::string> lines;
+    while (!AtEnd(file)) {
+      ShortText<200> line;
+      ASSERT_EQ(ReadLine(file, line), FileResult::Ok);
+      lines.emplace_back(line.View());
+    }
+    EXPECT_EQ(lines, expected);
+    ASSERT_EQ(Rewind(file), FileResult::Ok);
+  }
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_TRUE(scratch.Empty());
+}
+
+// Records of `lines` lines of about `width` characters, numbered.
+std::vector<std::vector<std::string>> NumberedRecords(int count, int lines, int width) {
+  std::vector<std::vector<std::string>> records;
+  for (int r = 0; r < count; ++r) {
+    std::vector<std::string> record;
+    for (int l = 0; l < lines; ++l) {
+      record.push_back(
+          "record " + std::to_string(r) + " line " + std::to_string(l) + " " +
+          std::string(static_cast<std::size_t>(width), static_cast<char>('a' + r % 26)));
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+// The bytes of the records, and the longest run of whole ones from the
+// start that fits in `limit` bytes.
+std::string RecordBytes(const std::vector<std::vector<std::string>>& records,
+                        std::size_t limit = std::string::npos) {
+  std::string all;
+  for (const std::vector<std::string>& record : records) {
+    std::string bytes;
+    for (const std::string& line : record) bytes += line + "\r\n";
+    if (all.size() + bytes.size() > limit) break;
+    all += bytes;
+  }
+  return all;
+}
+
+TEST(WriteLine, KeepsWholeRecordsWhenTheSystemStopsTakingBytes) {
+  // The file size limit makes the system take part of a block and then
+  // refuse (EFBIG), as a filling disk does. Whatever the limit, the file
+  // holds the whole records that fit and nothing more, whether the failure
+  // comes at a block handed over while writing or at the close, and whether
+  // the program then closes the file or leaves through its way out.
+  const std::vector<std::vector<std::string>> records = NumberedRecords(1500, 9, 100);
+  const std::size_t all = RecordBytes(records).size();  // about 1.5 MB
+  const std::size_t limits[] = {0, 1, 1000, 2100, 524288, 700000, 1048576 + 17, all - 1};
+  for (const std::size_t limit : limits) {
+    for (const bool way_out : {false, true}) {
+      SCOPED_TRACE("limit " + std::to_string(limit) + (way_out ? ", way out" : ", close"));
+      TempDir dir;
+      const auto run = RunInChild(
+          [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            TextFile out;
+            if (CreateForWriting(out, dir.File("out")) != FileResult::Ok) _exit(2);
+            for (const std::vector<std::string>& record : records) {
+              for (const std::string& line : record) {
+                if (WriteLine(out, line) == FileResult::Ok) continue;
+                if (FailureReason(out) != std::strerror(EFBIG)) _exit(3);
+                if (way_out) CloseOutputFilesAtExit();
+                if (!way_out && Close(out) != FileResult::WriteFailed) _exit(4);
+                _exit(10);
+              }
+              MarkRecordEnd(out);
+            }
+            if (Close(out) != FileResult::WriteFailed) _exit(5);
+            if (FailureReason(out) != std::strerror(EFBIG)) _exit(6);
+            _exit(11);
+          },
+          "", "");
+      EXPECT_TRUE(run.ExitCode == 10 || run.ExitCode == 11) << run.ExitCode;
+      EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("out")), RecordBytes(records, limit)));
+    }
+  }
+}
+
+TEST(WriteLine, CountsWhatTheSystemTookBeforeAFailure) {
+  // The planned short write hands every pending line over and the system
+  // takes half of it; the way out then writes the finished records after
+  // what was taken, never a byte twice, and cuts the half line off.
+  const std::vector<std::vector<std::string>> records = NumberedRecords(6, 3, 10);
+  for (int nth = 1; nth <= 18; ++nth) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    TempDir dir;
+    const auto run = RunInChild(
+        [&] {
+          TextFile out;
+          if (CreateForWriting(out, dir.File("out")) != FileResult::Ok) _exit(2);
+          FailFileOperation(FileOperation::Write, nth, FileFault::ShortWrite);
+          for (const std::vector<std::string>& record : records) {
+            for (const std::string& line : record) {
+              if (WriteLine(out, line) == FileResult::Ok) continue;
+              if (FailureReason(out) != std::strerror(ENOSPC)) _exit(3);
+              CloseOutputFilesAtExit();
+              _exit(10);
+            }
+            MarkRecordEnd(out);
+          }
+          _exit(4);
+        },
+        "", "");
+    EXPECT_EQ(run.ExitCode, 10);
+    const auto finished = static_cast<std::size_t>((nth - 1) / 3);
+    const std::vector<std::vector<std::string>> kept(records.begin(),
+                                                     records.begin() + static_cast<long>(finished));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("out")), RecordBytes(kept)));
+  }
+}
+
+TEST(CloseOutputFilesAtExit, CutsARecordTooLargeToHoldBackOff) {
+  // A record of more than 4 MiB is handed to the system before it is
+  // finished; leaving before its end takes it off the file again.
+  TempDir dir;
+  TextFile out;
+  ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(WriteLine(out, "record one"), FileResult::Ok);
+  MarkRecordEnd(out);
+  const std::string line(999, 'x');
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(WriteLine(out, line), FileResult::Ok);
+  EXPECT_GT(std::filesystem::file_size(dir.File("out")), 4u * 1024 * 1024);
+  CloseOutputFilesAtExit();
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "record one\r\n");
+}
+
+TEST(Close, FailsAsPlanned) {
+  struct Case {
+    FileFault fault;
+    FileResult result;
+    int error;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {FileFault::InputOutputError, FileResult::CloseFailed, EIO, "one\r\ntwo\r\n"},
+      {FileFault::NoSpace, FileResult::CloseFailed, ENOSPC, "one\r\ntwo\r\n"},
+      // Half of the ten bytes: the first record only.
+      {FileFault::ShortWrite, FileResult::WriteFailed, ENOSPC, "one\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    TempDir dir;
+    TextFile out;
+    ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+    EXPECT_EQ(WriteLine(out, "one"), FileResult::Ok);
+    MarkRecordEnd(out);
+    EXPECT_EQ(WriteLine(out, "two"), FileResult::Ok);
+    FailFileOperation(FileOperation::Close, 1, c.fault);
+    EXPECT_EQ(Close(out), c.result);
+    EXPECT_EQ(FailureReason(out), std::strerror(c.error));
+    EXPECT_FALSE(IsOpen(out));
+    EXPECT_EQ(ReadFileBytes(dir.File("out")), c.kept);
+  }
 }
 
 TEST(CloseOutputFilesAtExit, KeepsOnlyFinishedRecords) {

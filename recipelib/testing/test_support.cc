@@ -124,6 +124,26 @@ std::string TempDir::File(std::string_view name) const {
   return path_ + "/" + std::string(name);
 }
 
+TemporaryFolderSetting::TemporaryFolderSetting() {
+  const char* old = std::getenv("TMPDIR");
+  had_old_ = old != nullptr;
+  if (had_old_) old_ = old;
+  ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+}
+
+TemporaryFolderSetting::~TemporaryFolderSetting() {
+  if (had_old_) {
+    ::setenv("TMPDIR", old_.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+
+bool TemporaryFolderSetting::Empty() const {
+  std::error_code ignored;
+  return std::filesystem::is_empty(dir_.Path(), ignored);
+}
+
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -163,16 +183,47 @@ RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
       input);
 }
 
+int StartFifoWriter(const std::string& path, std::string_view bytes) {
+  if (::mkfifo(path.c_str(), 0600) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) _exit(1);
+    FeedAndClose(fd, bytes);
+    _exit(0);
+  }
+  return pid;
+}
+
+void StopFifoWriter(int pid) {
+  if (pid <= 0) return;
+  int status = 0;
+  for (int waited = 0; waited < 2000; waited += 10) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return;
+    ::poll(nullptr, 0, 10);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+}
+
 TerminalRun StartInTerminal(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& dir) {
+                            const std::string& dir, const TerminalOptions& options) {
   TerminalRun run;
   std::fflush(nullptr);
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) _exit(126);
-    ::setenv("TERM", "xterm", 1);
+    ::setenv("TERM", options.Term.c_str(), 1);
     ::unsetenv("NO_COLOR");
+    if (!options.OutputPath.empty()) {
+      const int out = ::open(options.OutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) _exit(126);
+      ::dup2(out, STDOUT_FILENO);
+      ::close(out);
+    }
     ExecProgram(program, args);
   }
   run.Master = master;
@@ -236,6 +287,28 @@ bool TerminalIsCooked(const TerminalRun& run) {
   return (mode.c_lflag & ECHO) != 0 && (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ISIG) != 0;
 }
 
+std::string TerminalTypeAhead(const TerminalRun& run) {
+  const char* name = ::ptsname(run.Master);
+  if (name == nullptr) return "(no terminal)";
+  const int terminal = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (terminal < 0) return "(terminal not opened)";
+  // Without line input every byte that waits can be read, a line or not.
+  termios mode{};
+  ::tcgetattr(terminal, &mode);
+  mode.c_lflag &= static_cast<tcflag_t>(~ICANON);
+  mode.c_cc[VMIN] = 0;
+  mode.c_cc[VTIME] = 0;
+  ::tcsetattr(terminal, TCSANOW, &mode);
+  std::string waiting;
+  char chunk[256];
+  ssize_t n = 0;
+  while ((n = ::read(terminal, chunk, sizeof chunk)) > 0) {
+    waiting.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(terminal);
+  return waiting;
+}
+
 std::string Escaped(std::string_view text) {
   std::string out;
   for (const char ch : text) {
@@ -272,7 +345,8 @@ std::string Escaped(std::string_view text) {
 }
 
 std::string CorpusDirectory() {
-  const std::string dir = MEALWRIGHT_CORPUS_DIR;
+  const char* chosen = std::getenv("MEALWRIGHT_CORPUS_DIR");
+  const std::string dir = chosen != nullptr ? chosen : MEALWRIGHT_CORPUS_DIR;
   std::error_code ignored;
   return std::filesystem::is_directory(dir, ignored) ? dir : std::string();
 }

@@ -33,6 +33,24 @@ class TempDir {
   std::string path_;
 };
 
+// Points TMPDIR at a fresh folder while it lives (programs started then
+// inherit it), and puts the old value back when it goes.
+class TemporaryFolderSetting {
+ public:
+  TemporaryFolderSetting();
+  ~TemporaryFolderSetting();
+  TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+  TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+
+  // True when nothing is left in the folder.
+  bool Empty() const;
+
+ private:
+  TempDir dir_;
+  bool had_old_ = false;
+  std::string old_;
+};
+
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
@@ -54,6 +72,14 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
                      std::string_view input);
 
+// Makes a named pipe at `path` and starts a child process that writes
+// `bytes` into it once a reader has opened it; returns the child's id.
+int StartFifoWriter(const std::string& path, std::string_view bytes);
+
+// Waits for the writer of StartFifoWriter to end, and ends it when it still
+// waits for a reader that never came.
+void StopFifoWriter(int pid);
+
 // A program running on a pseudo-terminal of its own, for the tests of the
 // terminal path (raw keys, no echo, the break key).
 struct TerminalRun {
@@ -63,10 +89,17 @@ struct TerminalRun {
   int ExitCode = -1;
 };
 
+// How the program sees its terminal: the TERM it finds, and a file that
+// takes its standard output instead of the terminal (empty: the terminal).
+struct TerminalOptions {
+  std::string Term = "xterm";
+  std::string OutputPath;
+};
+
 // Starts `program` in `dir` with a new pseudo-terminal as its standard input
-// and output.
+// and output (and its controlling terminal).
 TerminalRun StartInTerminal(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& dir);
+                            const std::string& dir, const TerminalOptions& options = {});
 
 // Reads what the program shows until `text` has appeared; false when it has
 // not within ten seconds or the program ended first.
@@ -82,6 +115,10 @@ int WaitForTerminalExit(TerminalRun& run);
 // True when the terminal is back in its ordinary mode: echo and line input.
 bool TerminalIsCooked(const TerminalRun& run);
 
+// After the program's end: the keys typed on its terminal that are still
+// there to be read, as the shell would read them next.
+std::string TerminalTypeAhead(const TerminalRun& run);
+
 // Succeeds when the two byte strings are equal; otherwise tells the first
 // differing offset and shows both around it with CR, LF and bytes outside
 // printable ASCII escaped.
@@ -90,8 +127,9 @@ bool TerminalIsCooked(const TerminalRun& run);
 // `text` with CR, LF, tabs and bytes outside 0x20-0x7E written as escapes.
 std::string Escaped(std::string_view text);
 
-// The directory of the shared Meal-Master corpus as the build was told it,
-// or an empty string when it is not there.
+// The directory of the shared Meal-Master corpus as the build was told it
+// (or as the environment variable MEALWRIGHT_CORPUS_DIR says, when set), or
+// an empty string when it is not there.
 std::string CorpusDirectory();
 
 // `text` followed by blanks up to 79 characters.

@@ -1,0 +1,290 @@
+#include "recipelib/character_folding.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recipelib/byte_words.h"
+#include "recipelib/testing/test_support.h"
+
+namespace recipelib {
+namespace {
+
+// The source line decoded and folded, as a record gets it.
+std::string Folded(std::string_view source) {
+  std::vector<char> decoded(source.size() + 1);
+  const std::size_t length = DecodeSourceLine(source, decoded.data(), source.size());
+  std::vector<char> folded(length * LongestSpelling + 1);
+  const std::size_t folded_length =
+      FoldDecodedText(std::string_view(decoded.data(), length), folded.data(), folded.size());
+  return std::string(folded.data(), folded_length);
+}
+
+// The source line decoded and shown as the console shows it.
+std::string Shown(std::string_view source) {
+  std::vector<char> decoded(source.size() + 1);
+  const std::size_t length = DecodeSourceLine(source, decoded.data(), source.size());
+  std::vector<char> shown(length * 3 + 1);
+  return std::string(shown.data(),
+                     DecodedToUtf8(std::string_view(decoded.data(), length), shown.data()));
+}
+
+std::string Utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+TEST(FoldingTable, EveryCharacterIsWrittenAsItsSpelling) {
+  // Each character of every row, in a UTF-8 line between two letters, comes
+  // out as its row's spelling; the console shows the character itself when
+  // it stands in until folding.
+  for (const FoldingRow& row : FoldingTable) {
+    for (char32_t c = row.First; c <= row.Last; ++c) {
+      const std::string source = "x" + Utf8(c) + "y" + Utf8(0x00E9);
+      SCOPED_TRACE(testing::Escaped(source));
+      EXPECT_EQ(Folded(source), "x" + std::string(row.Spelling) + "ye");
+      if (row.Kind == Decoding::StandsIn) {
+        EXPECT_EQ(Shown(source), source);
+      }
+    }
+  }
+}
+
+TEST(FoldingTable, SpellsTheCharactersOfRecipes) {
+  struct Case {
+    const char* source;  // UTF-8
+    const char* folded;
+  };
+  const Case cases[] = {
+      {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e",
+       "Creme brulee"},
+      {"\xC3\x87"
+       "a \xC3\xB1o \xC3\xBC"
+       "ber",
+       "Ca no uber"},
+      {"Stra\xC3\x9F"
+       "e \xC3\xA6 \xC5\x93uf \xC3\x86 \xC5\x92",
+       "Strasse ae oeuf AE OE"},
+      {"3\xC2\xBD hours", "3 1/2 hours"},  // a blank after a digit
+      {"\xC2\xBD cup", "1/2 cup"},
+      {"x\xC2\xBC \xC2\xBE \xE2\x85\x93 \xE2\x85\x94 \xE2\x85\x9B", "x1/4 3/4 1/3 2/3 1/8"},
+      {"1\xC2\xBC 2\xE2\x85\x9B", "1 1/4 2 1/8"},
+      {"375\xC2\xB0"
+       "F 20\xC2\xBA"
+       "C",
+       "375\xF8"
+       "F 20\xF8"
+       "C"},
+      {"a\xE2\x94\x80\xE2\x95\x90\xE2\x80\x93\xE2\x80\x94"
+       "b",
+       "a----b"},
+      {"\xE2\x94\x82\xE2\x95\x91", "||"},
+      {"\xE2\x94\x8C\xE2\x95\x94\xE2\x94\xBC\xE2\x95\xAC\xE2\x94\x98", "+++++"},
+      {"\xE2\x80\x98"
+       "a\xE2\x80\x99 \xE2\x80\x9C"
+       "b\xE2\x80\x9D",
+       "'a' \"b\""},
+      {"a\tb\xC2\xA0"
+       "c\xE2\x80\x83"
+       "d",
+       "a b c d"},  // each blank stays one blank
+      {"2\xC3\x97"
+       "3 \xE2\x80\xA2 \xC2\xB7",
+       "2x3 * *"},
+      {"\xC2\xA9 \xC2\xAE \xE2\x84\xA2", "(c) (R) (TM)"},
+      {"a\x01\x14"
+       "b\x7F",
+       "ab"},  // control bytes go
+      {"soft\xC2\xAD"
+       "hyphen\xE2\x80\x8B",
+       "softhyphen"},                // characters of no width
+      {"\xCE\xB1 alpha", " alpha"},  // no spelling
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Escaped(c.source));
+    EXPECT_EQ(Folded(c.source), c.folded);
+  }
+}
+
+TEST(DecodeSourceLine, ChoosesTheEncodingOfEachLine) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string folded;
+    std::string shown;  // UTF-8 on the console
+  };
+  const Case cases[] = {
+      {"pure ASCII", "1 cup flour~", "1 cup flour~", "1 cup flour~"},
+      {"degree sign of code page 437", "350\xF8 oven", "350\xF8 oven", "350\xC2\xB0 oven"},
+      // Rule pieces are spelled at once: the console shows the spelling too.
+      {"box pieces", "reheat it \xC4\xC4 along \xB3\xDA\xC5", "reheat it -- along |++",
+       "reheat it -- along |++"},
+      {"dash between words",
+       "pan\xC4\xC4milk chilled\xC4\xC4"
+       "5",
+       "pan--milk chilled--5", "pan--milk chilled--5"},
+      {"letters of code page 437",
+       "saut\x82"
+       "e cr\x8Ame 3\xAB",
+       "sautee creme 3 1/2",
+       "saut\xC3\xA9"
+       "e cr\xC3\xA8me 3\xC2\xBD"},
+      {"Windows-1252 letters",
+       "saut\xE9, Bon App\xE9tit, CANAP\xE9 pur\xE9"
+       "e",
+       "saute, Bon Appetit, CANAPe puree",
+       "saut\xC3\xA9, Bon App\xC3\xA9tit, CANAP\xC3\xA9 pur\xC3\xA9"
+       "e"},
+      {"Windows-1252 degree sign",
+       "350\xB0"
+       "F",
+       "350\xF8"
+       "F",
+       "350\xC2\xB0"
+       "F"},
+      {"code page 437 symbol after a blank", "a \xE9 b", "a  b", "a \xEF\xBF\xBD b"},
+      {"UTF-8",
+       "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e 375\xC2\xB0"
+       "F",
+       "Creme brulee 375\xF8"
+       "F",
+       "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e 375\xC2\xB0"
+       "F"},
+      {"UTF-8 with a byte-order mark",
+       "\xEF\xBB\xBF"
+       "Cr\xC3\xA8me",
+       "Creme", "Cr\xC3\xA8me"},
+      {"byte-order mark alone",
+       "\xEF\xBB\xBF"
+       "Title",
+       "Title", "Title"},
+      {"UTF-8 cut short", "Cr\xC3\xA8me \xC3", "Cr+?me +", "Cr+?me +"},
+      {"UTF-8 with a stray byte", "Cr\xC3\xA8me \x82", "Cr+?me e", "Cr+?me \xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Folded(c.source), c.folded) << testing::Escaped(Folded(c.source));
+    EXPECT_EQ(Shown(c.source), c.shown) << testing::Escaped(Shown(c.source));
+  }
+}
+
+TEST(DecodeSourceLine, DecidesLineByLineInAMixedFile) {
+  // A collection put together from several sources: each line is read in
+  // its own encoding, and a UTF-8 line that breaks half way is read as code
+  // page 437 without changing the lines around it.
+  const std::string lines[] = {
+      "\xEF\xBB\xBF"
+      "Title: Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+      "e",
+      "Categories: Desserts",
+      "  1/2 c  Saut\x82"
+      "ed onions",
+      "Bake at 375\xC2\xB0"
+      "F \xE2\x80\x93 30 minutes",
+      "Serve \xC3\xA0 la mode \xFF",
+      "Bon App\xE9tit",
+  };
+  const std::string folded[] = {
+      "Title: Creme brulee",
+      "Categories: Desserts",
+      "  1/2 c  Sauteed onions",
+      "Bake at 375\xF8"
+      "F - 30 minutes",
+      "Serve +a la mode  ",
+      "Bon Appetit",
+  };
+  for (std::size_t i = 0; i < std::size(lines); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(Folded(lines[i]), folded[i]);
+  }
+}
+
+TEST(DecodeSourceLine, KeepsTheFirstCharactersOfALongLine) {
+  // The capacity counts characters, however many bytes each one takes.
+  std::string source;
+  for (int i = 0; i < 60; ++i) source += "\xC3\xA9";
+  ShortText<50> line;
+  DecodeSourceLine(source, line);
+  EXPECT_EQ(line.Length(), 50u);
+  std::string cp437(120, '\x82');
+  DecodeSourceLine(cp437, line);
+  EXPECT_EQ(line.Length(), 50u);
+  std::string ascii(120, 'a');
+  DecodeSourceLine(ascii, line);
+  EXPECT_EQ(line, std::string(50, 'a'));
+}
+
+TEST(FoldText, KeepsColumnsUntilFoldedAndCutsAtTheCapacity) {
+  // A stand-in keeps one column in decoded text; folded, the text grows and
+  // is cut to its capacity.
+  ShortText<10> text;
+  DecodeSourceLine(
+      "1\xC2\xBD"
+      "c \xC3\xA9"
+      "clair",
+      text);
+  EXPECT_EQ(text.Length(), 10u);
+  FoldText(text);
+  EXPECT_EQ(text, "1 1/2c ecl");
+}
+
+TEST(FoldDecodedText, CountsTheCharactersLeftOut) {
+  const std::int64_t before = LeftOutCharacters;
+  EXPECT_EQ(Folded("\xCE\xB1\xCE\xB2 and \xE2\x88\x9A"), " and ");
+  EXPECT_EQ(LeftOutCharacters - before, 3);
+  EXPECT_EQ(Folded("\x01\t\xC2\xAD plain"), "  plain");  // controls are not counted
+  EXPECT_EQ(LeftOutCharacters - before, 3);
+}
+
+TEST(NeedsFolding, SeesAStandInWhereverItStands) {
+  for (const std::size_t length :
+       {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{19}}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text(length, 'k');
+      text[at] = '\xF8';
+      EXPECT_FALSE(NeedsFolding(text)) << at << " of " << length;
+      text[at] = '\x81';
+      EXPECT_TRUE(NeedsFolding(text)) << at << " of " << length;
+    }
+  }
+}
+
+TEST(HasUnusualByte, SeesEveryByteOutsideSpaceToTildeWhereverItStands) {
+  // Next to every other byte value too, so that a borrow or a carry between
+  // neighbours can neither hide an unusual byte nor make one of plain bytes.
+  for (int value = 0; value < 256; ++value) {
+    const bool unusual = value < 32 || value > 126;
+    for (int neighbour = 0; neighbour < 256; ++neighbour) {
+      const bool neighbour_unusual = neighbour < 32 || neighbour > 126;
+      for (int at = 0; at < 8; ++at) {
+        std::uint64_t word = EveryByte('k');
+        word &= ~(std::uint64_t{0xFF} << (8 * at));
+        word |= std::uint64_t(value) << (8 * at);
+        const int next = (at + 1) % 8;
+        word &= ~(std::uint64_t{0xFF} << (8 * next));
+        word |= std::uint64_t(neighbour) << (8 * next);
+        ASSERT_EQ(HasUnusualByte(word), unusual || neighbour_unusual)
+            << value << " at " << at << " beside " << neighbour;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace recipelib
