@@ -399,9 +399,5 @@ platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view
   return count;
 }
 
-void WriteLineChecked(platform::TextFile& file, std::string_view text) {
-  const platform::FileResult result = platform::WriteLine(file, text);
-  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
-}
 
 }  // namespace recipelib

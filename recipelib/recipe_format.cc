@@ -20,6 +20,9 @@ void WriteDecodedRecordLine(std::string_view decoded) {
   WriteLineChecked(OutputFile, std::string_view(folded.data(), length));
 }
 
-void EndRecord() { platform::MarkRecordEnd(OutputFile); }
+void EndRecord() {
+  const platform::FileResult result = platform::MarkRecordEnd(OutputFile);
+  if (result != platform::FileResult::Ok) FileFailureStop(OutputFile, result);
+}
 
 }  // namespace recipelib

@@ -18,12 +18,16 @@ constexpr char ControlZByte = 26;
 
 // Size of the window through which a file is read.
 constexpr std::size_t ReadChunk = 128 * 1024;
-// Finished records are handed to the system once this much is pending.
-constexpr std::size_t WriteChunk = 512 * 1024;
+// Finished records are handed to the system at a record end once this much
+// is pending.
+constexpr std::size_t WriteChunk = 1024 * 1024;
 // A single record larger than this is handed to the system before it is
 // finished, so that memory stays bounded whatever the record; a failure
 // before its end cuts it off the file again.
 constexpr std::size_t UnfinishedLimit = 4 * 1024 * 1024;
+// The fixed buffer of an output file: room for an unfinished record of the
+// limit and a line more.
+constexpr std::size_t WriteBufferSize = UnfinishedLimit + 64 * 1024;
 
 // A planned failure: the number of calls of its operation still to go
 // before one fails (0 for none), and how it fails.
@@ -33,6 +37,12 @@ struct PlannedFailure {
 };
 
 std::array<PlannedFailure, 4> planned_failures{};
+
+}  // namespace
+
+bool WriteFailurePlanned = false;
+
+namespace {
 
 // True when this call of `operation` is the one planned to fail; the file
 // then carries the planned reason, and `fault` says how it fails.
@@ -81,7 +91,7 @@ void ResetReading(TextFile& file) {
 }
 
 void ResetWriting(TextFile& file) {
-  file.Pending.clear();
+  file.PendingSize = 0;
   file.Written = 0;
   file.RecordEnd = 0;
   file.WholeEnd = 0;
@@ -174,12 +184,15 @@ bool WriteOut(TextFile& file, std::uint64_t end, bool take_half = false) {
   std::clearerr(file.Handle);  // only a failure of this hand-over counts
   errno = 0;
   while (put < offered) {
-    const std::size_t taken = std::fwrite(file.Pending.data() + put, 1, offered - put, file.Handle);
+    const std::size_t taken = std::fwrite(file.Pending.get() + put, 1, offered - put, file.Handle);
     put += taken;
     if (taken == 0 || std::ferror(file.Handle)) break;
   }
   const int error = put < offered ? SystemError() : take_half ? ENOSPC : 0;
-  file.Pending.erase(file.Pending.begin(), file.Pending.begin() + static_cast<long>(put));
+  // What is left moves to the front: nothing after a record end, a few
+  // lines of an unfinished record otherwise.
+  std::memmove(file.Pending.get(), file.Pending.get() + put, file.PendingSize - put);
+  file.PendingSize -= put;
   file.Written += put;
   const auto whole = std::upper_bound(file.RecordEnds.begin(), file.RecordEnds.end(), file.Written);
   if (whole != file.RecordEnds.begin()) {
@@ -246,9 +259,13 @@ std::FILE* CopyToScratchFile(TextFile& file, std::FILE* source) {
 
 void FailFileOperation(FileOperation operation, int nth, FileFault fault) {
   planned_failures[static_cast<int>(operation)] = {.CallsLeft = nth, .Fault = fault};
+  WriteFailurePlanned = planned_failures[static_cast<int>(FileOperation::Write)].CallsLeft != 0;
 }
 
-void ClearFileFaults() { planned_failures.fill({}); }
+void ClearFileFaults() {
+  planned_failures.fill({});
+  WriteFailurePlanned = false;
+}
 
 FileResult OpenForReading(TextFile& file, std::string_view name) {
   file.Name.assign(name);
@@ -320,7 +337,11 @@ FileResult OpenOutput(TextFile& file, std::string_view name, const char* mode) {
     const long size = std::ftell(file.Handle);
     if (size > 0) file.Written = file.RecordEnd = file.WholeEnd = static_cast<std::uint64_t>(size);
   }
-  file.Pending.reserve(WriteChunk + 512);
+  // Not filled: the system gives the pages as the lines reach them.
+  if (file.PendingCapacity != WriteBufferSize) {
+    file.Pending = std::make_unique_for_overwrite<char[]>(WriteBufferSize);
+    file.PendingCapacity = WriteBufferSize;
+  }
   RegisterOutput(&file);
   return FileResult::Ok;
 }
@@ -565,21 +586,37 @@ bool AtEnd(TextFile& file) {
 
 namespace {
 
+// Copies a line and its line end after the pending ones; the caller has
+// made room for it.
 void AppendLine(TextFile& file, std::string_view text) {
-  file.Pending.insert(file.Pending.end(), text.begin(), text.end());
-  file.Pending.push_back(CarriageReturn);
-  file.Pending.push_back(LineFeed);
+  char* at = file.Pending.get() + file.PendingSize;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = CarriageReturn;
+  at[text.size() + 1] = LineFeed;
+  file.PendingSize += text.size() + 2;
 }
 
-std::uint64_t PendingEnd(const TextFile& file) { return file.Written + file.Pending.size(); }
+std::uint64_t PendingEnd(const TextFile& file) { return file.Written + file.PendingSize; }
+
+// Makes room for `size` more bytes: the finished records go to the system
+// first, and when the unfinished one alone leaves no room, it goes too.
+bool MakeRoom(TextFile& file, std::size_t size) {
+  if (file.PendingSize + size <= file.PendingCapacity) return true;
+  if (file.RecordEnd > file.Written && !WriteOut(file, file.RecordEnd)) return false;
+  if (file.PendingSize + size <= file.PendingCapacity) return true;
+  return WriteOut(file, PendingEnd(file));
+}
 
 }  // namespace
 
 FileResult WriteLine(TextFile& file, std::string_view text) {
   FileFault fault{};
-  if (FailsNow(file, FileOperation::Write, fault)) {
+  const bool fails = FailsNow(file, FileOperation::Write, fault);
+  WriteFailurePlanned = planned_failures[static_cast<int>(FileOperation::Write)].CallsLeft != 0;
+  const std::size_t size = text.size() + 2;
+  if (fails) {
     if (fault != FileFault::ShortWrite || file.Handle == nullptr) return FileResult::WriteFailed;
-    AppendLine(file, text);
+    if (MakeRoom(file, size)) AppendLine(file, text);
     WriteOut(file, PendingEnd(file), true);
     return FileResult::WriteFailed;
   }
@@ -587,27 +624,29 @@ FileResult WriteLine(TextFile& file, std::string_view text) {
     file.ErrorNumber = EBADF;
     return FileResult::WriteFailed;
   }
-  AppendLine(file, text);
-  if (file.Pending.size() >= WriteChunk) {
-    std::uint64_t end = file.RecordEnd;
-    if (PendingEnd(file) - std::max(end, file.Written) > UnfinishedLimit) end = PendingEnd(file);
-    if (!WriteOut(file, end)) return FileResult::WriteFailed;
+  if (size > file.PendingCapacity) {  // never: a line holds a few hundred characters
+    file.ErrorNumber = EFBIG;
+    return FileResult::WriteFailed;
   }
+  if (!MakeRoom(file, size)) return FileResult::WriteFailed;
+  AppendLine(file, text);
   return FileResult::Ok;
 }
 
-void MarkRecordEnd(TextFile& file) {
+FileResult MarkRecordEnd(TextFile& file) {
   const std::uint64_t end = PendingEnd(file);
-  if (end == file.RecordEnd) return;
+  if (end == file.RecordEnd) return FileResult::Ok;
   file.RecordEnd = end;
   // The record's last bytes are already with the system (a record too
   // large to hold is handed over unfinished): it is whole in the file.
   if (end == file.Written) {
     file.WholeEnd = end;
     file.RecordEnds.clear();
-  } else {
-    file.RecordEnds.push_back(end);
+    return FileResult::Ok;
   }
+  file.RecordEnds.push_back(end);
+  if (file.PendingSize < WriteChunk) return FileResult::Ok;
+  return WriteOut(file, end) ? FileResult::Ok : FileResult::WriteFailed;
 }
 
 FileResult Close(TextFile& file) {

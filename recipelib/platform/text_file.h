@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +47,12 @@ struct TextFile {
   bool SkipLineFeed = false;   // a line ended at CR: an LF right after it goes too
   bool ReadError = false;      // a read failed while looking ahead
   // Writing: lines not yet handed to the system, which has taken the first
-  // Written bytes of the file. Offsets count from the start of the file.
-  std::vector<char> Pending;
+  // Written bytes of the file, in the first PendingSize bytes of a buffer of
+  // fixed size made when the file is opened. Offsets count from the start
+  // of the file.
+  std::unique_ptr<char[]> Pending;
+  std::size_t PendingCapacity = 0;
+  std::size_t PendingSize = 0;
   std::uint64_t Written = 0;
   std::uint64_t RecordEnd = 0;  // where the last finished record ends
   std::uint64_t WholeEnd = 0;   // the end of the last finished record written whole
@@ -123,11 +129,31 @@ bool AtEnd(TextFile& file);
 // takes counts, even when it fails part-way through a block.
 FileResult WriteLine(TextFile& file, std::string_view text);
 
-// Marks that every line written so far belongs to finished records. However
-// the program ends, an output file holds whole records only: the break key
-// and every failure leave it cut back to the end of the last finished record
+// True while a test has planned a failure of a write (file_faults.h): every
+// write then goes through WriteLine, which counts the calls.
+extern bool WriteFailurePlanned;
+
+// WriteLine for the usual case, a line that fits in the buffer: copied
+// there without a call; any other case goes to WriteLine.
+inline FileResult WriteLineFast(TextFile& file, std::string_view text) {
+  if (file.PendingSize + text.size() + 2 > file.PendingCapacity || WriteFailurePlanned ||
+      file.Handle == nullptr) {
+    return WriteLine(file, text);
+  }
+  char* at = file.Pending.get() + file.PendingSize;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\r';
+  at[text.size() + 1] = '\n';
+  file.PendingSize += text.size() + 2;
+  return FileResult::Ok;
+}
+
+// Marks that every line written so far belongs to finished records, and
+// hands them to the system once about a megabyte is pending. However the
+// program ends, an output file holds whole records only: the break key and
+// every failure leave it cut back to the end of the last finished record
 // that the system took whole.
-void MarkRecordEnd(TextFile& file);
+FileResult MarkRecordEnd(TextFile& file);
 
 // Hands every line written to the system and closes the file; closing ends
 // the last record. When the hand-over fails, the file is cut back to the end
