@@ -38,6 +38,30 @@ constexpr std::array<BuiltInUnitCode, 19> BuiltInUnitCodes = {{
 // that the table rarely grows while converting.
 constexpr std::size_t InitialMasterLines = 512;
 
+// The entries of UnitCodeTable by the first character of their code, in
+// table order: UnitCodeOrder[UnitCodesFrom[c]] to
+// UnitCodeOrder[UnitCodesFrom[c + 1] - 1] are the numbers of the entries
+// whose code begins with c. Built with the table, so that a lookup compares
+// only the few codes that begin with the unit's first character.
+std::array<std::uint8_t, 257> UnitCodesFrom{};
+std::array<std::uint8_t, UnitCodeTableType::Size()> UnitCodeOrder{};
+
+void IndexUnitCodes() {
+  std::array<std::uint8_t, 257> next{};
+  for (const UnitCode& entry : UnitCodeTable.Slots) {
+    if (!entry.Code.Empty()) ++next[static_cast<unsigned char>(entry.Code.At(1)) + 1];
+  }
+  for (std::size_t c = 1; c < next.size(); ++c) {
+    next[c] = static_cast<std::uint8_t>(next[c] + next[c - 1]);
+  }
+  UnitCodesFrom = next;
+  for (std::size_t k = 1; k <= UnitCodeTable.Size(); ++k) {
+    const UnitCode& entry = UnitCodeTable.At(k);
+    if (entry.Code.Empty()) continue;
+    UnitCodeOrder[next[static_cast<unsigned char>(entry.Code.At(1))]++] = static_cast<std::uint8_t>(k);
+  }
+}
+
 // Where the reading stands: the file lines read since the source stood at
 // its first line, the header lines among them, and the line number of the
 // last of those.
@@ -140,6 +164,7 @@ void InitMasterConverter() {
     UnitCodeTable.At(k).Code = BuiltInUnitCodes[k - 1].Code;
     UnitCodeTable.At(k).Name = BuiltInUnitCodes[k - 1].Name;
   }
+  IndexUnitCodes();
   MasterLines.Lines.assign(InitialMasterLines, MasterLine{});
   RecipeStartLines = {};
   lines_read = 0;
@@ -151,8 +176,10 @@ void LookUpUnitCode(ShortText<6>& unit) {
   // Every code has one or two characters: the empty text and a longer one
   // are none of them.
   if (unit.Empty() || unit.Length() > 2) return;
-  for (const UnitCode& entry : UnitCodeTable.Slots) {
-    if (unit.Length() == entry.Code.Length() && unit.At(1) == entry.Code.At(1) &&
+  const auto first = static_cast<unsigned char>(unit.At(1));
+  for (std::size_t i = UnitCodesFrom[first]; i < UnitCodesFrom[first + 1]; ++i) {
+    const UnitCode& entry = UnitCodeTable.At(UnitCodeOrder[i]);
+    if (unit.Length() == entry.Code.Length() &&
         (unit.Length() == 1 || unit.At(2) == entry.Code.At(2))) {
       unit = entry.Name;
       return;
