@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
+#include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
@@ -189,14 +191,20 @@ void LookUpUnitCode(ShortText<6>& unit) {
 
 bool IsHeaderLine(std::string_view line) {
   // Only a capital "M" early enough in the line for the whole header text to
-  // follow it can start the header text: those few places are compared.
+  // follow it can start the header text: those few places, found sixteen
+  // characters at a time, are compared.
   if (line.size() < HeaderText.size()) return false;
-  const char* at = line.data();
-  const char* const last_start = line.data() + (line.size() - HeaderText.size());
-  while ((at = static_cast<const char*>(
-              std::memchr(at, HeaderText.front(), static_cast<std::size_t>(last_start + 1 - at))))) {
-    if (std::memcmp(at, HeaderText.data(), HeaderText.size()) == 0) return true;
-    ++at;
+  const std::size_t last_start = line.size() - HeaderText.size();
+  for (std::size_t at = 0; at <= last_start; at += recipelib::BlockSize) {
+    // The header text is as long as a block, so the block is all there.
+    static_assert(HeaderText.size() >= recipelib::BlockSize);
+    unsigned capitals =
+        recipelib::BytesEqualMask(recipelib::LoadBlock(line.data() + at), HeaderText.front());
+    for (; capitals != 0; capitals &= capitals - 1) {
+      const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(capitals));
+      if (start > last_start) return false;
+      if (std::memcmp(line.data() + start, HeaderText.data(), HeaderText.size()) == 0) return true;
+    }
   }
   return false;
 }
