@@ -155,7 +155,8 @@ template <std::size_t N>
 constexpr void TrimLeadingSpaces(ShortText<N>& text) {
   std::size_t first = 1;
   while (first <= text.Length() && text.At(first) == ' ') ++first;
-  DeleteText(text, 1, first - 1);
+  // Most texts begin with their text: nothing to move.
+  if (first > 1) DeleteText(text, 1, first - 1);
 }
 
 // Removes the trailing spaces (character 32 only, never tabs).
