@@ -146,6 +146,12 @@ void WriteBookRecipes() {
   bool preparation_pending = false;
   SourceLine line;
   for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
+    // RECIPE.ECB has become shorter since the comparison (another program
+    // cut it): the recipe being copied is cut off and is left out.
+    if (platform::AtEnd(SourceFile)) {
+      recipelib::DropUnfinishedRecord();
+      recipelib::UnexpectedEndStop();
+    }
     const std::int64_t stand_in_lines = recipelib::StandInLines;
     ReadTrimmedLine(SourceFile, line);
     const bool holds_stand_ins = recipelib::StandInLines != stand_in_lines;

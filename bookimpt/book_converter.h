@@ -56,7 +56,9 @@ void ReadBookList();
 void CompareBookFiles();
 
 // Reads RECIPE.ECB again and writes every record to RECIPE.TXT, showing each
-// title and pausing after it.
+// title and pausing after it. When RECIPE.ECB ends before the line count of
+// the comparison, the unexpected-end stop ends the program; RECIPE.TXT keeps
+// the records finished before the recipe that was cut.
 void WriteBookRecipes();
 
 }  // namespace bookimpt

@@ -29,6 +29,7 @@ using recipelib::testing::PaddedTo79;
 using recipelib::testing::ReadFileBytes;
 using recipelib::testing::RunInChild;
 using recipelib::testing::RunProgram;
+using recipelib::testing::RunProgramWithClosedDescriptors;
 using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
 using recipelib::testing::StartInTerminal;
@@ -682,6 +683,35 @@ TEST(Mastimpt, FailedReadOrWriteEndsWithTheFileAndReason) {
     ASSERT_GE(run.Output.size(), std::string(c.report).size());
     EXPECT_TRUE(SameBytes(run.Output.substr(run.Output.size() - std::string(c.report).size()),
                           c.report));
+  }
+}
+
+TEST(Mastimpt, ClosedStandardDescriptorsKeepTheScreenOutOfTheFiles) {
+  // A closed standard descriptor reads and writes nothing; the files the
+  // program opens never take its place.
+  struct Case {
+    std::vector<int> closed;
+    const char* answer;
+    std::string recipes;
+    std::string shown;  // empty when standard output is closed
+  };
+  const Case cases[] = {
+      {{0, 1}, "Y", "", ""},  // no input: its end answers "N"
+      {{0, 1, 2}, "Y", "", ""},
+      {{0}, "Y", "", Banner() + Question(3, 'N')},
+      {{1}, "Y", ThreeRecords, ""},
+      {{1, 2}, "Y", ThreeRecords, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.closed));
+    TempDir dir;
+    WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
+    const RunResult run =
+        RunProgramWithClosedDescriptors(Program, {"EXPORT.MMF"}, dir.Path(), c.answer, c.closed);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipes));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EXPORT.MMF")), ThreeRecipes));
+    EXPECT_TRUE(SameBytes(run.Output, c.shown));
   }
 }
 

@@ -25,4 +25,6 @@ void EndRecord() {
   if (result != platform::FileResult::Ok) FileFailureStop(OutputFile, result);
 }
 
+void DropUnfinishedRecord() { platform::DropUnfinishedLines(OutputFile); }
+
 }  // namespace recipelib

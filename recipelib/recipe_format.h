@@ -31,6 +31,10 @@ void WriteDecodedRecordLine(std::string_view decoded);
 // never leaves RECIPE.TXT with less than that or more.
 void EndRecord();
 
+// Forgets the lines written since the last EndRecord: a record whose source
+// was cut off is left out of RECIPE.TXT rather than written cut.
+void DropUnfinishedRecord();
+
 }  // namespace recipelib
 
 #endif  // RECIPELIB_RECIPE_FORMAT_H_

@@ -30,6 +30,8 @@ constexpr int ColourMode = 3;
 constexpr int MonochromeMode = 7;
 
 volatile std::sig_atomic_t break_pressed = 0;
+// SIGTERM or SIGHUP when one has come and not yet been acted on, else 0.
+volatile std::sig_atomic_t ending_signal = 0;
 
 struct ConsoleState {
   bool Initialised = false;
@@ -51,6 +53,7 @@ struct ConsoleState {
 
 ConsoleState console;
 
+[[noreturn]] void EndBySignal(int signal_number);
 // The fuzz targets' seam: EndProgram throws instead of ending the process.
 bool throw_at_end = false;
 
@@ -61,19 +64,47 @@ volatile std::sig_atomic_t terminal_changed_for_signals = 0;
 
 void OnBreak(int) { break_pressed = 1; }
 
-// A signal that ends the program outright still puts the terminal back.
-void OnFatalSignal(int signal_number) {
+// Puts the terminal back and ends the program by `signal_number` with its
+// default action. Safe in a signal handler.
+[[noreturn]] void EndBySignalNow(int signal_number) {
   if (terminal_changed_for_signals) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode_for_signals);
   ::signal(signal_number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
   ::raise(signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + signal_number);
+}
+
+// A signal that ends the program outright still puts the terminal back.
+void OnFatalSignal(int signal_number) { EndBySignalNow(signal_number); }
+
+// SIGTERM and SIGHUP end the program like the break key: the finished
+// records are written first. Writing them takes the text-file layer, which
+// a handler must not enter, so the handler only notes the signal and the
+// program acts on it at its next console operation, read window or wait;
+// every wait is cut short by it, none is started again. A second one before
+// that means the program is stuck where it never looks: the handler then
+// puts the terminal back and ends at once, with the records the system
+// already has.
+void OnEndingSignal(int signal_number) {
+  if (ending_signal == 0) {
+    ending_signal = signal_number;
+    return;
+  }
+  EndBySignalNow(signal_number);
 }
 
 void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // a closed or broken console loses its text, nothing more
+      if (errno != EINTR) return;  // a closed or broken console loses its text, nothing more
+      // A console that takes nothing (a stopped terminal, a pipe nobody
+      // reads) must not hold up SIGTERM and SIGHUP.
+      if (ending_signal != 0) EndBySignal(ending_signal);
+      continue;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -103,11 +134,16 @@ void EmitControl(std::string_view sequence) {
 void SetTerminalMode(const termios& mode) { ::tcsetattr(STDIN_FILENO, TCSANOW, &mode); }
 
 // While the program runs, typed keys are not echoed: neither the keys that
-// the question ignores nor the break key's own "^C".
+// the question ignores nor the break key's own "^C". Nor does the break key
+// make the terminal discard what the program has written and the screen has
+// not shown yet (NOFLSH): without it the signal comes with a flush of the
+// terminal's queues, which can take the last titles, or the "^C" written in
+// answer to a break key pressed just before, off the screen.
 void EnterQuietMode() {
   if (::tcgetattr(STDIN_FILENO, &console.OriginalMode) != 0) return;
   console.Quiet = console.OriginalMode;
   console.Quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+  console.Quiet.c_lflag |= NOFLSH;
   saved_mode_for_signals = console.OriginalMode;
   terminal_changed_for_signals = 1;
   SetTerminalMode(console.Quiet);
@@ -146,17 +182,19 @@ void EnterKeyWatchMode() {
 }
 
 // Waits until standard input has a byte (or its end); false after
-// `milliseconds` (-1: no limit) or when the break key came first. The break
-// key's signal is held back until the wait begins, so that it can never
-// slip in between the look at its flag and the wait.
+// `milliseconds` (-1: no limit) or when the break key, SIGTERM or SIGHUP came
+// first. Their signals are held back until the wait begins, so that none
+// can slip in between the look at the flags and the wait.
 bool WaitForInput(int milliseconds) {
   sigset_t hold;
   sigset_t before;
   sigemptyset(&hold);
   sigaddset(&hold, SIGINT);
+  sigaddset(&hold, SIGTERM);
+  sigaddset(&hold, SIGHUP);
   ::sigprocmask(SIG_BLOCK, &hold, &before);
   int ready = 0;
-  if (!break_pressed) {
+  if (!break_pressed && ending_signal == 0) {
     pollfd in{STDIN_FILENO, POLLIN, 0};
     timespec limit{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     ready = ::ppoll(&in, 1, milliseconds < 0 ? nullptr : &limit, &before);
@@ -208,6 +246,29 @@ void RestoreTerminal() {
   if (console.ColoursSet) {
     WriteAll(STDOUT_FILENO, "\x1b[0m", 4);
     console.ColoursSet = false;
+  }
+}
+
+// The way out for SIGTERM and SIGHUP, taken at a point where the program may
+// write its files: every output file keeps its finished records, the
+// terminal is put back, and the program ends by the signal. The text not yet
+// shown stays unshown: a console that is gone or stopped must not keep the
+// program from ending.
+void EndBySignal(int signal_number) {
+  CloseOutputFilesAtExit();
+  RestoreTerminal();
+  EndBySignalNow(signal_number);
+}
+
+// Opens /dev/null on each of the descriptors 0 to 2 that is closed, so that
+// no file the program opens takes the place of standard input, output or
+// error (and RECIPE.TXT never receives the screen text).
+void OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: those below it are open.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened != fd && opened >= 0) ::close(opened);
   }
 }
 
@@ -287,24 +348,33 @@ void WatchKeysDuringPause(int milliseconds) {
 void InitConsole() {
   if (console.Initialised) return;
   console.Initialised = true;
+  OpenClosedStandardDescriptors();
   console.OutputTerminal = ::isatty(STDOUT_FILENO) == 1;
   console.InputTerminal = ::isatty(STDIN_FILENO) == 1;
   console.Pending.reserve(ConsoleChunk + 1024);
   if (console.InputTerminal) EnterQuietMode();
 
-  // File reads and writes restart after the break key's signal; the waits
-  // for a key or a pause are cut short by it and look at the flag.
+  // The break key, SIGTERM and SIGHUP cut every wait short and no wait is
+  // started again after them (no SA_RESTART): a key, a pause, an open of a
+  // FIFO that nobody writes, a read of a pipe that gives nothing. Whoever
+  // waits looks at the flags. Reads and writes of files on disk are never
+  // cut short by a signal. The three handlers do not interrupt each other.
   struct sigaction on_break {};
   on_break.sa_handler = OnBreak;
   sigemptyset(&on_break.sa_mask);
-  on_break.sa_flags = SA_RESTART;
+  sigaddset(&on_break.sa_mask, SIGINT);
+  sigaddset(&on_break.sa_mask, SIGTERM);
+  sigaddset(&on_break.sa_mask, SIGHUP);
   ::sigaction(SIGINT, &on_break, nullptr);
+
+  struct sigaction ending = on_break;
+  ending.sa_handler = OnEndingSignal;
+  ::sigaction(SIGTERM, &ending, nullptr);
+  ::sigaction(SIGHUP, &ending, nullptr);
 
   struct sigaction fatal {};
   fatal.sa_handler = OnFatalSignal;
   sigemptyset(&fatal.sa_mask);
-  ::sigaction(SIGTERM, &fatal, nullptr);
-  ::sigaction(SIGHUP, &fatal, nullptr);
   ::sigaction(SIGQUIT, &fatal, nullptr);
 
   // A console that went away must not end the conversion half-way.
@@ -425,6 +495,7 @@ void EndProgram(int code) {
 void ThrowAtProgramEnd() { throw_at_end = true; }
 
 void CheckBreak() {
+  if (ending_signal != 0) EndBySignal(ending_signal);
   if (!break_pressed) return;
   break_pressed = 0;
   LeaveRawMode();

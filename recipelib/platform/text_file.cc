@@ -90,6 +90,36 @@ void ResetReading(TextFile& file) {
   file.ReadError = false;
 }
 
+// Opens `name` in `mode` (of std::fopen). An open that waits, as for a FIFO
+// that nobody has opened at its other end, is cut short by the break key,
+// SIGTERM and SIGHUP, which then end the program; it is not started again.
+// A signal that comes in the moment between the look at the flags and the
+// start of the wait is seen at the next one (a second break key, say).
+std::FILE* OpenInterruptibly(const std::string& name, const char* mode) {
+  for (;;) {
+    CheckBreak();
+    errno = 0;
+    std::FILE* handle = std::fopen(name.c_str(), mode);
+    if (handle != nullptr || errno != EINTR) return handle;
+  }
+}
+
+// Reads up to `size` bytes into `buffer`, as std::fread does. The break key
+// is looked at once for every call, so that a line end that never comes (a
+// device that gives bytes without end) cannot hold it up; a wait of a pipe
+// cut short by a signal is acted on and the read goes on.
+std::size_t ReadWindow(std::FILE* handle, char* buffer, std::size_t size) {
+  for (;;) {
+    CheckBreak();
+    errno = 0;
+    const std::size_t got = std::fread(buffer, 1, size, handle);
+    if (!std::ferror(handle) || errno != EINTR) return got;
+    // Not a failure of the file: the next call reads on.
+    std::clearerr(handle);
+    if (got > 0) return got;
+  }
+}
+
 void ResetWriting(TextFile& file) {
   file.PendingSize = 0;
   file.Written = 0;
@@ -103,8 +133,7 @@ bool Fill(TextFile& file) {
   file.Position = 0;
   file.Filled = 0;
   if (file.PhysicalEnd) return true;
-  errno = 0;
-  const std::size_t got = std::fread(file.Buffer.data(), 1, file.Buffer.size(), file.Handle);
+  const std::size_t got = ReadWindow(file.Handle, file.Buffer.data(), file.Buffer.size());
   if (got == 0) {
     if (std::ferror(file.Handle)) {
       file.ErrorNumber = SystemError();
@@ -231,9 +260,7 @@ std::FILE* CopyToScratchFile(TextFile& file, std::FILE* source) {
   }
   bool copied = true;
   for (;;) {
-    CheckBreak();
-    errno = 0;
-    const std::size_t got = std::fread(file.Buffer.data(), 1, file.Buffer.size(), source);
+    const std::size_t got = ReadWindow(source, file.Buffer.data(), file.Buffer.size());
     if (got == 0) {
       copied = !std::ferror(source);
       break;
@@ -272,8 +299,7 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
   file.ErrorNumber = 0;
   file.Writing = false;
   if (FailsNow(file, FileOperation::Open)) return FileResult::OpenFailed;
-  errno = 0;
-  file.Handle = std::fopen(file.Name.c_str(), "rb");
+  file.Handle = OpenInterruptibly(file.Name, "rb");
   if (file.Handle == nullptr) {
     file.ErrorNumber = SystemError();
     return FileResult::OpenFailed;
@@ -323,8 +349,7 @@ FileResult OpenOutput(TextFile& file, std::string_view name, const char* mode) {
   file.ErrorNumber = 0;
   file.Writing = true;
   if (FailsNow(file, FileOperation::Open)) return FileResult::OpenFailed;
-  errno = 0;
-  file.Handle = std::fopen(file.Name.c_str(), mode);
+  file.Handle = OpenInterruptibly(file.Name, mode);
   if (file.Handle == nullptr) {
     file.ErrorNumber = SystemError();
     return FileResult::OpenFailed;
@@ -647,6 +672,23 @@ FileResult MarkRecordEnd(TextFile& file) {
   file.RecordEnds.push_back(end);
   if (file.PendingSize < WriteChunk) return FileResult::Ok;
   return WriteOut(file, end) ? FileResult::Ok : FileResult::WriteFailed;
+}
+
+void DropUnfinishedLines(TextFile& file) {
+  if (file.RecordEnd >= file.Written) {
+    file.Pending.resize(static_cast<std::size_t>(file.RecordEnd - file.Written));
+    return;
+  }
+  // The system already took part of the unfinished lines (a record too large
+  // to hold): they go off the file again.
+  file.Pending.clear();
+  if (!CutFile(file.Handle, file.RecordEnd) ||
+      std::fseek(file.Handle, static_cast<long>(file.RecordEnd), SEEK_SET) != 0) {
+    return;
+  }
+  file.Written = file.RecordEnd;
+  file.WholeEnd = file.RecordEnd;
+  file.RecordEnds.clear();
 }
 
 FileResult Close(TextFile& file) {

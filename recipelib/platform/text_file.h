@@ -155,6 +155,11 @@ inline FileResult WriteLineFast(TextFile& file, std::string_view text) {
 // that the system took whole.
 FileResult MarkRecordEnd(TextFile& file);
 
+// Forgets the lines written since the last record mark, so that closing the
+// file keeps only finished records; a part of them that the system already
+// took is cut off the file again.
+void DropUnfinishedLines(TextFile& file);
+
 // Hands every line written to the system and closes the file; closing ends
 // the last record. When the hand-over fails, the file is cut back to the end
 // of the last whole record before it is closed. Closing a file that is not

@@ -547,5 +547,49 @@ TEST(CloseOutputFilesAtExit, KeepsOnlyFinishedRecords) {
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "record one\r\n");
 }
 
+TEST(DropUnfinishedLines, LeavesTheLinesAfterTheLastMarkOutOfTheFile) {
+  // A mark after the first record, after every record, and none at all.
+  struct Case {
+    int marked;  // records marked finished before the drop, of three written
+    const char* kept;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {1, "one\r\n"},
+      {3, "one\r\ntwo\r\nthree\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marked);
+    TempDir dir;
+    TextFile out;
+    ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+    int written = 0;
+    for (const char* record : {"one", "two", "three"}) {
+      EXPECT_EQ(WriteLine(out, record), FileResult::Ok);
+      if (++written <= c.marked) MarkRecordEnd(out);
+    }
+    DropUnfinishedLines(out);
+    EXPECT_EQ(Close(out), FileResult::Ok);
+    EXPECT_EQ(ReadFileBytes(dir.File("out")), c.kept);
+  }
+}
+
+TEST(DropUnfinishedLines, CutsOffWhatTheSystemTookOfARecordTooLargeToHold) {
+  // More than 4 MiB of an unfinished record is on the disk already; after
+  // the drop, lines written and a close keep only what follows the mark.
+  TempDir dir;
+  TextFile out;
+  ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(WriteLine(out, "record one"), FileResult::Ok);
+  MarkRecordEnd(out);
+  const std::string line(999, 'x');
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(WriteLine(out, line), FileResult::Ok);
+  EXPECT_GT(std::filesystem::file_size(dir.File("out")), 4u * 1024 * 1024);
+  DropUnfinishedLines(out);
+  EXPECT_EQ(WriteLine(out, "record two"), FileResult::Ok);
+  EXPECT_EQ(Close(out), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "record one\r\nrecord two\r\n");
+}
+
 }  // namespace
 }  // namespace recipelib::platform

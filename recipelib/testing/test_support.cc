@@ -4,8 +4,9 @@
 #include <signal.h>
 #include <poll.h>
 #include <pty.h>
-#include <termios.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +172,19 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       input);
 }
 
+RunResult RunProgramWithClosedDescriptors(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          const std::string& dir, std::string_view input,
+                                          const std::vector<int>& closed) {
+  return RunForked(
+      [&] {
+        for (const int fd : closed) ::close(fd);
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0) _exit(126);
+        ExecProgram(program, args);
+      },
+      input);
+}
+
 RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
                      std::string_view input) {
   return RunForked(
@@ -250,6 +264,31 @@ bool WaitForScreenText(TerminalRun& run, std::string_view text) {
   for (int waited = 0; waited < 10000; waited += 50) {
     if (run.Screen.find(text) != std::string::npos) return true;
     if (!ReadScreen(run, 50)) return run.Screen.find(text) != std::string::npos;
+  }
+  return false;
+}
+
+bool WaitUntilCatching(const TerminalRun& run, int signal_number) {
+  const std::string status_path = "/proc/" + std::to_string(run.Pid) + "/status";
+  const unsigned long long bit = 1ULL << (signal_number - 1);
+  for (int waited = 0; waited < 10000; waited += 5) {
+    std::ifstream status(status_path);
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("State:", 0) == 0 && line.find("zombie") != std::string::npos) return false;
+      if (line.rfind("SigCgt:", 0) != 0) continue;
+      if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
+    }
+    ::poll(nullptr, 0, 5);
+  }
+  return false;
+}
+
+bool WaitForUnreadScreen(const TerminalRun& run) {
+  for (int waited = 0; waited < 10000; waited += 5) {
+    int unread = 0;
+    if (::ioctl(run.Master, FIONREAD, &unread) == 0 && unread > 0) return true;
+    ::poll(nullptr, 0, 5);
   }
   return false;
 }

@@ -66,6 +66,14 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, std::string_view input);
 
+// Runs `program` as RunProgram does, with the descriptors `closed` (among 0,
+// 1 and 2) closed as it starts. Nothing is collected from a closed standard
+// output.
+RunResult RunProgramWithClosedDescriptors(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          const std::string& dir, std::string_view input,
+                                          const std::vector<int>& closed);
+
 // Runs `body` in a child process of this test, in directory `dir` (empty:
 // stay), with `input` on standard input, and collects its standard output
 // and the code it ends with (0 when `body` returns).
@@ -104,6 +112,15 @@ TerminalRun StartInTerminal(const std::string& program, const std::vector<std::s
 // Reads what the program shows until `text` has appeared; false when it has
 // not within ten seconds or the program ended first.
 bool WaitForScreenText(TerminalRun& run, std::string_view text);
+
+// Waits until the program catches `signal_number` with a handler of its own,
+// so that the signal reaches the program and not the default action; false
+// when it does not within ten seconds or has ended.
+bool WaitUntilCatching(const TerminalRun& run, int signal_number);
+
+// Waits, without reading it, until the program has shown something that has
+// not been read yet; false when nothing comes within ten seconds.
+bool WaitForUnreadScreen(const TerminalRun& run);
 
 // Types `keys` on the terminal.
 void TypeKeys(TerminalRun& run, std::string_view keys);
