@@ -658,30 +658,39 @@ FileResult WriteLine(TextFile& file, std::string_view text) {
   return FileResult::Ok;
 }
 
-FileResult MarkRecordEnd(TextFile& file) {
+namespace {
+
+// Notes that the lines written so far end a record.
+void NoteRecordEnd(TextFile& file) {
   const std::uint64_t end = PendingEnd(file);
-  if (end == file.RecordEnd) return FileResult::Ok;
+  if (end == file.RecordEnd) return;
   file.RecordEnd = end;
   // The record's last bytes are already with the system (a record too
   // large to hold is handed over unfinished): it is whole in the file.
   if (end == file.Written) {
     file.WholeEnd = end;
     file.RecordEnds.clear();
-    return FileResult::Ok;
+    return;
   }
   file.RecordEnds.push_back(end);
+}
+
+}  // namespace
+
+FileResult MarkRecordEnd(TextFile& file) {
+  NoteRecordEnd(file);
   if (file.PendingSize < WriteChunk) return FileResult::Ok;
-  return WriteOut(file, end) ? FileResult::Ok : FileResult::WriteFailed;
+  return WriteOut(file, file.RecordEnd) ? FileResult::Ok : FileResult::WriteFailed;
 }
 
 void DropUnfinishedLines(TextFile& file) {
   if (file.RecordEnd >= file.Written) {
-    file.Pending.resize(static_cast<std::size_t>(file.RecordEnd - file.Written));
+    file.PendingSize = static_cast<std::size_t>(file.RecordEnd - file.Written);
     return;
   }
   // The system already took part of the unfinished lines (a record too large
   // to hold): they go off the file again.
-  file.Pending.clear();
+  file.PendingSize = 0;
   if (!CutFile(file.Handle, file.RecordEnd) ||
       std::fseek(file.Handle, static_cast<long>(file.RecordEnd), SEEK_SET) != 0) {
     return;
@@ -697,7 +706,7 @@ FileResult Close(TextFile& file) {
   const bool planned = FailsNow(file, FileOperation::Close, fault);
   if (file.Writing) {
     UnregisterOutput(&file);
-    MarkRecordEnd(file);
+    NoteRecordEnd(file);
     const bool take_half = planned && fault == FileFault::ShortWrite;
     if (!WriteOut(file, file.RecordEnd, take_half)) {
       CutAndClose(file);
