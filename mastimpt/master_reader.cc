@@ -71,12 +71,16 @@ std::int64_t lines_read = 0;
 std::int64_t headers_read = 0;
 std::int64_t last_header_line = 0;
 
-// Makes sure MasterLines has a line `number`; grows it by doubling.
-MasterLine& StoredLine(std::int64_t number) {
+// Grows MasterLines by doubling to at least `needed` lines. Apart from
+// StoredLine, so that the test of every line stays a few instructions.
+void GrowMasterLines(std::size_t needed) {
+  MasterLines.Lines.resize(std::max(needed, 2 * MasterLines.Lines.size()));
+}
+
+// Makes sure MasterLines has a line `number`.
+inline MasterLine& StoredLine(std::int64_t number) {
   const auto needed = static_cast<std::size_t>(number);
-  if (needed > MasterLines.Lines.size()) {
-    MasterLines.Lines.resize(std::max(needed, 2 * MasterLines.Lines.size()));
-  }
+  if (needed > MasterLines.Lines.size()) [[unlikely]] GrowMasterLines(needed);
   return MasterLines.At(number);
 }
 
