@@ -241,10 +241,14 @@ void WritePreparationLine(std::int64_t number) {
   }
 }
 
-WindowLine& NextIngredientLine(std::size_t& count) {
-  if (count == ingredient_lines.size()) {
-    ingredient_lines.resize(std::max<std::size_t>(2 * ingredient_lines.size(), 64));
-  }
+// Doubles the room for ingredient columns. Apart from NextIngredientLine,
+// so that the test of every column stays a few instructions.
+void GrowIngredientLines() {
+  ingredient_lines.resize(std::max<std::size_t>(2 * ingredient_lines.size(), 64));
+}
+
+inline WindowLine& NextIngredientLine(std::size_t& count) {
+  if (count == ingredient_lines.size()) [[unlikely]] GrowIngredientLines();
   return ingredient_lines[count++];
 }
 
