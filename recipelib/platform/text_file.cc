@@ -465,7 +465,15 @@ FileResult ViewNextLine(TextFile& file, std::size_t capacity, std::string_view& 
     const auto segment = static_cast<std::size_t>(found - begin);
     line = std::string_view(begin, std::min(segment, capacity));
     file.Position += segment + 1;
-    file.SkipLineFeed = terminator == CarriageReturn;
+    // The line feed after a carriage return goes at once when the window
+    // holds the byte after it; otherwise the next read looks for it.
+    if (terminator == CarriageReturn) {
+      if (file.Position >= file.Filled) {
+        file.SkipLineFeed = true;
+      } else if (file.Buffer[file.Position] == LineFeed) {
+        ++file.Position;
+      }
+    }
     return FileResult::Ok;
   }
   file.LineCopy.resize(std::max(file.LineCopy.size(), capacity));
@@ -596,7 +604,7 @@ FileResult SkipLine(TextFile& file, bool& only_spaces) {
   }
 }
 
-bool AtEnd(TextFile& file) {
+bool AtEndBeyondWindow(TextFile& file) {
   if (file.ReadError) return false;  // the next read reports the failure
   if (!SettleLineFeed(file)) return false;
   if (file.ControlZ) return true;

@@ -121,8 +121,19 @@ FileResult SkipLine(TextFile& file);
 // no character other than a space (an empty line does too).
 FileResult SkipLine(TextFile& file, bool& only_spaces);
 
-// True at the physical end of the file and at a Ctrl-Z byte.
-bool AtEnd(TextFile& file);
+// AtEnd when the window alone cannot tell: a line feed may still have to
+// be passed over, a window read or a Ctrl-Z met.
+bool AtEndBeyondWindow(TextFile& file);
+
+// True at the physical end of the file and at a Ctrl-Z byte. Most calls
+// stand inside the window, before its Ctrl-Z: those are told at once.
+inline bool AtEnd(TextFile& file) {
+  if (!file.ReadError && !file.SkipLineFeed && !file.ControlZ &&
+      file.Position < file.ControlZAt) {
+    return false;
+  }
+  return AtEndBeyondWindow(file);
+}
 
 // Writes `text` followed by carriage return and line feed. The lines are
 // handed to the system in large blocks of finished records; what the system
