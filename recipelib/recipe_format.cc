@@ -8,8 +8,6 @@
 
 namespace recipelib {
 
-void WriteRecordLine(std::string_view line) { WriteLineChecked(OutputFile, line); }
-
 void WriteDecodedRecordLine(std::string_view decoded) {
   if (!NeedsFolding(decoded)) {
     WriteLineChecked(OutputFile, decoded);
