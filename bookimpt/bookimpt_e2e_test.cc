@@ -2,10 +2,9 @@
 // answer on its standard input, RECIPE.TXT and the console compared byte for
 // byte.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -222,14 +221,14 @@ TEST_F(BookimptRun, NamesTheFileThatCannotBeOpened) {
 }
 
 TEST_F(BookimptRun, DirectoriesAreOpenFailures) {
-  ASSERT_EQ(::mkdir(dir.File("LIST.ECB").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("LIST.ECB")));
   WriteFileBytes(dir.File("RECIPE.ECB"), "");
   EXPECT_TRUE(SameBytes(Run("Y").Output, Banner() + CriticalError("LIST.ECB")));
 
   TempDir other;
   WriteFileBytes(other.File("LIST.ECB"), "");
   WriteFileBytes(other.File("RECIPE.ECB"), "");
-  ASSERT_EQ(::mkdir(other.File("RECIPE.TXT").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(other.File("RECIPE.TXT")));
   const RunResult run = RunProgram(Program, {}, other.Path(), "Y");
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + CriticalError("RECIPE.TXT")));
@@ -244,8 +243,11 @@ TEST_F(BookimptRun, FindsLowerCaseFileNames) {
 }
 
 TEST_F(BookimptRun, AFullDiskIsReportedWithExitCodeOne) {
+  const std::string full = recipelib::testing::FullDiskFile();
+  if (full.empty()) GTEST_SKIP() << "this system has no file that is always full";
   WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
-  ASSERT_EQ(::symlink("/dev/full", dir.File("RECIPE.TXT").c_str()), 0);
+  std::filesystem::create_symlink(full, dir.File("RECIPE.TXT"));
+  ASSERT_TRUE(std::filesystem::is_symlink(dir.File("RECIPE.TXT")));
   const RunResult run = Run("Y");
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'Y') + "     Toast\n" + Summary() +
@@ -353,6 +355,9 @@ const std::vector<std::string> SweepRecipes = {
     "Soup",  "",       "1 can", "", "Heat."};
 
 TEST(BookimptFailures, EveryFileFaultEndsWithWholeRecords) {
+  if (!recipelib::testing::ChildRunsAreForks()) {
+    GTEST_SKIP() << "the sweep's hundreds of child runs are left to the POSIX builds";
+  }
   recipelib::testing::FaultSweep sweep;
   sweep.WriteInputs = [](const std::string& folder) {
     WriteFileBytes(folder + "/LIST.ECB", DosLines(SweepList));
@@ -366,6 +371,7 @@ TEST(BookimptFailures, EveryFileFaultEndsWithWholeRecords) {
   EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 50);
 }
 
+#ifndef _WIN32  // named pipes are POSIX
 TEST(BookimptFailures, ConvertsPipesAsItConvertsTheFiles) {
   TempDir dir;
   recipelib::testing::TemporaryFolderSetting scratch;
@@ -386,6 +392,7 @@ TEST(BookimptFailures, ConvertsPipesAsItConvertsTheFiles) {
   EXPECT_TRUE(SameBytes(ReadFileBytes(piped.File("RECIPE.TXT")), from_files_recipes));
   EXPECT_TRUE(scratch.Empty());
 }
+#endif
 
 }  // namespace
 }  // namespace bookimpt

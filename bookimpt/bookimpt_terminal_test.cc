@@ -15,6 +15,7 @@
 namespace bookimpt {
 namespace {
 
+using recipelib::testing::PseudoTerminalsAvailable;
 using recipelib::testing::ReadFileBytes;
 using recipelib::testing::StartInTerminal;
 using recipelib::testing::TempDir;
@@ -57,6 +58,9 @@ bool IsWholeRecordsCutShort(const std::string& written) {
 class BookimptTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!PseudoTerminalsAvailable()) {
+      GTEST_SKIP() << "the terminal tests need a pseudo-terminal (POSIX only)";
+    }
     std::string list;
     std::string recipes;
     for (const char* title : Titles) {

@@ -3,11 +3,11 @@
 // byte. The failure paths run the flow in a child of this process with a
 // planned file fault.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +28,8 @@ using recipelib::testing::RunInChild;
 using recipelib::testing::RunProgram;
 using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
+using recipelib::testing::MakeSymbolicLink;
+using recipelib::testing::PseudoTerminalsAvailable;
 using recipelib::testing::StartInTerminal;
 using recipelib::testing::TempDir;
 using recipelib::testing::TerminalIsCooked;
@@ -354,6 +356,9 @@ TEST(Chefimpt, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
 }
 
 TEST(Chefimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
+  if (!PseudoTerminalsAvailable()) {
+    GTEST_SKIP() << "the terminal tests need a pseudo-terminal (POSIX only)";
+  }
   TempDir dir;
   WriteFileBytes(dir.File("EXPORT.TXT"), DosLines(SoupRecipe()));
   WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
@@ -372,7 +377,8 @@ TEST(Chefimpt, RefusesRecipeTxtAsItsSource) {
     SCOPED_TRACE(argument);
     TempDir dir;
     WriteFileBytes(dir.File("RECIPE.TXT"), DosLines(SoupRecipe()));
-    ASSERT_EQ(::symlink("RECIPE.TXT", dir.File("link.txt").c_str()), 0);
+    // Without symbolic links (Windows, mostly) that case is left out.
+    if (!MakeSymbolicLink("RECIPE.TXT", dir.File("link.txt")) && argument == "link.txt") continue;
     const RunResult run = RunProgram(Program, {argument}, dir.Path(), "Y");
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(SameBytes(run.Output, Banner() + "Error: RECIPE.TXT is the source file\n"));
@@ -486,6 +492,9 @@ TEST(Chefimpt, ReportsAFailedFileOperationInOneLine) {
 }
 
 TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
+  if (!recipelib::testing::ChildRunsAreForks()) {
+    GTEST_SKIP() << "the sweep's hundreds of child runs are left to the POSIX builds";
+  }
   recipelib::testing::FaultSweep sweep;
   sweep.WriteInputs = [](const std::string& folder) {
     WriteFileBytes(folder + "/EXPORT.TXT", DosLines(Joined(SoupRecipe(), CakeRecipe())));
@@ -503,6 +512,7 @@ TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
   EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 100);
 }
 
+#ifndef _WIN32  // named pipes are POSIX
 TEST(Chefimpt, ConvertsAPipeAsItConvertsTheFile) {
   TempDir dir;
   recipelib::testing::TemporaryFolderSetting scratch;
@@ -518,6 +528,7 @@ TEST(Chefimpt, ConvertsAPipeAsItConvertsTheFile) {
   EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
   EXPECT_TRUE(scratch.Empty());
 }
+#endif
 
 }  // namespace
 }  // namespace chefimpt

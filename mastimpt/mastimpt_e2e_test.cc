@@ -2,8 +2,10 @@
 // answer on its standard input, RECIPE.TXT and the console compared byte for
 // byte.
 #include <gtest/gtest.h>
+#ifndef _WIN32  // the file-size limit below
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -32,6 +34,8 @@ using recipelib::testing::RunProgram;
 using recipelib::testing::RunProgramWithClosedDescriptors;
 using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
+using recipelib::testing::MakeSymbolicLink;
+using recipelib::testing::PseudoTerminalsAvailable;
 using recipelib::testing::StartInTerminal;
 using recipelib::testing::TempDir;
 using recipelib::testing::TerminalIsCooked;
@@ -226,6 +230,9 @@ TEST(Mastimpt, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
 }
 
 TEST(Mastimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
+  if (!PseudoTerminalsAvailable()) {
+    GTEST_SKIP() << "the terminal tests need a pseudo-terminal (POSIX only)";
+  }
   TempDir dir;
   WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
   WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
@@ -255,8 +262,9 @@ TEST(Mastimpt, RefusesRecipeTxtAsItsSource) {
     TempDir dir;
     WriteFileBytes(dir.File("RECIPE.TXT"), ThreeRecipes);
     std::filesystem::create_directory(dir.File("sub"));
-    ASSERT_EQ(::symlink("RECIPE.TXT", dir.File("link.mmf").c_str()), 0);
-    ASSERT_EQ(::link(dir.File("RECIPE.TXT").c_str(), dir.File("hard.mmf").c_str()), 0);
+    std::filesystem::create_hard_link(dir.File("RECIPE.TXT"), dir.File("hard.mmf"));
+    // Without symbolic links (Windows, mostly) that case is left out.
+    if (!MakeSymbolicLink("RECIPE.TXT", dir.File("link.mmf")) && c.argument == "link.mmf") continue;
     const RunResult run = RunProgram(Program, {c.argument}, dir.Path(), "Y");
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(SameBytes(run.Output, Banner() + "Error: RECIPE.TXT is the source file\n"));
@@ -309,6 +317,24 @@ TEST(Mastimpt, UsesTheWholeFileName) {
   EXPECT_EQ(missing.ExitCode, 0);
   EXPECT_TRUE(SameBytes(missing.Output,
                         Banner() + "Can find or open file: " + folder + "/missing.mmf\n"));
+}
+
+// A name outside ASCII opens on every system (on Windows whatever the code
+// page, since the command line is taken in wide characters) and is shown as
+// it was typed, in UTF-8.
+TEST(Mastimpt, OpensAndShowsNamesOutsideAscii) {
+  TempDir dir;
+  const std::string name = "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e \xCE\xB1\xCE\xB2.mmf";
+  WriteFileBytes(dir.File(name), ThreeRecipes);
+  const RunResult run = RunProgram(Program, {name}, dir.Path(), "Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), ThreeRecords));
+
+  const std::string missing_name = "gr\xC3\xBCn.mmf";
+  const RunResult missing = RunProgram(Program, {missing_name}, dir.Path(), "Y");
+  EXPECT_EQ(missing.ExitCode, 0);
+  EXPECT_TRUE(
+      SameBytes(missing.Output, Banner() + "Can find or open file: " + missing_name + "\n"));
 }
 
 // One recipe with everything of a header and its labels around `lines`,
@@ -686,6 +712,7 @@ TEST(Mastimpt, FailedReadOrWriteEndsWithTheFileAndReason) {
   }
 }
 
+#ifndef _WIN32  // closed descriptors, named pipes and file-size limits are POSIX
 TEST(Mastimpt, ClosedStandardDescriptorsKeepTheScreenOutOfTheFiles) {
   // A closed standard descriptor reads and writes nothing; the files the
   // program opens never take its place.
@@ -714,8 +741,12 @@ TEST(Mastimpt, ClosedStandardDescriptorsKeepTheScreenOutOfTheFiles) {
     EXPECT_TRUE(SameBytes(run.Output, c.shown));
   }
 }
+#endif
 
 TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
+  if (!recipelib::testing::ChildRunsAreForks()) {
+    GTEST_SKIP() << "the sweep's hundreds of child runs are left to the POSIX builds";
+  }
   recipelib::testing::FaultSweep sweep;
   sweep.WriteInputs = [](const std::string& folder) {
     WriteFileBytes(folder + "/EXPORT.MMF", ThreeRecipes);
@@ -733,6 +764,7 @@ TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
   EXPECT_GT(recipelib::testing::ExpectEveryFileFaultEndsCleanly(sweep), 50);
 }
 
+#ifndef _WIN32  // closed descriptors, named pipes and file-size limits are POSIX
 TEST(Mastimpt, ConvertsAPipeAsItConvertsTheFile) {
   TempDir dir;
   recipelib::testing::TemporaryFolderSetting scratch;
@@ -747,7 +779,9 @@ TEST(Mastimpt, ConvertsAPipeAsItConvertsTheFile) {
   EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
   EXPECT_TRUE(scratch.Empty());
 }
+#endif
 
+#ifndef _WIN32  // closed descriptors, named pipes and file-size limits are POSIX
 TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {
   // A file-size limit makes the system take part of a block of records and
   // then refuse the rest, as a filling disk does: RECIPE.TXT keeps the whole
@@ -790,6 +824,7 @@ TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {
     EXPECT_GT(next, limit);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace mastimpt

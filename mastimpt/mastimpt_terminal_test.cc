@@ -22,6 +22,7 @@ namespace {
 
 using recipelib::testing::DosLines;
 using recipelib::testing::Escaped;
+using recipelib::testing::PseudoTerminalsAvailable;
 using recipelib::testing::ReadFileBytes;
 using recipelib::testing::RunProgram;
 using recipelib::testing::RunResult;
@@ -30,6 +31,7 @@ using recipelib::testing::StartInTerminal;
 using recipelib::testing::TempDir;
 using recipelib::testing::TerminalIsCooked;
 using recipelib::testing::TerminalOptions;
+using recipelib::testing::TerminalProgramRunning;
 using recipelib::testing::TerminalRun;
 using recipelib::testing::TerminalTypeAhead;
 using recipelib::testing::TypeKeys;
@@ -59,7 +61,12 @@ std::string Export(int count) {
 
 class MastimptTerminal : public ::testing::Test {
  protected:
-  void SetUp() override { WriteFileBytes(dir.File("big.mmf"), Export(RecipeCount)); }
+  void SetUp() override {
+    if (!PseudoTerminalsAvailable()) {
+      GTEST_SKIP() << "the terminal tests need a pseudo-terminal (POSIX only)";
+    }
+    WriteFileBytes(dir.File("big.mmf"), Export(RecipeCount));
+  }
 
   // RECIPE.TXT as a run with the answer piped in writes it.
   std::string PipedRecipes() {
@@ -106,8 +113,7 @@ TEST_F(MastimptTerminal, OtherKeysLeaveThePauses) {
   // Letters, an arrow key (its sequence opens with an Esc) and a function key.
   TypeKeys(run, "qx\x1b[A\x1bOP");
   ASSERT_TRUE(WaitForScreenText(run, " R5\r\n"));
-  int status = 0;
-  EXPECT_EQ(::waitpid(run.Pid, &status, WNOHANG), 0);  // still converting
+  EXPECT_TRUE(TerminalProgramRunning(run));  // still converting
   EXPECT_EQ(run.Screen.find(" R200\r\n"), std::string::npos);
   TypeKeys(run, "\x03");
   EXPECT_EQ(WaitForTerminalExit(run), 255);

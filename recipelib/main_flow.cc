@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "recipelib/platform/command_line.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/directory.h"
@@ -46,9 +47,9 @@ constexpr std::string_view SummaryRun = "     2. Run CONVERT.EXE                
 constexpr std::string_view HelpRest =
     "\n"
     "The program counts the recipes and asks \"Start conversion of N recipes?\"\n"
-    "Answer Y or N, in either case; every other key is ignored. RECIPE.TXT is\n"
-    "emptied when the question is asked. From a pipe or a file the answer is read\n"
-    "byte by byte, and the end of the input answers N.\n"
+    "Answer Y or N, in either case; every other key is ignored. An existing\n"
+    "RECIPE.TXT is emptied only after the answer Y. From a pipe or a file the\n"
+    "answer is read byte by byte, and the end of the input answers N.\n"
     "\n"
     "Keys while converting on a terminal:\n"
     "  Space, Enter, Esc  end the pause after each recipe for the rest of the run\n"
@@ -57,12 +58,13 @@ constexpr std::string_view HelpRest =
     "Exit codes:\n"
     "  0    every end the program chooses: the normal end, the answer N, a file\n"
     "       that cannot be opened, a stop on a faulty source, too little memory\n"
-    "  1    a read, write or close failed after the files were opened\n"
+    "  1    a read, write or close failed after the files were opened, or the\n"
+    "       source is RECIPE.TXT itself\n"
     "  255  Ctrl-C\n"
     "\n";
 // The last --help line, around the program's name.
 constexpr std::string_view HelpMoreStart = "More in \"man ";
-constexpr std::string_view HelpMoreEnd = "\" and in README.md, installed in share/doc/mealwright.";
+constexpr std::string_view HelpMoreEnd = "\" and in README.md (share/doc/mealwright or the ZIP).";
 constexpr std::string_view VersionWords = " (Mealwright conversion utilities) ";
 
 // BOOKIMPT's critical-error block, indented by 14 blanks.
@@ -245,7 +247,7 @@ void ShowBanner(const MainFlowVariant& flow) {
 }
 
 std::string SourceArgument(const MainFlowVariant& flow, int argc, char** argv) {
-  const std::string name = argc > 1 && argv[1] != nullptr ? argv[1] : "";
+  const std::string name = platform::CommandLineArgument(argc, argv, 1);
   if (!name.empty()) return name;
   if (flow.UsageBetweenEmptyLines) WriteEmptyLines(1);
   platform::WriteLine(flow.UsageLine);

@@ -1,10 +1,9 @@
 #include "recipelib/main_flow.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "recipelib/platform/console.h"
@@ -69,7 +68,7 @@ TEST(AnswerHelpOrVersion, ShowsEachProgramsUsageAndVersion) {
     EXPECT_TRUE(text.starts_with("Usage: " + name +
                                  (flow->Program == ProgramKind::Book ? "\n" : " FILE\n")));
     EXPECT_TRUE(text.ends_with("More in \"man " + name +
-                               "\" and in README.md, installed in share/doc/mealwright.\n"));
+                               "\" and in README.md (share/doc/mealwright or the ZIP).\n"));
     for (const char* part : {"RECIPE.TXT", "Space, Enter, Esc", "Ctrl-C", "Exit codes:", "255"}) {
       EXPECT_NE(text.find(part), std::string::npos) << part;
     }
@@ -160,7 +159,7 @@ TEST(OpenSource, ShowsTheNameAsGivenWhenItCannotBeOpened) {
 
 TEST(CreateOutput, NamesRecipeTxtWhenItCannotBeCreated) {
   TempDir dir;
-  ASSERT_EQ(::mkdir(dir.File("RECIPE.TXT").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("RECIPE.TXT")));
   const RunResult chef = RunInChild([] { CreateOutput(ChefFlow); }, dir.Path(), "");
   EXPECT_EQ(chef.ExitCode, 0);
   EXPECT_TRUE(SameBytes(chef.Output, "Can find or open file: RECIPE.TXT\n"));
@@ -186,17 +185,20 @@ TEST(CreateOutput, KeepsAnOldFileUntilEmptyOutput) {
       dir.Path(), "");
   EXPECT_EQ(emptied.ExitCode, 0);
   EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "new\r\n");
-  // RECIPE.TXT replaced by a directory under the program's feet.
+  // RECIPE.TXT replaced by a directory under the program's feet; Windows
+  // lets no open file be removed.
+#ifndef _WIN32
   const RunResult failed = RunInChild(
       [&] {
         CreateOutput(MasterFlow);
-        ::unlink(dir.File("RECIPE.TXT").c_str());
-        ::mkdir(dir.File("RECIPE.TXT").c_str(), 0755);
+        std::filesystem::remove(dir.File("RECIPE.TXT"));
+        std::filesystem::create_directory(dir.File("RECIPE.TXT"));
         EmptyOutput();
       },
       dir.Path(), "");
   EXPECT_EQ(failed.ExitCode, 1);
   EXPECT_TRUE(SameBytes(failed.Output, "Error opening RECIPE.TXT: Is a directory\n"));
+#endif
 }
 
 TEST(OpenSource, RefusesRecipeTxtAsTheSource) {

@@ -75,12 +75,8 @@ TEST(InsufficientMemoryStop, ComesFromTheIngredientsBufferWithOneByteTooFew) {
 std::string ColoursAfterSetScreenColours(const char* no_color, const char* term) {
   const testing::RunResult result = testing::RunInChild(
       [&] {
-        if (no_color != nullptr) {
-          ::setenv("NO_COLOR", no_color, 1);
-        } else {
-          ::unsetenv("NO_COLOR");
-        }
-        ::setenv("TERM", term, 1);
+        testing::SetEnvironmentValue("NO_COLOR", no_color);
+        testing::SetEnvironmentValue("TERM", term);
         SetScreenColours();
         for (std::size_t slot = 1; slot <= ColourTable.Size(); ++slot) {
           platform::WriteNumber(ColourTable.At(slot), 3);
@@ -107,7 +103,11 @@ TEST(SetScreenColours, StoresTheMonochromeValuesWithoutColour) {
       " 10 10 10 31 10 10  2 10 10 10 10  2 31 10  2 78 14  3  2";
   EXPECT_EQ(ColoursAfterSetScreenColours("1", "xterm"), monochrome);
   EXPECT_EQ(ColoursAfterSetScreenColours(nullptr, "dumb"), monochrome);
+  // Windows holds no empty variable: an empty TERM is no TERM, which is the
+  // ordinary colour console there.
+#ifndef _WIN32
   EXPECT_EQ(ColoursAfterSetScreenColours(nullptr, ""), monochrome);
+#endif
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test twice: once in the everyday debug
-# build, once built with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Then builds the fuzz targets for libFuzzer and runs each once over its
-# seed corpus.
+# Builds everything and runs every test: once in the everyday debug build,
+# once built with AddressSanitizer and UndefinedBehaviorSanitizer, and once
+# in the Windows build (cross-built with mingw-w64, run under Wine). Then
+# builds the fuzz targets for libFuzzer and runs each once over its seed
+# corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,9 @@ for preset in dev asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# The Windows programs, cross-built, and their tests under Wine.
+tools/test-windows.sh
 
 echo "=== fuzz targets over their seeds"
 tools/fuzz.sh 0

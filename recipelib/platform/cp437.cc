@@ -39,15 +39,16 @@ constexpr Glyph Encode(std::uint32_t code) {
   return g;
 }
 
+constexpr std::uint16_t CodePoint(std::uint32_t c) {
+  if (c < 0x20) return LowGlyphs[c];
+  if (c == 0x7F) return DeleteGlyph;
+  if (c >= 0x80) return Cp437HighCharacters[c - 0x80];
+  return static_cast<std::uint16_t>(c);
+}
+
 constexpr std::array<Glyph, 256> BuildGlyphs() {
   std::array<Glyph, 256> glyphs{};
-  for (std::uint32_t c = 0; c < 256; ++c) {
-    std::uint32_t code = c;
-    if (c < 0x20) code = LowGlyphs[c];
-    if (c == 0x7F) code = DeleteGlyph;
-    if (c >= 0x80) code = Cp437HighCharacters[c - 0x80];
-    glyphs[c] = Encode(code);
-  }
+  for (std::uint32_t c = 0; c < 256; ++c) glyphs[c] = Encode(CodePoint(c));
   return glyphs;
 }
 
@@ -59,5 +60,7 @@ std::string_view Cp437Glyph(unsigned char c) {
   const Glyph& g = Glyphs[c];
   return {g.Bytes.data(), g.Length};
 }
+
+std::uint16_t Cp437CodePoint(unsigned char c) { return CodePoint(c); }
 
 }  // namespace recipelib::platform

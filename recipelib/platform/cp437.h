@@ -34,6 +34,9 @@ inline constexpr std::array<std::uint16_t, 128> Cp437HighCharacters = {
 // 0xF8 "°", 0x01 "☺"; 0x00 shows as a blank.
 std::string_view Cp437Glyph(unsigned char c);
 
+// The Unicode code point of that glyph: 0xCD gives U+2550, 0x00 U+0020.
+std::uint16_t Cp437CodePoint(unsigned char c);
+
 // True for the bytes that a terminal would take as control codes (0x00-0x1F
 // and 0x7F).
 constexpr bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-
 namespace recipelib::platform {
 namespace {
 
@@ -35,6 +34,14 @@ std::string FindFileIgnoringCase(std::string_view name) {
   }
   ::closedir(dir);
   return found.empty() ? exact : found;
+}
+
+std::FILE* OpenFile(const std::string& name, const char* mode) {
+  return std::fopen(name.c_str(), mode);
+}
+
+std::FILE* ReopenFile(const std::string& name, const char* mode, std::FILE* file) {
+  return std::freopen(name.c_str(), mode, file);
 }
 
 }  // namespace recipelib::platform

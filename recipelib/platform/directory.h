@@ -1,8 +1,10 @@
-// Finding a file in the current directory whatever the case of its name:
-// collections copied from a DOS disk often come out in lower case.
+// Finding a file in the current directory whatever the case of its name
+// (collections copied from a DOS disk often come out in lower case), and
+// opening a file by the name the programs hold.
 #ifndef RECIPELIB_PLATFORM_DIRECTORY_H_
 #define RECIPELIB_PLATFORM_DIRECTORY_H_
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,15 @@ namespace recipelib::platform {
 // directory; otherwise the name of an entry that equals it without regard to
 // the case of A-Z; otherwise `name` unchanged.
 std::string FindFileIgnoringCase(std::string_view name);
+
+// Opens `name` as std::fopen does with `mode`; nullptr, with errno set, when
+// it cannot. Names are the system's bytes on POSIX systems and UTF-8 on
+// Windows, where the file is opened by its wide-character name.
+std::FILE* OpenFile(const std::string& name, const char* mode);
+
+// Opens `name` again on the stream `file` as std::freopen does with `mode`;
+// nullptr, with errno set and `file` closed, when it cannot.
+std::FILE* ReopenFile(const std::string& name, const char* mode, std::FILE* file);
 
 }  // namespace recipelib::platform
 

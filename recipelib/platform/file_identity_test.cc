@@ -1,7 +1,6 @@
 #include "recipelib/platform/file_identity.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +10,7 @@
 namespace recipelib::platform {
 namespace {
 
+using recipelib::testing::MakeSymbolicLink;
 using recipelib::testing::TempDir;
 using recipelib::testing::WriteFileBytes;
 
@@ -19,8 +19,9 @@ TEST(SameFile, ComparesTheFilesNotTheirNames) {
   WriteFileBytes(dir.File("RECIPE.TXT"), "a recipe\r\n");
   WriteFileBytes(dir.File("copy.txt"), "a recipe\r\n");
   std::filesystem::create_directory(dir.File("sub"));
-  ASSERT_EQ(::symlink("RECIPE.TXT", dir.File("link.txt").c_str()), 0);
-  ASSERT_EQ(::link(dir.File("RECIPE.TXT").c_str(), dir.File("hard.txt").c_str()), 0);
+  // Without symbolic links (Windows, mostly) that case is left out.
+  const bool linked = MakeSymbolicLink("RECIPE.TXT", dir.File("link.txt"));
+  std::filesystem::create_hard_link(dir.File("RECIPE.TXT"), dir.File("hard.txt"));
   struct Case {
     std::string other;
     bool same;
@@ -36,6 +37,7 @@ TEST(SameFile, ComparesTheFilesNotTheirNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.other);
+    if (!linked && c.other == dir.File("link.txt")) continue;
     EXPECT_EQ(SameFile(c.other, dir.File("RECIPE.TXT")), c.same);
     EXPECT_EQ(SameFile(dir.File("RECIPE.TXT"), c.other), c.same);
   }

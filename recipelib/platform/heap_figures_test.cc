@@ -1,8 +1,11 @@
 #include "recipelib/platform/heap_figures.h"
 
 #include <gtest/gtest.h>
+// The address-space limit is a POSIX resource limit; Windows has none to set.
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,9 @@ TEST(HeapFigures, TheSetterFixesBothFigures) {
 }
 
 TEST(HeapFigures, FollowTheAddressSpaceLimit) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no address-space limit to set on Windows";
+#else
   const testing::RunResult result = testing::RunInChild(
       [] {
         UseSystemHeapFigures();
@@ -45,6 +51,7 @@ TEST(HeapFigures, FollowTheAddressSpaceLimit) {
       },
       "", "");
   EXPECT_EQ(result.ExitCode, 0);
+#endif
 }
 
 }  // namespace

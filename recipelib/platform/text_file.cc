@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "recipelib/platform/console.h"
+#include "recipelib/platform/directory.h"
 #include "recipelib/platform/file_faults.h"
 #include "recipelib/platform/file_system.h"
 
@@ -99,7 +100,7 @@ std::FILE* OpenInterruptibly(const std::string& name, const char* mode) {
   for (;;) {
     CheckBreak();
     errno = 0;
-    std::FILE* handle = std::fopen(name.c_str(), mode);
+    std::FILE* handle = OpenFile(name, mode);
     if (handle != nullptr || errno != EINTR) return handle;
   }
 }
@@ -389,7 +390,7 @@ FileResult EmptyForWriting(TextFile& file) {
   errno = 0;
   // Reopening the same name for writing empties it and leaves the file at
   // its start.
-  file.Handle = std::freopen(file.Name.c_str(), "wb", file.Handle);
+  file.Handle = ReopenFile(file.Name, "wb", file.Handle);
   if (file.Handle == nullptr) {
     file.ErrorNumber = SystemError();
     UnregisterOutput(&file);

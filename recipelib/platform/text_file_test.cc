@@ -1,8 +1,10 @@
 #include "recipelib/platform/text_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32  // the file-size limit below
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -315,8 +317,10 @@ TEST(OpenForWriting, KeepsAnExistingFileUntilItIsEmptied) {
 }
 
 TEST(Close, ReportsAFullDisk) {
+  const std::string full = testing::FullDiskFile();
+  if (full.empty()) GTEST_SKIP() << "this system has no file that is always full";
   TextFile file;
-  ASSERT_EQ(CreateForWriting(file, "/dev/full"), FileResult::Ok);
+  ASSERT_EQ(CreateForWriting(file, full), FileResult::Ok);
   EXPECT_EQ(WriteLine(file, "a line"), FileResult::Ok);
   EXPECT_EQ(Close(file), FileResult::WriteFailed);
   EXPECT_EQ(FailureReason(file), "No space left on device");
@@ -357,6 +361,7 @@ TEST(OpenForReading, GivesTheSystemsReason) {
   EXPECT_EQ(FailureReason(file), std::strerror(ENOENT));
 }
 
+#ifndef _WIN32  // named pipes and file-size limits are POSIX
 TEST(OpenForReading, ReadsAPipeTwiceThroughAScratchCopy) {
   // More than one read window, with a CR LF split between two of them.
   std::string bytes;
@@ -387,6 +392,7 @@ TEST(OpenForReading, ReadsAPipeTwiceThroughAScratchCopy) {
   EXPECT_EQ(Close(file), FileResult::Ok);
   EXPECT_TRUE(scratch.Empty());
 }
+#endif
 
 // Records of `lines` lines of about `width` characters, numbered.
 std::vector<std::vector<std::string>> NumberedRecords(int count, int lines, int width) {
@@ -417,6 +423,7 @@ std::string RecordBytes(const std::vector<std::vector<std::string>>& records,
   return all;
 }
 
+#ifndef _WIN32  // named pipes and file-size limits are POSIX
 TEST(WriteLine, KeepsWholeRecordsWhenTheSystemStopsTakingBytes) {
   // The file size limit makes the system take part of a block and then
   // refuse (EFBIG), as a filling disk does. Whatever the limit, the file
@@ -457,6 +464,7 @@ TEST(WriteLine, KeepsWholeRecordsWhenTheSystemStopsTakingBytes) {
     }
   }
 }
+#endif
 
 TEST(WriteLine, CountsWhatTheSystemTookBeforeAFailure) {
   // The planned short write hands every pending line over and the system
@@ -469,7 +477,7 @@ TEST(WriteLine, CountsWhatTheSystemTookBeforeAFailure) {
     const auto run = RunInChild(
         [&] {
           TextFile out;
-          if (CreateForWriting(out, dir.File("out")) != FileResult::Ok) _exit(2);
+          if (CreateForWriting(out, "out") != FileResult::Ok) _exit(2);
           FailFileOperation(FileOperation::Write, nth, FileFault::ShortWrite);
           for (const std::vector<std::string>& record : records) {
             for (const std::string& line : record) {
@@ -482,7 +490,7 @@ TEST(WriteLine, CountsWhatTheSystemTookBeforeAFailure) {
           }
           _exit(4);
         },
-        "", "");
+        dir.Path(), "");
     EXPECT_EQ(run.ExitCode, 10);
     const auto finished = static_cast<std::size_t>((nth - 1) / 3);
     const std::vector<std::vector<std::string>> kept(records.begin(),

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The path of a file name as the programs hold it (UTF-8 on Windows), for
+// std::filesystem and the file streams.
+std::filesystem::path FilePath(const std::string& name);
 
 // Points TMPDIR at a fresh folder while it lives (programs started then
 // inherit it), and puts the old value back when it goes.
@@ -79,6 +84,17 @@ RunResult RunProgramWithClosedDescriptors(const std::string& program,
 // and the code it ends with (0 when `body` returns).
 RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
                      std::string_view input);
+
+// True where RunInChild forks this process (POSIX systems); on Windows each
+// child run starts the test program afresh, which is much slower, so that
+// tests of hundreds of child runs (the file-fault sweeps) skip themselves
+// there and leave them to the POSIX builds.
+bool ChildRunsAreForks();
+
+// True where programs can be run on a pseudo-terminal (POSIX systems). On
+// Windows the terminal tests skip themselves and the helpers below do
+// nothing: a Windows console cannot be driven from a test that way.
+bool PseudoTerminalsAvailable();
 
 // Makes a named pipe at `path` and starts a child process that writes
 // `bytes` into it once a reader has opened it; returns the child's id.
@@ -129,12 +145,28 @@ void TypeKeys(TerminalRun& run, std::string_view keys);
 // its exit code (128 + signal number after a signal).
 int WaitForTerminalExit(TerminalRun& run);
 
+// True while the program has not ended.
+bool TerminalProgramRunning(const TerminalRun& run);
+
 // True when the terminal is back in its ordinary mode: echo and line input.
 bool TerminalIsCooked(const TerminalRun& run);
 
 // After the program's end: the keys typed on its terminal that are still
 // there to be read, as the shell would read them next.
 std::string TerminalTypeAhead(const TerminalRun& run);
+
+// Makes `link` a symbolic link to `target`; false where the system or the
+// user's rights allow none (Windows, mostly), and the caller leaves out what
+// needs the link.
+bool MakeSymbolicLink(const std::string& target, const std::string& link);
+
+// Sets the environment variable `name` to `value` in this process, or
+// removes it when `value` is null.
+void SetEnvironmentValue(const char* name, const char* value);
+
+// A file on which every write fails for want of space (/dev/full), or an
+// empty text on a system that has none (Windows).
+std::string FullDiskFile();
 
 // Succeeds when the two byte strings are equal; otherwise tells the first
 // differing offset and shows both around it with CR, LF and bytes outside

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Cross-builds the three programs and their tests for Windows with mingw-w64
+# (preset windows, statically linked), runs the tests under Wine and makes
+# the ZIP of the programs (build/windows/mealwright-VERSION-win64.zip).
+# Installs the Debian packages it needs when one is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+packages=(cmake make g++-mingw-w64-x86-64-posix wine64 googletest)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+
+# A Wine of its own under build/, without messages, and set up without a
+# window or a question: no display, and no offer to download Mono or Gecko,
+# which no console program needs.
+export WINEPREFIX="$root/build/windows/wine-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine)
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "=== setting up Wine in build/windows/wine-prefix"
+  mkdir -p "$WINEPREFIX"
+  env -u DISPLAY -u WAYLAND_DISPLAY "$wine" wineboot --init </dev/null >/dev/null 2>&1
+fi
+
+echo "=== windows build and tests (mingw-w64, run under Wine)"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+ctest --preset windows -j "$jobs"
+cmake --build --preset windows --target package >/dev/null
+echo "made build/windows/$(cd build/windows && ls mealwright-*-win64.zip)"
