@@ -3,7 +3,6 @@
 // byte.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,15 +100,7 @@ TEST_F(BookimptRun, ConvertsASmallCollection) {
 
 TEST(Bookimpt, AnswersHelpAndVersionAloneTouchingNoFile) {
   TempDir dir;
-  WriteFileBytes(dir.File("RECIPE.TXT"), "old");
-  const RunResult version = RunProgram(Program, {"--version"}, dir.Path(), "");
-  EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_TRUE(version.Output.starts_with("bookimpt (Mealwright conversion utilities) "));
-  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
-  const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
-  EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_TRUE(help.Output.starts_with("Usage: bookimpt"));
-  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+  recipelib::testing::ExpectHelpAndVersionTouchNoFile(Program, "bookimpt", dir.Path());
   // Any other command line is ignored, as before: here no LIST.ECB stops it.
   const RunResult ignored = RunProgram(Program, {"--help", "x"}, dir.Path(), "N");
   EXPECT_TRUE(SameBytes(ignored.Output, Banner() + CriticalError("LIST.ECB")));

@@ -4,10 +4,10 @@
 // planned file fault.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,16 +30,19 @@ using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
 using recipelib::testing::MakeSymbolicLink;
 using recipelib::testing::PseudoTerminalsAvailable;
-using recipelib::testing::StartInTerminal;
 using recipelib::testing::TempDir;
-using recipelib::testing::TerminalIsCooked;
-using recipelib::testing::TerminalRun;
-using recipelib::testing::TypeKeys;
-using recipelib::testing::WaitForScreenText;
-using recipelib::testing::WaitForTerminalExit;
 using recipelib::testing::WriteFileBytes;
 
 const std::string Program = CHEFIMPT_PATH;
+
+// Runs chefimpt in this process on EXPORT.TXT of the current folder, for the
+// child runs that plan a failing file operation first.
+[[noreturn]] void ConvertExport() {
+  std::string program = "chefimpt";
+  std::string source = "EXPORT.TXT";
+  char* argv[] = {program.data(), source.data(), nullptr};
+  RunChefimpt(2, argv);
+}
 
 const std::string Marker = "               *** Recipe Via Compu-Chef (tm) ***";
 const std::string Start = "<S>------------------------- Mealwright -------------------------";
@@ -169,14 +172,16 @@ struct Conversion {
   std::string recipe;   // RECIPE.TXT
 };
 
-void ExpectConversion(const Conversion& c) {
+// Converts c.source with c.answer and compares the console and RECIPE.TXT;
+// with `old_recipe`, RECIPE.TXT holds it before the run.
+void ExpectConversion(const Conversion& c,
+                      const std::optional<std::string>& old_recipe = std::nullopt) {
   SCOPED_TRACE(c.name);
-  TempDir dir;
-  WriteFileBytes(dir.File("EXPORT.TXT"), c.source);
-  const RunResult run = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), c.answer);
-  EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_TRUE(SameBytes(run.Output, Banner() + c.console));
-  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipe));
+  const recipelib::testing::Conversion got =
+      recipelib::testing::ConvertInFolder(Program, "EXPORT.TXT", c.source, c.answer, old_recipe);
+  EXPECT_EQ(got.Run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(got.Run.Output, Banner() + c.console));
+  EXPECT_TRUE(SameBytes(got.Recipes, c.recipe));
 }
 
 TEST(Chefimpt, ConvertsAnExportWithEveryLabelledLine) {
@@ -343,33 +348,15 @@ TEST(Chefimpt, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
       {"answer Y replaces it", DosLines(SoupRecipe()), "Y",
        Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
   };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    WriteFileBytes(dir.File("EXPORT.TXT"), c.source);
-    WriteFileBytes(dir.File("RECIPE.TXT"), old);
-    const RunResult run = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), c.answer);
-    EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_TRUE(SameBytes(run.Output, Banner() + c.console));
-    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipe));
-  }
+  for (const Conversion& c : cases) ExpectConversion(c, old);
 }
 
 TEST(Chefimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
   if (!PseudoTerminalsAvailable()) {
     GTEST_SKIP() << "the terminal tests need a pseudo-terminal (POSIX only)";
   }
-  TempDir dir;
-  WriteFileBytes(dir.File("EXPORT.TXT"), DosLines(SoupRecipe()));
-  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
-  TerminalRun run = StartInTerminal(Program, {"EXPORT.TXT"}, dir.Path());
-  ASSERT_TRUE(WaitForScreenText(run, "recipes?  [Y/N]  "));
-  const std::size_t before = run.Screen.size();
-  TypeKeys(run, "\x03");
-  EXPECT_EQ(WaitForTerminalExit(run), 255);
-  EXPECT_EQ(run.Screen.substr(before), "^C\r\n");
-  EXPECT_TRUE(TerminalIsCooked(run));
-  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+  recipelib::testing::ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(Program, "EXPORT.TXT",
+                                                                DosLines(SoupRecipe()));
 }
 
 TEST(Chefimpt, RefusesRecipeTxtAsItsSource) {
@@ -414,15 +401,7 @@ TEST(Chefimpt, ShowsTheUsageLineWithoutAnArgument) {
 
 TEST(Chefimpt, AnswersHelpAndVersionAloneTouchingNoFile) {
   TempDir dir;
-  WriteFileBytes(dir.File("RECIPE.TXT"), "old");
-  const RunResult version = RunProgram(Program, {"--version"}, dir.Path(), "");
-  EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_TRUE(version.Output.starts_with("chefimpt (Mealwright conversion utilities) "));
-  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
-  const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
-  EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_TRUE(help.Output.starts_with("Usage: chefimpt"));
-  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+  recipelib::testing::ExpectHelpAndVersionTouchNoFile(Program, "chefimpt", dir.Path());
   // Beside another argument "--help" is a file name, as before.
   const RunResult named = RunProgram(Program, {"--help", "x"}, dir.Path(), "");
   EXPECT_TRUE(SameBytes(named.Output, Banner() + "Can find or open file: --help\n"));
@@ -477,10 +456,7 @@ TEST(Chefimpt, ReportsAFailedFileOperationInOneLine) {
     const RunResult run = RunInChild(
         [&] {
           recipelib::platform::FailFileOperation(c.operation, c.nth);
-          std::string program = "chefimpt";
-          std::string source = "EXPORT.TXT";
-          char* argv[] = {program.data(), source.data(), nullptr};
-          RunChefimpt(2, argv);
+          ConvertExport();
         },
         dir.Path(), "Y");
     EXPECT_EQ(run.ExitCode, 1);
@@ -499,12 +475,7 @@ TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
   sweep.WriteInputs = [](const std::string& folder) {
     WriteFileBytes(folder + "/EXPORT.TXT", DosLines(Joined(SoupRecipe(), CakeRecipe())));
   };
-  sweep.RunProgram = [] {
-    std::string program = "chefimpt";
-    std::string source = "EXPORT.TXT";
-    char* argv[] = {program.data(), source.data(), nullptr};
-    RunChefimpt(2, argv);
-  };
+  sweep.RunProgram = ConvertExport;
   sweep.RecordOpening = Start;
   sweep.FileNames = {"EXPORT.TXT", "RECIPE.TXT"};
   sweep.OpenStops = {"\nCan find or open file: EXPORT.TXT\n",
@@ -514,19 +485,8 @@ TEST(Chefimpt, EveryFileFaultEndsWithWholeRecords) {
 
 #ifndef _WIN32  // named pipes are POSIX
 TEST(Chefimpt, ConvertsAPipeAsItConvertsTheFile) {
-  TempDir dir;
-  recipelib::testing::TemporaryFolderSetting scratch;
-  const std::string bytes = DosLines(Joined(SoupRecipe(), CakeRecipe()));
-  WriteFileBytes(dir.File("EXPORT.TXT"), bytes);
-  const RunResult from_file = RunProgram(Program, {"EXPORT.TXT"}, dir.Path(), "Y");
-  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
-  const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.TXT"), bytes);
-  const RunResult from_pipe = RunProgram(Program, {"PIPE.TXT"}, dir.Path(), "Y");
-  recipelib::testing::StopFifoWriter(writer);
-  EXPECT_EQ(from_pipe.ExitCode, 0);
-  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
-  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
-  EXPECT_TRUE(scratch.Empty());
+  recipelib::testing::ExpectPipeConvertsAsTheFile(Program, "EXPORT.TXT", "PIPE.TXT",
+                                                  DosLines(Joined(SoupRecipe(), CakeRecipe())));
 }
 #endif
 

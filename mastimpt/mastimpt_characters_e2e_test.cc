@@ -12,17 +12,14 @@
 namespace mastimpt {
 namespace {
 
+using recipelib::testing::Conversion;
+using recipelib::testing::ConvertInFolder;
 using recipelib::testing::DosLines;
 using recipelib::testing::ExpectedBanner;
 using recipelib::testing::ExpectedQuestion;
 using recipelib::testing::ExpectedSummary;
 using recipelib::testing::PaddedTo79;
-using recipelib::testing::ReadFileBytes;
-using recipelib::testing::RunProgram;
-using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
-using recipelib::testing::TempDir;
-using recipelib::testing::WriteFileBytes;
 
 const std::string Program = MASTIMPT_PATH;
 
@@ -51,18 +48,8 @@ std::string Export(const std::vector<std::string>& recipe) {
   return DosLines(lines);
 }
 
-struct Conversion {
-  RunResult Run;
-  std::string Recipes;
-};
-
 Conversion Convert(const std::string& export_bytes) {
-  TempDir dir;
-  WriteFileBytes(dir.File("EXPORT.MMF"), export_bytes);
-  Conversion result;
-  result.Run = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), "Y");
-  result.Recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
-  return result;
+  return ConvertInFolder(Program, "EXPORT.MMF", export_bytes, "Y");
 }
 
 std::string Console(const std::string& shown_title, const std::string& after_summary = "") {

@@ -7,9 +7,9 @@
 #include <unistd.h>
 #endif
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,8 @@
 namespace mastimpt {
 namespace {
 
+using recipelib::testing::Conversion;
+using recipelib::testing::ConvertInFolder;
 using recipelib::testing::DosLines;
 using recipelib::testing::ExpectedBanner;
 using recipelib::testing::ExpectedQuestion;
@@ -36,16 +38,19 @@ using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
 using recipelib::testing::MakeSymbolicLink;
 using recipelib::testing::PseudoTerminalsAvailable;
-using recipelib::testing::StartInTerminal;
 using recipelib::testing::TempDir;
-using recipelib::testing::TerminalIsCooked;
-using recipelib::testing::TerminalRun;
-using recipelib::testing::TypeKeys;
-using recipelib::testing::WaitForScreenText;
-using recipelib::testing::WaitForTerminalExit;
 using recipelib::testing::WriteFileBytes;
 
 const std::string Program = MASTIMPT_PATH;
+
+// Runs mastimpt in this process on EXPORT.MMF of the current folder, for the
+// child runs that plan a failing file operation first.
+[[noreturn]] void ConvertExport() {
+  char program[] = "mastimpt";
+  char name[] = "EXPORT.MMF";
+  char* argv[] = {program, name, nullptr};
+  RunMastimpt(2, argv);
+}
 
 const std::string Header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
 const std::string Start = "<S>------------------------- Mealwright -------------------------";
@@ -74,18 +79,11 @@ std::string ConvertedConsole(const std::vector<std::string>& titles) {
 
 const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
 
-struct Conversion {
-  RunResult Run;
-  std::string Recipes;  // RECIPE.TXT
-};
-
-Conversion Convert(const std::string& export_bytes, const std::string& answer = "Y") {
-  TempDir dir;
-  WriteFileBytes(dir.File("EXPORT.MMF"), export_bytes);
-  Conversion result;
-  result.Run = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), answer);
-  result.Recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
-  return result;
+// Converts the export with the answer; with `old_recipe`, RECIPE.TXT holds
+// it before the run.
+Conversion Convert(const std::string& export_bytes, const std::string& answer = "Y",
+                   const std::optional<std::string>& old_recipe = std::nullopt) {
+  return ConvertInFolder(Program, "EXPORT.MMF", export_bytes, answer, old_recipe);
 }
 
 // Three recipes: two columns with unit codes, a degree sign in the
@@ -219,13 +217,10 @@ TEST(Mastimpt, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
-    WriteFileBytes(dir.File("RECIPE.TXT"), old);
-    const RunResult run = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), c.answer);
-    EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_TRUE(SameBytes(run.Output, c.console));
-    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), c.recipes));
+    const Conversion got = Convert(ThreeRecipes, c.answer, old);
+    EXPECT_EQ(got.Run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(got.Run.Output, c.console));
+    EXPECT_TRUE(SameBytes(got.Recipes, c.recipes));
   }
 }
 
@@ -233,17 +228,8 @@ TEST(Mastimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
   if (!PseudoTerminalsAvailable()) {
     GTEST_SKIP() << "the terminal tests need a pseudo-terminal (POSIX only)";
   }
-  TempDir dir;
-  WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
-  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
-  TerminalRun run = StartInTerminal(Program, {"EXPORT.MMF"}, dir.Path());
-  ASSERT_TRUE(WaitForScreenText(run, "recipes?  [Y/N]  "));
-  const std::size_t before = run.Screen.size();
-  TypeKeys(run, "\x03");
-  EXPECT_EQ(WaitForTerminalExit(run), 255);
-  EXPECT_EQ(run.Screen.substr(before), "^C\r\n");
-  EXPECT_TRUE(TerminalIsCooked(run));
-  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+  recipelib::testing::ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(Program, "EXPORT.MMF",
+                                                                ThreeRecipes);
 }
 
 TEST(Mastimpt, RefusesRecipeTxtAsItsSource) {
@@ -289,15 +275,7 @@ TEST(Mastimpt, WithoutArgumentShowsUsage) {
 
 TEST(Mastimpt, AnswersHelpAndVersionAloneTouchingNoFile) {
   TempDir dir;
-  WriteFileBytes(dir.File("RECIPE.TXT"), "old");
-  const RunResult version = RunProgram(Program, {"--version"}, dir.Path(), "");
-  EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_TRUE(version.Output.starts_with("mastimpt (Mealwright conversion utilities) "));
-  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
-  const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
-  EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_TRUE(help.Output.starts_with("Usage: mastimpt"));
-  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+  recipelib::testing::ExpectHelpAndVersionTouchNoFile(Program, "mastimpt", dir.Path());
   // Beside another argument "--help" is a file name, as before.
   const RunResult named = RunProgram(Program, {"--help", "x"}, dir.Path(), "");
   EXPECT_TRUE(SameBytes(named.Output, Banner() + "Can find or open file: --help\n"));
@@ -699,10 +677,7 @@ TEST(Mastimpt, FailedReadOrWriteEndsWithTheFileAndReason) {
     const RunResult run = RunInChild(
         [&] {
           recipelib::platform::FailFileOperation(c.operation, c.nth);
-          char program[] = "mastimpt";
-          char name[] = "EXPORT.MMF";
-          char* argv[] = {program, name, nullptr};
-          RunMastimpt(2, argv);
+          ConvertExport();
         },
         dir.Path(), "Y");
     EXPECT_EQ(run.ExitCode, 1);
@@ -751,12 +726,7 @@ TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
   sweep.WriteInputs = [](const std::string& folder) {
     WriteFileBytes(folder + "/EXPORT.MMF", ThreeRecipes);
   };
-  sweep.RunProgram = [] {
-    char program[] = "mastimpt";
-    char name[] = "EXPORT.MMF";
-    char* argv[] = {program, name, nullptr};
-    RunMastimpt(2, argv);
-  };
+  sweep.RunProgram = ConvertExport;
   sweep.RecordOpening = Start;
   sweep.FileNames = {"EXPORT.MMF", "RECIPE.TXT"};
   sweep.OpenStops = {"\nCan find or open file: EXPORT.MMF\n",
@@ -766,18 +736,7 @@ TEST(Mastimpt, EveryFileFaultEndsWithWholeRecords) {
 
 #ifndef _WIN32  // closed descriptors, named pipes and file-size limits are POSIX
 TEST(Mastimpt, ConvertsAPipeAsItConvertsTheFile) {
-  TempDir dir;
-  recipelib::testing::TemporaryFolderSetting scratch;
-  WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
-  const RunResult from_file = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), "Y");
-  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
-  const int writer = recipelib::testing::StartFifoWriter(dir.File("PIPE.MMF"), ThreeRecipes);
-  const RunResult from_pipe = RunProgram(Program, {"PIPE.MMF"}, dir.Path(), "Y");
-  recipelib::testing::StopFifoWriter(writer);
-  EXPECT_EQ(from_pipe.ExitCode, 0);
-  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
-  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
-  EXPECT_TRUE(scratch.Empty());
+  recipelib::testing::ExpectPipeConvertsAsTheFile(Program, "EXPORT.MMF", "PIPE.MMF", ThreeRecipes);
 }
 #endif
 
@@ -805,10 +764,7 @@ TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {
           ::signal(SIGXFSZ, SIG_IGN);
           const rlimit size{limit, limit};
           ::setrlimit(RLIMIT_FSIZE, &size);
-          char program[] = "mastimpt";
-          char name[] = "EXPORT.MMF";
-          char* argv[] = {program, name, nullptr};
-          RunMastimpt(2, argv);
+          ConvertExport();
         },
         dir.Path(), "Y");
     EXPECT_EQ(run.ExitCode, 1);

@@ -68,6 +68,15 @@ class MastimptTerminal : public ::testing::Test {
     WriteFileBytes(dir.File("big.mmf"), Export(RecipeCount));
   }
 
+  // Starts big.mmf converting on a terminal: the answer Y, and the first
+  // title shown.
+  void StartConverting(TerminalRun& run) {
+    run = StartInTerminal(Program, {"big.mmf"}, dir.Path());
+    ASSERT_TRUE(WaitForScreenText(run, Prompt));
+    TypeKeys(run, "y");
+    ASSERT_TRUE(WaitForScreenText(run, " R1\r\n"));
+  }
+
   // RECIPE.TXT as a run with the answer piped in writes it.
   std::string PipedRecipes() {
     TempDir other;
@@ -88,10 +97,8 @@ TEST_F(MastimptTerminal, SpaceEnterOrEscEndThePauses) {
   const Case cases[] = {{"Space", " "}, {"Enter", "\r"}, {"Esc", "\x1b"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TerminalRun run = StartInTerminal(Program, {"big.mmf"}, dir.Path());
-    ASSERT_TRUE(WaitForScreenText(run, Prompt));
-    TypeKeys(run, "y");
-    ASSERT_TRUE(WaitForScreenText(run, " R1\r\n"));
+    TerminalRun run;
+    ASSERT_NO_FATAL_FAILURE(StartConverting(run));
     const auto pressed = std::chrono::steady_clock::now();
     TypeKeys(run, c.key);
     ASSERT_EQ(WaitForTerminalExit(run), 0);
@@ -106,10 +113,8 @@ TEST_F(MastimptTerminal, SpaceEnterOrEscEndThePauses) {
 }
 
 TEST_F(MastimptTerminal, OtherKeysLeaveThePauses) {
-  TerminalRun run = StartInTerminal(Program, {"big.mmf"}, dir.Path());
-  ASSERT_TRUE(WaitForScreenText(run, Prompt));
-  TypeKeys(run, "y");
-  ASSERT_TRUE(WaitForScreenText(run, " R1\r\n"));
+  TerminalRun run;
+  ASSERT_NO_FATAL_FAILURE(StartConverting(run));
   // Letters, an arrow key (its sequence opens with an Esc) and a function key.
   TypeKeys(run, "qx\x1b[A\x1bOP");
   ASSERT_TRUE(WaitForScreenText(run, " R5\r\n"));
@@ -143,10 +148,8 @@ TEST_F(MastimptTerminal, LeavesNoTypeAheadForTheShell) {
   }
 
   SCOPED_TRACE("normal end after a skip key");
-  TerminalRun run = StartInTerminal(Program, {"big.mmf"}, dir.Path());
-  ASSERT_TRUE(WaitForScreenText(run, Prompt));
-  TypeKeys(run, "y");
-  ASSERT_TRUE(WaitForScreenText(run, " R1\r\n"));
+  TerminalRun run;
+  ASSERT_NO_FATAL_FAILURE(StartConverting(run));
   TypeKeys(run, " zzz");  // no pause reads the keys after the Space
   EXPECT_EQ(WaitForTerminalExit(run), 0);
   EXPECT_EQ(Escaped(TerminalTypeAhead(run)), "");

@@ -150,6 +150,12 @@ std::string_view FailedAction(platform::FileResult result) {
   return "using";
 }
 
+// Ends the program with the file's name and the system's reason unless the
+// operation on `file` went well.
+void StopOnFailure(const platform::TextFile& file, platform::FileResult result) {
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+}
+
 }  // namespace
 
 const MainFlowVariant ChefFlow = {
@@ -283,10 +289,7 @@ void CreateOutput(const MainFlowVariant& flow) {
   OpenFailureStop(OutputFileName);
 }
 
-void EmptyOutput() {
-  const platform::FileResult result = platform::EmptyForWriting(OutputFile);
-  if (result != platform::FileResult::Ok) FileFailureStop(OutputFile, result);
-}
+void EmptyOutput() { StopOnFailure(OutputFile, platform::EmptyForWriting(OutputFile)); }
 
 char AskQuestion(long long count) {
   platform::StartQuestion();
@@ -358,46 +361,33 @@ void FileFailureStop(const platform::TextFile& file, platform::FileResult result
   platform::EndProgram(1);
 }
 
-void RewindChecked(platform::TextFile& file) {
-  const platform::FileResult result = platform::Rewind(file);
-  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
-}
+void RewindChecked(platform::TextFile& file) { StopOnFailure(file, platform::Rewind(file)); }
 
-void CloseChecked(platform::TextFile& file) {
-  const platform::FileResult result = platform::Close(file);
-  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
-}
+void CloseChecked(platform::TextFile& file) { StopOnFailure(file, platform::Close(file)); }
 
-void SkipLineChecked(platform::TextFile& file) {
-  const platform::FileResult result = platform::SkipLine(file);
-  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
-}
+void SkipLineChecked(platform::TextFile& file) { StopOnFailure(file, platform::SkipLine(file)); }
 
 bool SkipLineOfSpacesChecked(platform::TextFile& file) {
   bool only_spaces = true;
-  const platform::FileResult result = platform::SkipLine(file, only_spaces);
-  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+  StopOnFailure(file, platform::SkipLine(file, only_spaces));
   return only_spaces;
 }
 
 void ReadLineChecked(platform::TextFile& file, char* out, std::size_t capacity,
                      std::size_t& length) {
-  const platform::FileResult result = platform::ReadLine(file, out, capacity, length);
-  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+  StopOnFailure(file, platform::ReadLine(file, out, capacity, length));
 }
 
 std::string_view ReadLineViewChecked(platform::TextFile& file, std::size_t capacity) {
   std::string_view line;
-  const platform::FileResult result = platform::ReadLineView(file, capacity, line);
-  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+  StopOnFailure(file, platform::ReadLineView(file, capacity, line));
   return line;
 }
 
 platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view pattern,
                                       std::size_t capacity) {
   platform::LineCount count;
-  const platform::FileResult result = platform::CountLines(file, pattern, capacity, count);
-  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+  StopOnFailure(file, platform::CountLines(file, pattern, capacity, count));
   return count;
 }
 

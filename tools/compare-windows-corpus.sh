@@ -20,10 +20,7 @@ cmake --build --preset windows -j "$jobs" --target mastimpt >/dev/null
 posix=$root/build/corpus-posix/mastimpt/mastimpt
 windows=$root/build/windows/mastimpt/mastimpt.exe
 
-export WINEPREFIX="$root/build/windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine)
+source tools/wine-env.sh
 
 scratch=$root/build/corpus-compare
 rm -rf "$scratch"

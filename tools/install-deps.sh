@@ -2,11 +2,14 @@
 # Installs the Debian packages the build needs when one is missing: a C++
 # compiler, CMake, GoogleTest/GoogleMock, Google Benchmark and groff (the
 # check of the manual pages); with the argument "fuzz", clang and its
-# libFuzzer runtime for the fuzz targets. Does nothing when all are there.
+# libFuzzer runtime for the fuzz targets too. With the argument "windows",
+# instead, what the Windows build and its tests need: CMake, mingw-w64, Wine
+# and the GoogleTest sources. Does nothing when all are there.
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev groff-base)
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-dev)
+[ "${1:-}" = windows ] && packages=(cmake make g++-mingw-w64-x86-64-posix wine64 googletest)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

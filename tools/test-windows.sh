@@ -7,31 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-packages=(cmake make g++-mingw-w64-x86-64-posix wine64 googletest)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+tools/install-deps.sh windows
 
 jobs=$(nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
-# A Wine of its own under build/, without messages, and set up without a
-# window or a question: no display, and no offer to download Mono or Gecko,
-# which no console program needs.
-export WINEPREFIX="$root/build/windows/wine-prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine)
+# A Wine of its own under build/, set up without a window or a question: no
+# display, and no offer to download Mono or Gecko.
+source tools/wine-env.sh
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "=== setting up Wine in build/windows/wine-prefix"
   mkdir -p "$WINEPREFIX"

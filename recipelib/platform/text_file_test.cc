@@ -499,17 +499,23 @@ TEST(WriteLine, CountsWhatTheSystemTookBeforeAFailure) {
   }
 }
 
+// Creates `path` as `out` with the finished record "record one" and more
+// than 4 MiB of an unfinished one, which the system has taken in part.
+void WriteARecordAndTooMuchOfAnother(TextFile& out, const std::string& path) {
+  ASSERT_EQ(CreateForWriting(out, path), FileResult::Ok);
+  EXPECT_EQ(WriteLine(out, "record one"), FileResult::Ok);
+  MarkRecordEnd(out);
+  const std::string line(999, 'x');
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(WriteLine(out, line), FileResult::Ok);
+  EXPECT_GT(std::filesystem::file_size(path), 4u * 1024 * 1024);
+}
+
 TEST(CloseOutputFilesAtExit, CutsARecordTooLargeToHoldBackOff) {
   // A record of more than 4 MiB is handed to the system before it is
   // finished; leaving before its end takes it off the file again.
   TempDir dir;
   TextFile out;
-  ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
-  EXPECT_EQ(WriteLine(out, "record one"), FileResult::Ok);
-  MarkRecordEnd(out);
-  const std::string line(999, 'x');
-  for (int i = 0; i < 5000; ++i) ASSERT_EQ(WriteLine(out, line), FileResult::Ok);
-  EXPECT_GT(std::filesystem::file_size(dir.File("out")), 4u * 1024 * 1024);
+  ASSERT_NO_FATAL_FAILURE(WriteARecordAndTooMuchOfAnother(out, dir.File("out")));
   CloseOutputFilesAtExit();
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "record one\r\n");
 }
@@ -587,12 +593,7 @@ TEST(DropUnfinishedLines, CutsOffWhatTheSystemTookOfARecordTooLargeToHold) {
   // the drop, lines written and a close keep only what follows the mark.
   TempDir dir;
   TextFile out;
-  ASSERT_EQ(CreateForWriting(out, dir.File("out")), FileResult::Ok);
-  EXPECT_EQ(WriteLine(out, "record one"), FileResult::Ok);
-  MarkRecordEnd(out);
-  const std::string line(999, 'x');
-  for (int i = 0; i < 5000; ++i) ASSERT_EQ(WriteLine(out, line), FileResult::Ok);
-  EXPECT_GT(std::filesystem::file_size(dir.File("out")), 4u * 1024 * 1024);
+  ASSERT_NO_FATAL_FAILURE(WriteARecordAndTooMuchOfAnother(out, dir.File("out")));
   DropUnfinishedLines(out);
   EXPECT_EQ(WriteLine(out, "record two"), FileResult::Ok);
   EXPECT_EQ(Close(out), FileResult::Ok);

@@ -20,7 +20,6 @@ constexpr int CallLimit = 1000;
 struct Outcome {
   RunResult Run;
   std::string Recipes;  // RECIPE.TXT, empty when it is not there
-  bool RecipesExist = false;
 };
 
 // What RECIPE.TXT holds before each run: the user's corrections, which
@@ -38,17 +37,8 @@ Outcome RunOnce(const FaultSweep& sweep, FileOperation operation, int nth, FileF
         sweep.RunProgram();
       },
       dir.Path(), "Y");
-  outcome.RecipesExist = FileExists(dir.File("RECIPE.TXT"));
-  if (outcome.RecipesExist) outcome.Recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  if (FileExists(dir.File("RECIPE.TXT"))) outcome.Recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
   return outcome;
-}
-
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 // True when the first `length` bytes of `all` are whole records: nothing,
@@ -91,13 +81,13 @@ void ExpectCleanEnd(const FaultSweep& sweep, const Outcome& clean, const Outcome
   const std::string& out = got.Run.Output;
   if (got.Run.ExitCode == 0) {
     bool stop = false;
-    for (const std::string& text : sweep.OpenStops) stop = stop || EndsWith(out, text);
+    for (const std::string& text : sweep.OpenStops) stop = stop || out.ends_with(text);
     EXPECT_TRUE(stop) << "exit code 0 without an open-failure stop:\n" << Escaped(out);
   } else {
     EXPECT_EQ(got.Run.ExitCode, 1);
     // The last line reports the failure; everything before it is what the
     // fault-free run showed up to there.
-    ASSERT_TRUE(EndsWith(out, "\n"));
+    ASSERT_TRUE(out.ends_with("\n"));
     const std::size_t line_start = out.rfind('\n', out.size() - 2) + 1;
     const std::string report = out.substr(line_start);
     const std::string reason = std::strerror(fault == FileFault::InputOutputError ? EIO : ENOSPC);
@@ -109,7 +99,7 @@ void ExpectCleanEnd(const FaultSweep& sweep, const Outcome& clean, const Outcome
       }
     }
     EXPECT_TRUE(names_file) << "report: " << Escaped(report);
-    EXPECT_TRUE(StartsWith(clean.Run.Output, out.substr(0, line_start)))
+    EXPECT_TRUE(clean.Run.Output.starts_with(out.substr(0, line_start)))
         << "shown before the report:\n"
         << Escaped(out.substr(0, line_start));
     EXPECT_EQ(out.find("\nError "), line_start - 1) << "more than one report";
@@ -118,7 +108,7 @@ void ExpectCleanEnd(const FaultSweep& sweep, const Outcome& clean, const Outcome
     EXPECT_TRUE(SameBytes(got.Recipes, OldRecipes)) << "RECIPE.TXT changed before the answer";
     return;
   }
-  EXPECT_TRUE(StartsWith(clean.Recipes, got.Recipes)) << "RECIPE.TXT is not a prefix";
+  EXPECT_TRUE(clean.Recipes.starts_with(got.Recipes)) << "RECIPE.TXT is not a prefix";
   EXPECT_TRUE(EndsAtRecord(clean.Recipes, got.Recipes.size(), sweep.RecordOpening))
       << "RECIPE.TXT ends inside a record at byte " << got.Recipes.size();
 }

@@ -1,5 +1,6 @@
 #include "recipelib/testing/test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,64 @@ std::string ReadFileBytes(const std::string& path) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
+}
+
+Conversion ConvertInFolder(const std::string& program, const std::string& source,
+                           std::string_view source_bytes, std::string_view answer,
+                           const std::optional<std::string>& old_recipes) {
+  TempDir dir;
+  WriteFileBytes(dir.File(source), source_bytes);
+  if (old_recipes) WriteFileBytes(dir.File("RECIPE.TXT"), *old_recipes);
+  Conversion result;
+  result.Run = RunProgram(program, {source}, dir.Path(), answer);
+  result.Recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  return result;
+}
+
+void ExpectHelpAndVersionTouchNoFile(const std::string& program, std::string_view name,
+                                     const std::string& dir) {
+  WriteFileBytes(dir + "/RECIPE.TXT", "old");
+  const RunResult version = RunProgram(program, {"--version"}, dir, "");
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(
+      version.Output.starts_with(std::string(name) + " (Mealwright conversion utilities) "));
+  EXPECT_EQ(std::count(version.Output.begin(), version.Output.end(), '\n'), 1);
+  const RunResult help = RunProgram(program, {"--help"}, dir, "");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_TRUE(help.Output.starts_with("Usage: " + std::string(name)));
+  EXPECT_EQ(ReadFileBytes(dir + "/RECIPE.TXT"), "old");
+}
+
+void ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(const std::string& program,
+                                               const std::string& source,
+                                               std::string_view source_bytes) {
+  TempDir dir;
+  WriteFileBytes(dir.File(source), source_bytes);
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  TerminalRun run = StartInTerminal(program, {source}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, "recipes?  [Y/N]  "));
+  const std::size_t before = run.Screen.size();
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  EXPECT_EQ(run.Screen.substr(before), "^C\r\n");
+  EXPECT_TRUE(TerminalIsCooked(run));
+  EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+}
+
+void ExpectPipeConvertsAsTheFile(const std::string& program, const std::string& file_name,
+                                 const std::string& pipe_name, std::string_view bytes) {
+  TempDir dir;
+  TemporaryFolderSetting scratch;
+  WriteFileBytes(dir.File(file_name), bytes);
+  const RunResult from_file = RunProgram(program, {file_name}, dir.Path(), "Y");
+  const std::string from_file_recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  const int writer = StartFifoWriter(dir.File(pipe_name), bytes);
+  const RunResult from_pipe = RunProgram(program, {pipe_name}, dir.Path(), "Y");
+  StopFifoWriter(writer);
+  EXPECT_EQ(from_pipe.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(from_pipe.Output, from_file.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), from_file_recipes));
+  EXPECT_TRUE(scratch.Empty());
 }
 
 std::string Escaped(std::string_view text) {

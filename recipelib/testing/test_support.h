@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,26 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, std::string_view input);
 
+// Puts a RECIPE.TXT holding "old" in `dir`, runs `program` there with
+// "--version" alone and with "--help" alone, and expects each to end with 0,
+// the version as one line that begins with `name` and the usage text with
+// "Usage: " and `name`, and RECIPE.TXT left as it was.
+void ExpectHelpAndVersionTouchNoFile(const std::string& program, std::string_view name,
+                                     const std::string& dir);
+
+// What a conversion left: the run, and RECIPE.TXT (empty when none).
+struct Conversion {
+  RunResult Run;
+  std::string Recipes;
+};
+
+// Puts `source` holding `source_bytes` in a fresh folder, and RECIPE.TXT
+// holding `old_recipes` when given, and runs `program` there on `source`
+// with `answer` on its standard input.
+Conversion ConvertInFolder(const std::string& program, const std::string& source,
+                           std::string_view source_bytes, std::string_view answer,
+                           const std::optional<std::string>& old_recipes = std::nullopt);
+
 // Runs `program` as RunProgram does, with the descriptors `closed` (among 0,
 // 1 and 2) closed as it starts. Nothing is collected from a closed standard
 // output.
@@ -103,6 +124,13 @@ int StartFifoWriter(const std::string& path, std::string_view bytes);
 // Waits for the writer of StartFifoWriter to end, and ends it when it still
 // waits for a reader that never came.
 void StopFifoWriter(int pid);
+
+// Converts `bytes` with `program` twice in a fresh folder, answer "Y": from
+// the file `file_name`, then from the named pipe `pipe_name` fed the same
+// bytes; expects the same console output and RECIPE.TXT from both, and the
+// scratch copy of the pipe gone afterwards.
+void ExpectPipeConvertsAsTheFile(const std::string& program, const std::string& file_name,
+                                 const std::string& pipe_name, std::string_view bytes);
 
 // A program running on a pseudo-terminal of its own, for the tests of the
 // terminal path (raw keys, no echo, the break key).
@@ -154,6 +182,14 @@ bool TerminalIsCooked(const TerminalRun& run);
 // After the program's end: the keys typed on its terminal that are still
 // there to be read, as the shell would read them next.
 std::string TerminalTypeAhead(const TerminalRun& run);
+
+// Puts `source` holding `source_bytes` and a RECIPE.TXT corrected by hand
+// in a fresh folder, starts `program` on `source` in a terminal and types the
+// break key at its question; expects the end with 255 after "^C", the
+// terminal back in its ordinary mode and RECIPE.TXT as it was.
+void ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(const std::string& program,
+                                               const std::string& source,
+                                               std::string_view source_bytes);
 
 // Makes `link` a symbolic link to `target`; false where the system or the
 // user's rights allow none (Windows, mostly), and the caller leaves out what

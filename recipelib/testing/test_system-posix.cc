@@ -113,12 +113,7 @@ bool FileExists(const std::string& path) {
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, std::string_view input) {
-  return RunForked(
-      [&] {
-        if (!dir.empty() && ::chdir(dir.c_str()) != 0) _exit(126);
-        ExecProgram(program, args);
-      },
-      input);
+  return RunProgramWithClosedDescriptors(program, args, dir, input, {});
 }
 
 RunResult RunProgramWithClosedDescriptors(const std::string& program,
