@@ -391,5 +391,4 @@ platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view
   return count;
 }
 
-
 }  // namespace recipelib
