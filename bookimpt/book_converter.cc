@@ -12,7 +12,7 @@ using recipelib::ListFile;
 using recipelib::SourceFile;
 namespace platform = recipelib::platform;
 
-std::vector<BookEntry> RecipeList;
+RecipeListType RecipeList;
 std::int64_t RecipeLineCount = 0;
 std::int64_t MatchedCount = 0;
 
@@ -27,16 +27,15 @@ const BookEntry EntryPastTheEnd = {NoEntry, NoEntry, NoEntry};
 
 using SourceLine = ShortText<255>;
 
-// The next line of `file`, decoded (one byte per source character; the
-// lines are folded as they are written), without its leading and trailing
-// spaces.
-SourceLine ReadTrimmedLine(platform::TextFile& file) {
-  SourceLine line;
+// Reads the next line of `file` into `line`, decoded (one byte per source
+// character; the lines are folded as they are written), without its leading
+// and trailing spaces. The callers keep one line for a whole pass over a
+// file, which is read into it line after line.
+void ReadTrimmedLine(platform::TextFile& file, SourceLine& line) {
   recipelib::DecodeSourceLine(recipelib::ReadLineViewChecked(
                                   file, SourceLine::Capacity * recipelib::LongestSourceCharacter),
                               line);
   recipelib::TrimSpaces(line);
-  return line;
 }
 
 BookEntry EntryFromLine(const SourceLine& line) {
@@ -50,6 +49,23 @@ BookEntry EntryFromLine(const SourceLine& line) {
   recipelib::TrimSpaces(entry.FirstCategory);
   recipelib::TrimSpaces(entry.SecondCategory);
   return entry;
+}
+
+// The line of LIST.ECB in hand while the list is read.
+SourceLine list_line;
+
+// Reads the next entry of LIST.ECB into RecipeList.Entry; false at the end
+// of the file.
+bool ReadNextEntry() {
+  while (!platform::AtEnd(ListFile)) {
+    SourceLine& line = list_line;
+    ReadTrimmedLine(ListFile, line);
+    if (line.Empty() || recipelib::ContainsText(line, ListHeading)) continue;
+    RecipeList.Entry = EntryFromLine(line);
+    ++RecipeList.Current;
+    return true;
+  }
+  return false;
 }
 
 [[noreturn]] void ComparisonAbort() {
@@ -83,28 +99,39 @@ void WriteRecordStart(const BookEntry& entry) {
 }  // namespace
 
 const BookEntry& ListEntry(std::int64_t number) {
-  if (number < 1 || number > ListCount()) return EntryPastTheEnd;
-  return RecipeList[static_cast<std::size_t>(number - 1)];
+  if (number < 1) return EntryPastTheEnd;
+  if (number < RecipeList.Current) ReadBookList();
+  while (RecipeList.Current < number && !RecipeList.Ended) {
+    if (!ReadNextEntry()) RecipeList.Ended = true;
+  }
+  return RecipeList.Current == number ? RecipeList.Entry : EntryPastTheEnd;
 }
 
-std::int64_t ListCount() { return static_cast<std::int64_t>(RecipeList.size()); }
+std::int64_t ListCount() {
+  if (RecipeList.Count < 0) {
+    while (!RecipeList.Ended) {
+      if (!ReadNextEntry()) RecipeList.Ended = true;
+    }
+    RecipeList.Count = RecipeList.Current;
+  }
+  return RecipeList.Count;
+}
 
 void ReadBookList() {
-  RecipeList.clear();
   recipelib::RewindChecked(ListFile);
-  while (!platform::AtEnd(ListFile)) {
-    const SourceLine line = ReadTrimmedLine(ListFile);
-    if (line.Empty() || recipelib::ContainsText(line, ListHeading)) continue;
-    RecipeList.push_back(EntryFromLine(line));
-  }
+  RecipeList.Current = 0;
+  RecipeList.Ended = false;
+  RecipeList.Entry = {};
+  RecipeList.Count = -1;
 }
 
 void CompareBookFiles() {
   recipelib::RewindChecked(SourceFile);
   RecipeLineCount = 0;
   MatchedCount = 0;
+  SourceLine line;
   while (!platform::AtEnd(SourceFile)) {
-    const SourceLine line = ReadTrimmedLine(SourceFile);
+    ReadTrimmedLine(SourceFile, line);
     ++RecipeLineCount;
     if (line == ListEntry(MatchedCount + 1).Title) ++MatchedCount;
   }
@@ -113,9 +140,11 @@ void CompareBookFiles() {
 
 void WriteBookRecipes() {
   recipelib::RewindChecked(SourceFile);
+  ReadBookList();
   std::int64_t cursor = 1;
   bool ingredients_pending = false;
   bool preparation_pending = false;
+  SourceLine line;
   for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
     // RECIPE.ECB has become shorter since the comparison (another program
     // cut it): the recipe being copied is cut off and is left out.
@@ -124,7 +153,7 @@ void WriteBookRecipes() {
       recipelib::UnexpectedEndStop();
     }
     const std::int64_t stand_in_lines = recipelib::StandInLines;
-    const SourceLine line = ReadTrimmedLine(SourceFile);
+    ReadTrimmedLine(SourceFile, line);
     const bool holds_stand_ins = recipelib::StandInLines != stand_in_lines;
     const BookEntry& expected = ListEntry(cursor);
     if (line == expected.Title) {

@@ -302,12 +302,15 @@ TEST(BookimptFailures, AFailedReadOrWriteEndsWithOneLine) {
     int nth;
     const char* line;
   };
-  // LIST.ECB holds one line and RECIPE.ECB two: reads 1 is the list, 2-3 the
-  // comparison, 4-5 the conversion.
+  // LIST.ECB holds one line and RECIPE.ECB two, and the list is read in step
+  // with the recipes: in the comparison reads 1 and 3 are the recipes and 2
+  // the list, in the conversion 4 and 6 the recipes and 5 the list.
   const Case cases[] = {
-      {"reading the list", recipelib::platform::FileOperation::Read, 1,
+      {"reading the list", recipelib::platform::FileOperation::Read, 2,
        "Error reading LIST.ECB: Input/output error\n"},
-      {"reading the recipes again", recipelib::platform::FileOperation::Read, 5,
+      {"reading the list again", recipelib::platform::FileOperation::Read, 5,
+       "Error reading LIST.ECB: Input/output error\n"},
+      {"reading the recipes again", recipelib::platform::FileOperation::Read, 6,
        "Error reading RECIPE.ECB: Input/output error\n"},
       {"writing a record", recipelib::platform::FileOperation::Write, 3,
        "Error writing RECIPE.TXT: Input/output error\n"},

@@ -1,11 +1,13 @@
 #include "chefimpt/chef_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
@@ -86,9 +88,50 @@ std::size_t CleanLine(ChefLine& line) {
   std::memmove(chars, chars + leading, text_length);
   std::memset(chars + text_length, ' ', ChefLine::Capacity - text_length);
   line.SetLength(ChefLine::Capacity - leading);
-  std::replace(chars, chars + text_length, '~', DegreeSign);
+  // Most lines hold no tilde: a look at sixteen characters at a time finds
+  // the few that do (the widened line holds the characters after the text).
+  std::size_t at = 0;
+  for (; at < text_length && at + recipelib::BlockSize <= ChefLine::Capacity;
+       at += recipelib::BlockSize) {
+    unsigned tildes = recipelib::BytesEqualMask(recipelib::LoadBlock(chars + at), '~');
+    if (at + recipelib::BlockSize > text_length) tildes &= (1u << (text_length - at)) - 1;
+    for (; tildes != 0; tildes &= tildes - 1) {
+      chars[at + static_cast<std::size_t>(std::countr_zero(tildes))] = DegreeSign;
+    }
+  }
+  for (; at < text_length; ++at) {
+    if (chars[at] == '~') chars[at] = DegreeSign;
+  }
   while (chars[text_length - 1] == ' ') --text_length;
   return text_length;
+}
+
+// Whether the first `length` characters of a line that CleanLine widened
+// hold an asterisk (which the title's star runs begin with) and a colon
+// (which every other label holds): one look, sixteen characters at a time.
+struct LineSigns {
+  bool Asterisk = false;
+  bool Colon = false;
+};
+
+LineSigns SignsOf(const ChefLine& line, std::size_t length) {
+  const char* chars = line.View().data();
+  unsigned asterisks = 0;
+  unsigned colons = 0;
+  std::size_t at = 0;
+  for (; at < length && at + recipelib::BlockSize <= ChefLine::Capacity;
+       at += recipelib::BlockSize) {
+    const recipelib::ByteBlock block = recipelib::LoadBlock(chars + at);
+    unsigned in_text = 0xFFFF;
+    if (at + recipelib::BlockSize > length) in_text = (1u << (length - at)) - 1;
+    asterisks |= recipelib::BytesEqualMask(block, '*') & in_text;
+    colons |= recipelib::BytesEqualMask(block, ':') & in_text;
+  }
+  for (; at < length; ++at) {
+    asterisks |= chars[at] == '*';
+    colons |= chars[at] == ':';
+  }
+  return {.Asterisk = asterisks != 0, .Colon = colons != 0};
 }
 
 // The ten tests on one line of the block, in their order, on the line as
@@ -100,7 +143,8 @@ void ExamineLine(ChefLine& line, std::size_t text_length) {
   // No label ends in more than one space, so the text of the line and one
   // space after it hold every label that the widened line holds.
   const std::string_view text = line.View().substr(0, text_length + 1);
-  if (ContainsText(text, TitleOpening) && ContainsText(text, TitleClosing)) {
+  const LineSigns signs = SignsOf(line, text_length);
+  if (signs.Asterisk && ContainsText(text, TitleOpening) && ContainsText(text, TitleClosing)) {
     ChefFields.Title = line;
   }
   // A heading is a line that begins with its word; the word elsewhere (a
@@ -115,7 +159,7 @@ void ExamineLine(ChefLine& line, std::size_t text_length) {
     return;
   }
   // Every other label holds a colon: most lines hold none.
-  if (text.find(':') == std::string_view::npos) return;
+  if (!signs.Colon) return;
   if (ContainsText(text, CategoriesLabel)) ChefFields.Categories = line;
   if (ContainsText(text, ServingsLabel)) ChefFields.Servings = line;
   if (ContainsText(text, CaloriesLabel)) ChefFields.Calories = line;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
+#include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
@@ -38,6 +40,30 @@ constexpr std::array<BuiltInUnitCode, 19> BuiltInUnitCodes = {{
 // that the table rarely grows while converting.
 constexpr std::size_t InitialMasterLines = 512;
 
+// The entries of UnitCodeTable by the first character of their code, in
+// table order: UnitCodeOrder[UnitCodesFrom[c]] to
+// UnitCodeOrder[UnitCodesFrom[c + 1] - 1] are the numbers of the entries
+// whose code begins with c. Built with the table, so that a lookup compares
+// only the few codes that begin with the unit's first character.
+std::array<std::uint8_t, 257> UnitCodesFrom{};
+std::array<std::uint8_t, UnitCodeTableType::Size()> UnitCodeOrder{};
+
+void IndexUnitCodes() {
+  std::array<std::uint8_t, 257> next{};
+  for (const UnitCode& entry : UnitCodeTable.Slots) {
+    if (!entry.Code.Empty()) ++next[static_cast<unsigned char>(entry.Code.At(1)) + 1];
+  }
+  for (std::size_t c = 1; c < next.size(); ++c) {
+    next[c] = static_cast<std::uint8_t>(next[c] + next[c - 1]);
+  }
+  UnitCodesFrom = next;
+  for (std::size_t k = 1; k <= UnitCodeTable.Size(); ++k) {
+    const UnitCode& entry = UnitCodeTable.At(k);
+    if (entry.Code.Empty()) continue;
+    UnitCodeOrder[next[static_cast<unsigned char>(entry.Code.At(1))]++] = static_cast<std::uint8_t>(k);
+  }
+}
+
 // Where the reading stands: the file lines read since the source stood at
 // its first line, the header lines among them, and the line number of the
 // last of those.
@@ -45,12 +71,16 @@ std::int64_t lines_read = 0;
 std::int64_t headers_read = 0;
 std::int64_t last_header_line = 0;
 
-// Makes sure MasterLines has a line `number`; grows it by doubling.
-MasterLine& StoredLine(std::int64_t number) {
+// Grows MasterLines by doubling to at least `needed` lines. Apart from
+// StoredLine, so that the test of every line stays a few instructions.
+void GrowMasterLines(std::size_t needed) {
+  MasterLines.Lines.resize(std::max(needed, 2 * MasterLines.Lines.size()));
+}
+
+// Makes sure MasterLines has a line `number`.
+inline MasterLine& StoredLine(std::int64_t number) {
   const auto needed = static_cast<std::size_t>(number);
-  if (needed > MasterLines.Lines.size()) {
-    MasterLines.Lines.resize(std::max(needed, 2 * MasterLines.Lines.size()));
-  }
+  if (needed > MasterLines.Lines.size()) [[unlikely]] GrowMasterLines(needed);
   return MasterLines.At(number);
 }
 
@@ -140,6 +170,7 @@ void InitMasterConverter() {
     UnitCodeTable.At(k).Code = BuiltInUnitCodes[k - 1].Code;
     UnitCodeTable.At(k).Name = BuiltInUnitCodes[k - 1].Name;
   }
+  IndexUnitCodes();
   MasterLines.Lines.assign(InitialMasterLines, MasterLine{});
   RecipeStartLines = {};
   lines_read = 0;
@@ -151,8 +182,10 @@ void LookUpUnitCode(ShortText<6>& unit) {
   // Every code has one or two characters: the empty text and a longer one
   // are none of them.
   if (unit.Empty() || unit.Length() > 2) return;
-  for (const UnitCode& entry : UnitCodeTable.Slots) {
-    if (unit.Length() == entry.Code.Length() && unit.At(1) == entry.Code.At(1) &&
+  const auto first = static_cast<unsigned char>(unit.At(1));
+  for (std::size_t i = UnitCodesFrom[first]; i < UnitCodesFrom[first + 1]; ++i) {
+    const UnitCode& entry = UnitCodeTable.At(UnitCodeOrder[i]);
+    if (unit.Length() == entry.Code.Length() &&
         (unit.Length() == 1 || unit.At(2) == entry.Code.At(2))) {
       unit = entry.Name;
       return;
@@ -162,14 +195,20 @@ void LookUpUnitCode(ShortText<6>& unit) {
 
 bool IsHeaderLine(std::string_view line) {
   // Only a capital "M" early enough in the line for the whole header text to
-  // follow it can start the header text: those few places are compared.
+  // follow it can start the header text: those few places, found sixteen
+  // characters at a time, are compared.
   if (line.size() < HeaderText.size()) return false;
-  const char* at = line.data();
-  const char* const last_start = line.data() + (line.size() - HeaderText.size());
-  while ((at = static_cast<const char*>(
-              std::memchr(at, HeaderText.front(), static_cast<std::size_t>(last_start + 1 - at))))) {
-    if (std::memcmp(at, HeaderText.data(), HeaderText.size()) == 0) return true;
-    ++at;
+  const std::size_t last_start = line.size() - HeaderText.size();
+  for (std::size_t at = 0; at <= last_start; at += recipelib::BlockSize) {
+    // The header text is as long as a block, so the block is all there.
+    static_assert(HeaderText.size() >= recipelib::BlockSize);
+    unsigned capitals =
+        recipelib::BytesEqualMask(recipelib::LoadBlock(line.data() + at), HeaderText.front());
+    for (; capitals != 0; capitals &= capitals - 1) {
+      const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(capitals));
+      if (start > last_start) return false;
+      if (std::memcmp(line.data() + start, HeaderText.data(), HeaderText.size()) == 0) return true;
+    }
   }
   return false;
 }

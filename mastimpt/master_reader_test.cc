@@ -60,6 +60,10 @@ TEST_F(MasterReader, LooksUnitCodesUpExactly) {
   const Case cases[] = {
       {"c", "cup"}, {"tb", "tbl"}, {"ts", "t"}, {"ea", "each"}, {"C", "C"},
       {"TB", "TB"}, {"", ""},      {" ", " "},  {"x", "x"},     {"cup", "cup"},
+      // Codes that share their first character, and texts that begin like them.
+      {"cn", "can"}, {"ct", "carton"}, {"g", "gram"}, {"ga", "gallon"}, {"l", "liter"},
+      {"lg", "large"}, {"pn", "pinch"}, {"pk", "pkg"}, {"pt", "pint"}, {"sl", "slice"},
+      {"sm", "small"}, {"cx", "cx"},  {"p", "p"},    {"t", "t"},      {"gx", "gx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recipelib/byte_words.h"
+#include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/ingredient_columns.h"
 #include "recipelib/platform/console.h"
@@ -69,25 +69,25 @@ std::vector<unsigned char> line_marks;
 unsigned char MarksOf(const MasterLine& line) {
   const char* chars = line.View().data();
   const std::size_t length = line.Length();
-  std::uint64_t dash = 0;
-  std::uint64_t degree = 0;
-  std::uint64_t tilde = 0;
-  const auto look_at = [&](std::size_t at) {
-    const std::uint64_t word = recipelib::LoadWord(chars + at);
-    dash |= recipelib::BytesEqual(word, '-');
-    degree |= recipelib::BytesEqual(word, DegreeSign);
-    tilde |= recipelib::BytesEqual(word, Tilde);
+  unsigned dash = 0;
+  unsigned degree = 0;
+  unsigned tilde = 0;
+  const auto look_at = [&](recipelib::ByteBlock block) {
+    dash |= recipelib::BytesEqualMask(block, '-');
+    degree |= recipelib::BytesEqualMask(block, DegreeSign);
+    tilde |= recipelib::BytesEqualMask(block, Tilde);
   };
-  if (length >= 8) {
-    // Eight characters at a time, the last eight overlapping the ones before.
-    for (std::size_t at = 0; at + 8 < length; at += 8) look_at(at);
-    look_at(length - 8);
-  } else {
-    for (std::size_t at = 0; at < length; ++at) {
-      dash |= chars[at] == '-';
-      degree |= chars[at] == DegreeSign;
-      tilde |= chars[at] == Tilde;
+  if (length >= recipelib::BlockSize) {
+    // Sixteen characters at a time, the last sixteen overlapping the ones
+    // before.
+    for (std::size_t at = 0; at + recipelib::BlockSize < length; at += recipelib::BlockSize) {
+      look_at(recipelib::LoadBlock(chars + at));
     }
+    look_at(recipelib::LoadBlock(chars + length - recipelib::BlockSize));
+  } else {
+    // The places after the line filled with blanks, which are none of the
+    // three.
+    look_at(recipelib::LoadShortBlock(chars, length, ' '));
   }
   return static_cast<unsigned char>((dash != 0 ? HoldsDash : 0) |
                                     (degree != 0 ? HoldsDegreeSign : 0) |
@@ -241,10 +241,14 @@ void WritePreparationLine(std::int64_t number) {
   }
 }
 
-WindowLine& NextIngredientLine(std::size_t& count) {
-  if (count == ingredient_lines.size()) {
-    ingredient_lines.resize(std::max<std::size_t>(2 * ingredient_lines.size(), 64));
-  }
+// Doubles the room for ingredient columns. Apart from NextIngredientLine,
+// so that the test of every column stays a few instructions.
+void GrowIngredientLines() {
+  ingredient_lines.resize(std::max<std::size_t>(2 * ingredient_lines.size(), 64));
+}
+
+inline WindowLine& NextIngredientLine(std::size_t& count) {
+  if (count == ingredient_lines.size()) [[unlikely]] GrowIngredientLines();
   return ingredient_lines[count++];
 }
 

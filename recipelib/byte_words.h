@@ -48,7 +48,8 @@ constexpr bool HasUnusualByte(std::uint64_t word) {
 // Copies the first `length` characters of `chars` to `out` when they are
 // all space to "~" and returns true; otherwise returns false, and what
 // `out` holds of them is a copy of the first ones. `out` may be `chars`.
-inline bool CopyPlainText(const char* chars, std::size_t length, char* out) {
+// Eight characters at a time (CopyPlainText in byte_blocks.h takes sixteen).
+inline bool CopyPlainWords(const char* chars, std::size_t length, char* out) {
   if (length < 8) {
     for (std::size_t i = 0; i < length; ++i) {
       // Space to "~" in one comparison: below space wraps round.

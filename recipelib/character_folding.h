@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "recipelib/byte_words.h"
+#include "recipelib/byte_blocks.h"
 #include "recipelib/short_text.h"
 
 namespace recipelib {
@@ -67,7 +67,7 @@ std::size_t DecodeUnusualLine(std::string_view source, char* out, std::size_t ca
 // a digit is the Windows-1252 degree sign. Tab and the other blanks become
 // one blank, dashes and box pieces "-", "|" or "+", quotes ' and ", every
 // degree sign 248; the other control bytes go. Lines of plain ASCII are
-// copied as they are looked at, eight bytes at a time.
+// copied as they are looked at, sixteen bytes at a time.
 inline std::size_t DecodeSourceLine(std::string_view source, char* out, std::size_t capacity) {
   const std::size_t plain = std::min(source.size(), capacity);
   if (CopyPlainText(source.data(), plain, out)) return plain;

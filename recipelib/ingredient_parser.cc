@@ -7,7 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "recipelib/byte_words.h"
+#include "recipelib/byte_blocks.h"
 #include "recipelib/measurement_table.h"
 #include "recipelib/text_windows.h"
 
@@ -188,52 +188,50 @@ ShortText<8> UnitOfWord(std::string_view word) {
   return {};
 }
 
-constexpr std::uint64_t EightBlanks = EveryByte(' ');
 
 // Copies `text` into `kept` with every run of blanks made one blank and the
 // leading and trailing blanks left out; returns the number of characters
 // kept. `kept` has room for text.size() characters.
 std::size_t CollapseBlanks(std::string_view text, char* kept) {
-  // Trailing blanks first, eight at a time: padded lines end in many.
+  // Trailing blanks first, sixteen at a time: padded lines end in many.
   const char* chars = text.data();
   std::size_t end = text.size();
-  while (end >= 8) {
-    if (LoadWord(chars + end - 8) != EightBlanks) break;
-    end -= 8;
+  while (end >= BlockSize && BytesEqualMask(LoadBlock(chars + end - BlockSize), ' ') == 0xFFFF) {
+    end -= BlockSize;
   }
   while (end > 0 && chars[end - 1] == ' ') --end;
   // Leading blanks likewise: a line laid out in columns begins with many.
   std::size_t i = 0;
-  while (end - i >= 8) {
-    if (LoadWord(chars + i) != EightBlanks) break;
-    i += 8;
+  while (end - i >= BlockSize && BytesEqualMask(LoadBlock(chars + i), ' ') == 0xFFFF) {
+    i += BlockSize;
   }
   while (i < end && chars[i] == ' ') ++i;
 
-  // Eight characters without two blanks side by side, and not a blank
-  // after a blank, are copied as they stand. The others go one at a time:
-  // each is written, and a blank after a blank is then written over by the
-  // next one.
+  // A block of sixteen characters in which no blank follows a blank is
+  // copied as it stands. In the others each character is written, and a
+  // blank after a blank is then written over by the next one.
   std::size_t length = 0;
-  bool after_blank = false;
-  while (i < end) {
-    if (end - i >= 8) {
-      const std::uint64_t blanks = BytesEqual(LoadWord(chars + i), ' ');
-      if ((blanks & (blanks << 8)) == 0 && !(after_blank && chars[i] == ' ')) {
-        std::memcpy(kept + length, chars + i, 8);
-        length += 8;
-        after_blank = chars[i + 7] == ' ';
-        i += 8;
-        continue;
+  unsigned after_blank = 0;  // 1 when the character before the block is a blank
+  while (end - i >= BlockSize) {
+    const unsigned blanks = BytesEqualMask(LoadBlock(chars + i), ' ');
+    const unsigned dropped = blanks & ((blanks << 1) | after_blank);
+    if (dropped == 0) {
+      std::memcpy(kept + length, chars + i, BlockSize);
+      length += BlockSize;
+    } else {
+      for (std::size_t k = 0; k < BlockSize; ++k) {
+        kept[length] = chars[i + k];
+        length += ((dropped >> k) & 1) ^ 1;
       }
     }
-    const std::size_t stop = std::min(end, i + 8);
-    for (; i < stop; ++i) {
-      const bool blank = chars[i] == ' ';
-      kept[length] = chars[i];
-      length += !(blank && after_blank);
-      after_blank = blank;
-    }
+    after_blank = (blanks >> (BlockSize - 1)) & 1;
+    i += BlockSize;
+  }
+  for (; i < end; ++i) {
+    const unsigned blank = chars[i] == ' ' ? 1 : 0;
+    kept[length] = chars[i];
+    length += (blank & after_blank) ^ 1;
+    after_blank = blank;
   }
   return length;
 }

@@ -391,8 +391,4 @@ platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view
   return count;
 }
 
-void WriteLineChecked(platform::TextFile& file, std::string_view text) {
-  StopOnFailure(file, platform::WriteLine(file, text));
-}
-
 }  // namespace recipelib

@@ -105,6 +105,8 @@ void ShowDecodedLine(std::string_view decoded);
 // The normal end: exit code 0.
 [[noreturn]] void FinishProgram();
 
+[[noreturn]] void FileFailureStop(const platform::TextFile& file, platform::FileResult result);
+
 // Checked file operations for the converters and the flows. A failure ends
 // the program with one line naming the file and the system's reason, and
 // exit code 1; the records already written stay.
@@ -129,8 +131,10 @@ std::string_view ReadLineViewChecked(platform::TextFile& file, std::size_t capac
 // `pattern` in their first `capacity` characters (see platform::CountLines).
 platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view pattern,
                                       std::size_t capacity);
-void WriteLineChecked(platform::TextFile& file, std::string_view text);
-[[noreturn]] void FileFailureStop(const platform::TextFile& file, platform::FileResult result);
+inline void WriteLineChecked(platform::TextFile& file, std::string_view text) {
+  const platform::FileResult result = platform::WriteLineFast(file, text);
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+}
 
 }  // namespace recipelib
 

@@ -8,8 +8,6 @@
 
 namespace recipelib {
 
-void WriteRecordLine(std::string_view line) { WriteLineChecked(OutputFile, line); }
-
 void WriteDecodedRecordLine(std::string_view decoded) {
   if (!NeedsFolding(decoded)) {
     WriteLineChecked(OutputFile, decoded);
@@ -20,7 +18,10 @@ void WriteDecodedRecordLine(std::string_view decoded) {
   WriteLineChecked(OutputFile, std::string_view(folded.data(), length));
 }
 
-void EndRecord() { platform::MarkRecordEnd(OutputFile); }
+void EndRecord() {
+  const platform::FileResult result = platform::MarkRecordEnd(OutputFile);
+  if (result != platform::FileResult::Ok) FileFailureStop(OutputFile, result);
+}
 
 void DropUnfinishedRecord() { platform::DropUnfinishedLines(OutputFile); }
 

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "recipelib/main_flow.h"
+
 namespace recipelib {
 
 // "<S>", 25 hyphens, " Mealwright ", 25 hyphens: 65 characters.
@@ -20,8 +22,8 @@ inline constexpr int RecipePause = 300;
 
 // Appends one line to RECIPE.TXT (OutputFile): text that holds only the
 // kept codes, folded already. A failed write ends the program with the
-// one-line report.
-void WriteRecordLine(std::string_view line);
+// one-line report. Inline: every line of every record comes this way.
+inline void WriteRecordLine(std::string_view line) { WriteLineChecked(OutputFile, line); }
 
 // Appends decoded text (see character_folding.h) to RECIPE.TXT as one line,
 // every character folded to its spelling; at most 255 characters.

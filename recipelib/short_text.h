@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+
+#include "recipelib/byte_blocks.h"
 
 namespace recipelib {
 
@@ -152,13 +155,22 @@ template <std::size_t N>
 constexpr void TrimLeadingSpaces(ShortText<N>& text) {
   std::size_t first = 1;
   while (first <= text.Length() && text.At(first) == ' ') ++first;
-  DeleteText(text, 1, first - 1);
+  // Most texts begin with their text: nothing to move.
+  if (first > 1) DeleteText(text, 1, first - 1);
 }
 
 // Removes the trailing spaces (character 32 only, never tabs).
 template <std::size_t N>
 constexpr void TrimTrailingSpaces(ShortText<N>& text) {
   std::size_t length = text.Length();
+  if (length == 0 || text.At(length) != ' ') return;
+  if (!std::is_constant_evaluated()) {
+    // Lines widened with spaces end in many: sixteen at a time.
+    const char* chars = text.View().data();
+    while (length >= BlockSize && BytesEqualMask(LoadBlock(chars + length - BlockSize), ' ') == 0xFFFF) {
+      length -= BlockSize;
+    }
+  }
   while (length > 0 && text.At(length) == ' ') --length;
   text.Truncate(length);
 }

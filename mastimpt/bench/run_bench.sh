@@ -1,78 +1,63 @@
 #!/usr/bin/env bash
-# Speed and memory of mastimpt on a large archive: repeats the Meal-Master
-# corpus into a file of at least 100 MB (and twice and four times that),
-# converts each with the answer "Y" and the console redirected, and reports
-# MB/s, the ratio to one sequential line scan (wc -l) of the same file in
-# the same run, the times for 1x, 2x and 4x, and the peak memory.
+# Speed and memory of mastimpt on the real Meal-Master corpus: the exports
+# of the corpus folder (every file in it, at any depth, that holds a
+# Meal-Master header line) concatenated into one archive (1x), and that
+# archive repeated 2, 4 and 8 times. Each is converted with the answer "Y"
+# and the console thrown away, in a memory-backed folder, and reported with
+# its median wall-clock time, MB/s, the ratio to `cat F F > out` (the least
+# the conversion has to move: the input read twice, twice its size
+# written) and to `wc -l F` (one read), both measured in the same run, and
+# the peak memory. The times per MB of the four sizes show whether the
+# conversion stays linear.
 #
 #   mastimpt/bench/run_bench.sh [corpus folder] [runs per size]
 #
-# The work folder (archives and RECIPE.TXT) is under $BENCH_DIR, by default
-# a fresh folder in /tmp; it is removed at the end.
+# BENCH_DIR: where the work folder goes (default /dev/shm, else /tmp); it is
+#   removed at the end.
+# BENCH_BUILD: a build tree to measure (holding mastimpt/mastimpt) instead of
+#   the release copy the script builds in build/mastimpt-bench.
+# BENCH_CALLGRIND=1: also the instructions per input byte of the 1x run,
+#   counted by callgrind (repeatable on a busy machine; takes a minute).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
+source "$root/tools/bench-lib.sh"
 corpus=${1:-"$root/../shared/corpus/mealmaster"}
-runs=${2:-3}
-target_mb=100
+bench_runs=${2:-5}
 
 if [ ! -d "$corpus" ]; then
   echo "no corpus at $corpus" >&2
   exit 1
 fi
-if [ ! -x /usr/bin/time ]; then
-  if [ "$(id -u)" = 0 ]; then apt-get install -y -qq time >/dev/null; else sudo apt-get install -y -qq time >/dev/null; fi
-fi
+bench_need /usr/bin/time time
+bench_need bc bc
+[ "${BENCH_CALLGRIND:-0}" = 1 ] && bench_need valgrind valgrind
 
-build="$root/build/mastimpt-bench"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMEALWRIGHT_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target mastimpt >/dev/null
+if [ -n "${BENCH_BUILD:-}" ]; then
+  build=$(cd "$BENCH_BUILD" && pwd)
+else
+  bench_build "$root" "$root/build/mastimpt-bench"
+  build=$bench_bin_dir
+fi
 program="$build/mastimpt/mastimpt"
 
-work=$(mktemp -d "${BENCH_DIR:-/tmp}/mastimpt-bench-XXXXXX")
+work=$(bench_work_folder)
 trap 'rm -rf "$work"' EXIT
+bench_enter "$work"
 
-# The corpus exports in a fixed order, repeated until the archive is large
-# enough; the larger archives repeat the first one.
-mapfile -t files < <(find "$corpus" -type f -name '*.mmf' | sort)
-base="$work/archive-1x.mmf"
-: >"$base"
-while [ "$(stat -c %s "$base")" -lt $((target_mb * 1000 * 1000)) ]; do
-  cat "${files[@]}" >>"$base"
-done
-cat "$base" "$base" >"$work/archive-2x.mmf"
+# The exports in a fixed order; the larger archives repeat the first one.
+mapfile -d '' -t files < <(find "$corpus" -type f ! -name '*.md' -print0 |
+                           xargs -0 grep -l -a -Z -F 'Meal-Master (tm)' | sort -z)
+cat "${files[@]}" >"$work/archive-1x.mmf"
+cat "$work/archive-1x.mmf" "$work/archive-1x.mmf" >"$work/archive-2x.mmf"
 cat "$work/archive-2x.mmf" "$work/archive-2x.mmf" >"$work/archive-4x.mmf"
+cat "$work/archive-4x.mmf" "$work/archive-4x.mmf" >"$work/archive-8x.mmf"
+echo "mastimpt: ${#files[@]} corpus exports, median of $bench_runs runs, work folder $work"
 
-now() { date +%s.%N; }
-
-# The best of $runs wall-clock times of a command, in seconds.
-best_time() {
-  local best="" start end t
-  for _ in $(seq "$runs"); do
-    start=$(now)
-    "$@" >/dev/null
-    end=$(now)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  printf '%.4f' "$best"
-}
-
-convert() {  # archive
-  (cd "$work" && printf 'Y' | "$program" "$1" >/dev/null)
-}
-
-printf '%-6s %10s %9s %9s %9s %8s %10s\n' size MB seconds MB/s "wc -l s" "x wc -l" "peak KB"
-for size in 1x 2x 4x; do
+bench_header
+for size in 1x 2x 4x 8x; do
   archive="$work/archive-$size.mmf"
-  bytes=$(stat -c %s "$archive")
-  mb=$(echo "$bytes / 1000000" | bc -l)
-  cat "$archive" >/dev/null  # into the page cache, for both programs alike
-  wc_time=$(best_time wc -l "$archive")
-  convert_time=$(best_time convert "$archive")
-  peak=$(cd "$work" && printf 'Y' | /usr/bin/time -v "$program" "$archive" 2>&1 >/dev/null |
-         awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
-  printf '%-6s %10.1f %9.3f %9.1f %9.4f %8.1f %10s\n' "$size" "$mb" "$convert_time" \
-         "$(echo "$mb / $convert_time" | bc -l)" "$wc_time" \
-         "$(echo "$convert_time / $wc_time" | bc -l)" "$peak"
+  bench_inputs=("$archive")
+  bench_row "$size" "$program" "$archive"
+  rm -f "$work/RECIPE.TXT"
 done

@@ -19,12 +19,16 @@ constexpr char ControlZByte = 26;
 
 // Size of the window through which a file is read.
 constexpr std::size_t ReadChunk = 128 * 1024;
-// Finished records are handed to the system once this much is pending.
-constexpr std::size_t WriteChunk = 512 * 1024;
+// Finished records are handed to the system at a record end once this much
+// is pending.
+constexpr std::size_t WriteChunk = 1024 * 1024;
 // A single record larger than this is handed to the system before it is
 // finished, so that memory stays bounded whatever the record; a failure
 // before its end cuts it off the file again.
 constexpr std::size_t UnfinishedLimit = 4 * 1024 * 1024;
+// The fixed buffer of an output file: room for an unfinished record of the
+// limit and a line more.
+constexpr std::size_t WriteBufferSize = UnfinishedLimit + 64 * 1024;
 
 // A planned failure: the number of calls of its operation still to go
 // before one fails (0 for none), and how it fails.
@@ -34,6 +38,12 @@ struct PlannedFailure {
 };
 
 std::array<PlannedFailure, 4> planned_failures{};
+
+}  // namespace
+
+bool WriteFailurePlanned = false;
+
+namespace {
 
 // True when this call of `operation` is the one planned to fail; the file
 // then carries the planned reason, and `fault` says how it fails.
@@ -112,7 +122,7 @@ std::size_t ReadWindow(std::FILE* handle, char* buffer, std::size_t size) {
 }
 
 void ResetWriting(TextFile& file) {
-  file.Pending.clear();
+  file.PendingSize = 0;
   file.Written = 0;
   file.RecordEnd = 0;
   file.WholeEnd = 0;
@@ -204,12 +214,15 @@ bool WriteOut(TextFile& file, std::uint64_t end, bool take_half = false) {
   std::clearerr(file.Handle);  // only a failure of this hand-over counts
   errno = 0;
   while (put < offered) {
-    const std::size_t taken = std::fwrite(file.Pending.data() + put, 1, offered - put, file.Handle);
+    const std::size_t taken = std::fwrite(file.Pending.get() + put, 1, offered - put, file.Handle);
     put += taken;
     if (taken == 0 || std::ferror(file.Handle)) break;
   }
   const int error = put < offered ? SystemError() : take_half ? ENOSPC : 0;
-  file.Pending.erase(file.Pending.begin(), file.Pending.begin() + static_cast<long>(put));
+  // What is left moves to the front: nothing after a record end, a few
+  // lines of an unfinished record otherwise.
+  std::memmove(file.Pending.get(), file.Pending.get() + put, file.PendingSize - put);
+  file.PendingSize -= put;
   file.Written += put;
   const auto whole = std::upper_bound(file.RecordEnds.begin(), file.RecordEnds.end(), file.Written);
   if (whole != file.RecordEnds.begin()) {
@@ -274,9 +287,13 @@ std::FILE* CopyToScratchFile(TextFile& file, std::FILE* source) {
 
 void FailFileOperation(FileOperation operation, int nth, FileFault fault) {
   planned_failures[static_cast<int>(operation)] = {.CallsLeft = nth, .Fault = fault};
+  WriteFailurePlanned = planned_failures[static_cast<int>(FileOperation::Write)].CallsLeft != 0;
 }
 
-void ClearFileFaults() { planned_failures.fill({}); }
+void ClearFileFaults() {
+  planned_failures.fill({});
+  WriteFailurePlanned = false;
+}
 
 FileResult OpenForReading(TextFile& file, std::string_view name) {
   file.Name.assign(name);
@@ -346,7 +363,11 @@ FileResult OpenOutput(TextFile& file, std::string_view name, const char* mode) {
     const long size = std::ftell(file.Handle);
     if (size > 0) file.Written = file.RecordEnd = file.WholeEnd = static_cast<std::uint64_t>(size);
   }
-  file.Pending.reserve(WriteChunk + 512);
+  // Not filled: the system gives the pages as the lines reach them.
+  if (file.PendingCapacity != WriteBufferSize) {
+    file.Pending = std::make_unique_for_overwrite<char[]>(WriteBufferSize);
+    file.PendingCapacity = WriteBufferSize;
+  }
   RegisterOutput(&file);
   return FileResult::Ok;
 }
@@ -445,7 +466,15 @@ FileResult ViewNextLine(TextFile& file, std::size_t capacity, std::string_view& 
     const auto segment = static_cast<std::size_t>(found - begin);
     line = std::string_view(begin, std::min(segment, capacity));
     file.Position += segment + 1;
-    file.SkipLineFeed = terminator == CarriageReturn;
+    // The line feed after a carriage return goes at once when the window
+    // holds the byte after it; otherwise the next read looks for it.
+    if (terminator == CarriageReturn) {
+      if (file.Position >= file.Filled) {
+        file.SkipLineFeed = true;
+      } else if (file.Buffer[file.Position] == LineFeed) {
+        ++file.Position;
+      }
+    }
     return FileResult::Ok;
   }
   file.LineCopy.resize(std::max(file.LineCopy.size(), capacity));
@@ -576,7 +605,7 @@ FileResult SkipLine(TextFile& file, bool& only_spaces) {
   }
 }
 
-bool AtEnd(TextFile& file) {
+bool AtEndBeyondWindow(TextFile& file) {
   if (file.ReadError) return false;  // the next read reports the failure
   if (!SettleLineFeed(file)) return false;
   if (file.ControlZ) return true;
@@ -591,21 +620,37 @@ bool AtEnd(TextFile& file) {
 
 namespace {
 
+// Copies a line and its line end after the pending ones; the caller has
+// made room for it.
 void AppendLine(TextFile& file, std::string_view text) {
-  file.Pending.insert(file.Pending.end(), text.begin(), text.end());
-  file.Pending.push_back(CarriageReturn);
-  file.Pending.push_back(LineFeed);
+  char* at = file.Pending.get() + file.PendingSize;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = CarriageReturn;
+  at[text.size() + 1] = LineFeed;
+  file.PendingSize += text.size() + 2;
 }
 
-std::uint64_t PendingEnd(const TextFile& file) { return file.Written + file.Pending.size(); }
+std::uint64_t PendingEnd(const TextFile& file) { return file.Written + file.PendingSize; }
+
+// Makes room for `size` more bytes: the finished records go to the system
+// first, and when the unfinished one alone leaves no room, it goes too.
+bool MakeRoom(TextFile& file, std::size_t size) {
+  if (file.PendingSize + size <= file.PendingCapacity) return true;
+  if (file.RecordEnd > file.Written && !WriteOut(file, file.RecordEnd)) return false;
+  if (file.PendingSize + size <= file.PendingCapacity) return true;
+  return WriteOut(file, PendingEnd(file));
+}
 
 }  // namespace
 
 FileResult WriteLine(TextFile& file, std::string_view text) {
   FileFault fault{};
-  if (FailsNow(file, FileOperation::Write, fault)) {
+  const bool fails = FailsNow(file, FileOperation::Write, fault);
+  WriteFailurePlanned = planned_failures[static_cast<int>(FileOperation::Write)].CallsLeft != 0;
+  const std::size_t size = text.size() + 2;
+  if (fails) {
     if (fault != FileFault::ShortWrite || file.Handle == nullptr) return FileResult::WriteFailed;
-    AppendLine(file, text);
+    if (MakeRoom(file, size)) AppendLine(file, text);
     WriteOut(file, PendingEnd(file), true);
     return FileResult::WriteFailed;
   }
@@ -613,16 +658,19 @@ FileResult WriteLine(TextFile& file, std::string_view text) {
     file.ErrorNumber = EBADF;
     return FileResult::WriteFailed;
   }
-  AppendLine(file, text);
-  if (file.Pending.size() >= WriteChunk) {
-    std::uint64_t end = file.RecordEnd;
-    if (PendingEnd(file) - std::max(end, file.Written) > UnfinishedLimit) end = PendingEnd(file);
-    if (!WriteOut(file, end)) return FileResult::WriteFailed;
+  if (size > file.PendingCapacity) {  // never: a line holds a few hundred characters
+    file.ErrorNumber = EFBIG;
+    return FileResult::WriteFailed;
   }
+  if (!MakeRoom(file, size)) return FileResult::WriteFailed;
+  AppendLine(file, text);
   return FileResult::Ok;
 }
 
-void MarkRecordEnd(TextFile& file) {
+namespace {
+
+// Notes that the lines written so far end a record.
+void NoteRecordEnd(TextFile& file) {
   const std::uint64_t end = PendingEnd(file);
   if (end == file.RecordEnd) return;
   file.RecordEnd = end;
@@ -631,19 +679,27 @@ void MarkRecordEnd(TextFile& file) {
   if (end == file.Written) {
     file.WholeEnd = end;
     file.RecordEnds.clear();
-  } else {
-    file.RecordEnds.push_back(end);
+    return;
   }
+  file.RecordEnds.push_back(end);
+}
+
+}  // namespace
+
+FileResult MarkRecordEnd(TextFile& file) {
+  NoteRecordEnd(file);
+  if (file.PendingSize < WriteChunk) return FileResult::Ok;
+  return WriteOut(file, file.RecordEnd) ? FileResult::Ok : FileResult::WriteFailed;
 }
 
 void DropUnfinishedLines(TextFile& file) {
   if (file.RecordEnd >= file.Written) {
-    file.Pending.resize(static_cast<std::size_t>(file.RecordEnd - file.Written));
+    file.PendingSize = static_cast<std::size_t>(file.RecordEnd - file.Written);
     return;
   }
   // The system already took part of the unfinished lines (a record too large
   // to hold): they go off the file again.
-  file.Pending.clear();
+  file.PendingSize = 0;
   if (!CutFile(file.Handle, file.RecordEnd) ||
       std::fseek(file.Handle, static_cast<long>(file.RecordEnd), SEEK_SET) != 0) {
     return;
@@ -659,7 +715,7 @@ FileResult Close(TextFile& file) {
   const bool planned = FailsNow(file, FileOperation::Close, fault);
   if (file.Writing) {
     UnregisterOutput(&file);
-    MarkRecordEnd(file);
+    NoteRecordEnd(file);
     const bool take_half = planned && fault == FileFault::ShortWrite;
     if (!WriteOut(file, file.RecordEnd, take_half)) {
       CutAndClose(file);

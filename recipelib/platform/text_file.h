@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +47,12 @@ struct TextFile {
   bool SkipLineFeed = false;   // a line ended at CR: an LF right after it goes too
   bool ReadError = false;      // a read failed while looking ahead
   // Writing: lines not yet handed to the system, which has taken the first
-  // Written bytes of the file. Offsets count from the start of the file.
-  std::vector<char> Pending;
+  // Written bytes of the file, in the first PendingSize bytes of a buffer of
+  // fixed size made when the file is opened. Offsets count from the start
+  // of the file.
+  std::unique_ptr<char[]> Pending;
+  std::size_t PendingCapacity = 0;
+  std::size_t PendingSize = 0;
   std::uint64_t Written = 0;
   std::uint64_t RecordEnd = 0;  // where the last finished record ends
   std::uint64_t WholeEnd = 0;   // the end of the last finished record written whole
@@ -115,19 +121,50 @@ FileResult SkipLine(TextFile& file);
 // no character other than a space (an empty line does too).
 FileResult SkipLine(TextFile& file, bool& only_spaces);
 
-// True at the physical end of the file and at a Ctrl-Z byte.
-bool AtEnd(TextFile& file);
+// AtEnd when the window alone cannot tell: a line feed may still have to
+// be passed over, a window read or a Ctrl-Z met.
+bool AtEndBeyondWindow(TextFile& file);
+
+// True at the physical end of the file and at a Ctrl-Z byte. Most calls
+// stand inside the window, before its Ctrl-Z: those are told at once.
+inline bool AtEnd(TextFile& file) {
+  if (!file.ReadError && !file.SkipLineFeed && !file.ControlZ &&
+      file.Position < file.ControlZAt) {
+    return false;
+  }
+  return AtEndBeyondWindow(file);
+}
 
 // Writes `text` followed by carriage return and line feed. The lines are
 // handed to the system in large blocks of finished records; what the system
 // takes counts, even when it fails part-way through a block.
 FileResult WriteLine(TextFile& file, std::string_view text);
 
-// Marks that every line written so far belongs to finished records. However
-// the program ends, an output file holds whole records only: the break key
-// and every failure leave it cut back to the end of the last finished record
+// True while a test has planned a failure of a write (file_faults.h): every
+// write then goes through WriteLine, which counts the calls.
+extern bool WriteFailurePlanned;
+
+// WriteLine for the usual case, a line that fits in the buffer: copied
+// there without a call; any other case goes to WriteLine.
+inline FileResult WriteLineFast(TextFile& file, std::string_view text) {
+  if (file.PendingSize + text.size() + 2 > file.PendingCapacity || WriteFailurePlanned ||
+      file.Handle == nullptr) {
+    return WriteLine(file, text);
+  }
+  char* at = file.Pending.get() + file.PendingSize;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\r';
+  at[text.size() + 1] = '\n';
+  file.PendingSize += text.size() + 2;
+  return FileResult::Ok;
+}
+
+// Marks that every line written so far belongs to finished records, and
+// hands them to the system once about a megabyte is pending. However the
+// program ends, an output file holds whole records only: the break key and
+// every failure leave it cut back to the end of the last finished record
 // that the system took whole.
-void MarkRecordEnd(TextFile& file);
+FileResult MarkRecordEnd(TextFile& file);
 
 // Forgets the lines written since the last record mark, so that closing the
 // file keeps only finished records; a part of them that the system already

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Speed and memory of bookimpt on a generated Edna's Cook Book collection
+# (the one of bookimpt_bench.cc, 100 000 recipes: 1x) and on collections of
+# 2, 4 and 8 times as many recipes, in a memory-backed folder: median
+# wall-clock time, MB/s over both files, the ratio to `cat F F > out` and
+# to `wc -l F` (F being LIST.ECB and RECIPE.ECB) measured in the same run,
+# and the peak memory.
+#
+#   bookimpt/bench/run_bench.sh [recipes] [runs per size]
+#
+# BENCH_DIR, BENCH_BUILD and BENCH_CALLGRIND=1 as for mastimpt/bench/run_bench.sh.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+source "$root/tools/bench-lib.sh"
+recipes=${1:-100000}
+bench_runs=${2:-5}
+
+bench_need /usr/bin/time time
+bench_need bc bc
+[ "${BENCH_CALLGRIND:-0}" = 1 ] && bench_need valgrind valgrind
+
+if [ -n "${BENCH_BUILD:-}" ]; then
+  build=$(cd "$BENCH_BUILD" && pwd)
+else
+  bench_build "$root" "$root/build/mastimpt-bench"
+  build=$bench_bin_dir
+fi
+program="$build/bookimpt/bookimpt"
+
+work=$(bench_work_folder)
+trap 'rm -rf "$work"' EXIT
+bench_enter "$work"
+echo "bookimpt: $recipes generated recipes (1x), median of $bench_runs runs, work folder $work"
+
+bench_header
+for factor in 1 2 4 8; do
+  # Each size in a folder of its own; RECIPE.TXT is written beside the pair.
+  folder="$work/collection-${factor}x"
+  mkdir -p "$folder"
+  (cd "$folder" && awk -v recipes=$((recipes * factor)) -f "$root/bookimpt/bench/make_collection.awk")
+  bench_inputs=("$folder/LIST.ECB" "$folder/RECIPE.ECB")
+  cd "$folder"
+  bench_row "${factor}x" "$program"
+  rm -f "$folder/RECIPE.TXT"
+  cd "$work"
+done

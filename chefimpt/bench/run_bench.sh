@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Speed and memory of chefimpt on a generated Compu-Chef export (the recipe
+# of chefimpt_bench.cc, 100 000 recipes, about 80 MB: 1x) and on that export
+# repeated 2, 4 and 8 times, in a memory-backed folder: median wall-clock
+# time, MB/s, the ratio to `cat F F > out` and to `wc -l F` measured in the
+# same run, and the peak memory.
+#
+#   chefimpt/bench/run_bench.sh [recipes] [runs per size]
+#
+# BENCH_DIR, BENCH_BUILD and BENCH_CALLGRIND=1 as for mastimpt/bench/run_bench.sh.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+source "$root/tools/bench-lib.sh"
+recipes=${1:-100000}
+bench_runs=${2:-5}
+
+bench_need /usr/bin/time time
+bench_need bc bc
+[ "${BENCH_CALLGRIND:-0}" = 1 ] && bench_need valgrind valgrind
+
+if [ -n "${BENCH_BUILD:-}" ]; then
+  build=$(cd "$BENCH_BUILD" && pwd)
+else
+  bench_build "$root" "$root/build/mastimpt-bench"
+  build=$bench_bin_dir
+fi
+program="$build/chefimpt/chefimpt"
+
+work=$(bench_work_folder)
+trap 'rm -rf "$work"' EXIT
+bench_enter "$work"
+
+awk -v recipes="$recipes" -f "$root/chefimpt/bench/make_export.awk" >"$work/export-1x.txt"
+cat "$work/export-1x.txt" "$work/export-1x.txt" >"$work/export-2x.txt"
+cat "$work/export-2x.txt" "$work/export-2x.txt" >"$work/export-4x.txt"
+cat "$work/export-4x.txt" "$work/export-4x.txt" >"$work/export-8x.txt"
+echo "chefimpt: $recipes generated recipes (1x), median of $bench_runs runs, work folder $work"
+
+bench_header
+for size in 1x 2x 4x 8x; do
+  export_file="$work/export-$size.txt"
+  bench_inputs=("$export_file")
+  bench_row "$size" "$program" "$export_file"
+  rm -f "$work/RECIPE.TXT"
+done

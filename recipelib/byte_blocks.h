@@ -1,0 +1,131 @@
+// Sixteen characters of a text looked at as one block, for the scans that
+// run over every line of a file: with SSE2, which every x86-64 processor
+// has, one vector register; elsewhere two 64-bit words (byte_words.h).
+// Each test gives a mask of 16 bits, bit i standing for character i of the
+// block. Header only.
+#ifndef RECIPELIB_BYTE_BLOCKS_H_
+#define RECIPELIB_BYTE_BLOCKS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define RECIPELIB_BYTE_BLOCKS_SSE2 1
+#include <emmintrin.h>
+#endif
+#include "recipelib/byte_words.h"
+
+namespace recipelib {
+
+inline constexpr std::size_t BlockSize = 16;
+
+#if defined(RECIPELIB_BYTE_BLOCKS_SSE2)
+
+struct ByteBlock {
+  __m128i Bytes;
+};
+
+// The sixteen characters from `chars` on, which must all be there.
+inline ByteBlock LoadBlock(const char* chars) {
+  return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars))};
+}
+
+// Stores the sixteen characters of `block` at `chars`.
+inline void StoreBlock(char* chars, ByteBlock block) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chars), block.Bytes);
+}
+
+// The characters equal to `c`.
+inline unsigned BytesEqualMask(ByteBlock block, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block.Bytes, _mm_set1_epi8(c))));
+}
+
+// The characters outside space to "~": below 32, 127, and 128 and above.
+inline unsigned UnusualBytesMask(ByteBlock block) {
+  // Compared as signed bytes, 128 and above lie below the space as well.
+  const __m128i below_space = _mm_cmplt_epi8(block.Bytes, _mm_set1_epi8(' '));
+  const __m128i delete_byte = _mm_cmpeq_epi8(block.Bytes, _mm_set1_epi8('\x7F'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(below_space, delete_byte)));
+}
+
+// The characters of code 128 and above.
+inline unsigned HighBytesMask(ByteBlock block) {
+  return static_cast<unsigned>(_mm_movemask_epi8(block.Bytes));
+}
+
+#else
+
+struct ByteBlock {
+  std::uint64_t Low;
+  std::uint64_t High;
+};
+
+inline ByteBlock LoadBlock(const char* chars) { return {LoadWord(chars), LoadWord(chars + 8)}; }
+
+inline void StoreBlock(char* chars, ByteBlock block) {
+  StoreWord(chars, block.Low);
+  StoreWord(chars + 8, block.High);
+}
+
+// The high bits of the eight bytes of `word` gathered into eight bits.
+constexpr unsigned GatherHighBits(std::uint64_t word) {
+  return static_cast<unsigned>((((word & HighBits) >> 7) * 0x0102040810204080u) >> 56);
+}
+
+constexpr unsigned BlockMask(std::uint64_t low, std::uint64_t high) {
+  return GatherHighBits(low) | (GatherHighBits(high) << 8);
+}
+
+inline unsigned BytesEqualMask(ByteBlock block, char c) {
+  return BlockMask(BytesEqual(block.Low, c), BytesEqual(block.High, c));
+}
+
+// A byte below 128 lies below the space exactly when adding 0x60 to it
+// leaves its high bit clear; no sum carries into the next byte.
+constexpr std::uint64_t UnusualBytes(std::uint64_t word) {
+  constexpr std::uint64_t Lows = ~HighBits;
+  const std::uint64_t not_below_space = (word & Lows) + EveryByte('\x60');
+  return ((word | ~not_below_space) & HighBits) | BytesEqual(word, '\x7F');
+}
+
+inline unsigned UnusualBytesMask(ByteBlock block) {
+  return BlockMask(UnusualBytes(block.Low), UnusualBytes(block.High));
+}
+
+inline unsigned HighBytesMask(ByteBlock block) { return BlockMask(block.Low, block.High); }
+
+#endif
+
+// A text of fewer than 16 characters as a block, the places after it filled
+// with `fill`.
+inline ByteBlock LoadShortBlock(const char* chars, std::size_t length, char fill) {
+  char padded[BlockSize];
+  std::memset(padded, fill, sizeof padded);
+  std::memcpy(padded, chars, length);
+  return LoadBlock(padded);
+}
+
+// Copies the first `length` characters of `chars` to `out` when they are
+// all space to "~" and returns true; otherwise returns false, and what
+// `out` holds of them is a copy of the first ones. `out` may be `chars`.
+// Sixteen characters at a time, the last sixteen overlapping the ones
+// before; a text shorter than that eight at a time.
+inline bool CopyPlainText(const char* chars, std::size_t length, char* out) {
+  if (length < BlockSize) return CopyPlainWords(chars, length, out);
+  std::size_t i = 0;
+  for (; i + BlockSize <= length; i += BlockSize) {
+    const ByteBlock block = LoadBlock(chars + i);
+    if (UnusualBytesMask(block) != 0) return false;
+    StoreBlock(out + i, block);
+  }
+  if (i == length) return true;
+  const ByteBlock last = LoadBlock(chars + length - BlockSize);
+  if (UnusualBytesMask(last) != 0) return false;
+  StoreBlock(out + length - BlockSize, last);
+  return true;
+}
+
+}  // namespace recipelib
+
+#endif  // RECIPELIB_BYTE_BLOCKS_H_
