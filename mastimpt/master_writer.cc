@@ -37,7 +37,6 @@ constexpr std::size_t AmountWidth = 7;
 constexpr std::size_t UnitStart = 9;
 constexpr std::size_t UnitWidth = 2;
 constexpr std::size_t TextStart = 12;
-constexpr std::size_t TextWidth = 99;
 constexpr std::size_t NameWidth = 6;
 constexpr std::string_view Blanks = "      ";  // at least NameWidth blanks
 constexpr std::string_view FieldGap = "  ";
