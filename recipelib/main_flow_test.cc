@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "recipelib/character_folding.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/test_support.h"
@@ -233,6 +234,9 @@ TEST(AskQuestion, WaitsForYOrNAndEchoesItInUpperCase) {
 }
 
 TEST(ShowClosingSummary, HasFifteenOrSeventeenLines) {
+  // The count of characters left out is program-wide; other tests of this
+  // program may have folded some.
+  LeftOutCharacters = 0;
   for (const MainFlowVariant* flow : {&ChefFlow, &MasterFlow, &BookFlow}) {
     SCOPED_TRACE(std::string(flow->ProductName));
     const RunResult run = RunInChild([&] { ShowClosingSummary(*flow); }, "", "");
