@@ -131,3 +131,24 @@ bench_header() {
   printf '%-6s %8s %8s %8s %8s %7s %8s %7s %9s %8s\n' size MB seconds MB/s "cat s" "x cat" \
     "wc s" "x wc" "peak KB" "Ir/byte"
 }
+
+# What every converter benchmark does before it measures: the tools it needs,
+# the program to measure (from $BENCH_BUILD, or a release copy built in
+# build/mastimpt-bench), and a fresh work folder, removed at the end, to stand
+# in. Sets `program` and `work`.
+bench_prepare() {  # source root, program name
+  bench_need /usr/bin/time time
+  bench_need bc bc
+  if [ "${BENCH_CALLGRIND:-0}" = 1 ]; then bench_need valgrind valgrind; fi
+  local build
+  if [ -n "${BENCH_BUILD:-}" ]; then
+    build=$(cd "$BENCH_BUILD" && pwd)
+  else
+    bench_build "$1" "$1/build/mastimpt-bench"
+    build=$bench_bin_dir
+  fi
+  program="$build/$2/$2"
+  work=$(bench_work_folder)
+  trap 'rm -rf "$work"' EXIT
+  bench_enter "$work"
+}

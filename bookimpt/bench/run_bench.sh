@@ -16,21 +16,7 @@ source "$root/tools/bench-lib.sh"
 recipes=${1:-100000}
 bench_runs=${2:-5}
 
-bench_need /usr/bin/time time
-bench_need bc bc
-[ "${BENCH_CALLGRIND:-0}" = 1 ] && bench_need valgrind valgrind
-
-if [ -n "${BENCH_BUILD:-}" ]; then
-  build=$(cd "$BENCH_BUILD" && pwd)
-else
-  bench_build "$root" "$root/build/mastimpt-bench"
-  build=$bench_bin_dir
-fi
-program="$build/bookimpt/bookimpt"
-
-work=$(bench_work_folder)
-trap 'rm -rf "$work"' EXIT
-bench_enter "$work"
+bench_prepare "$root" bookimpt
 echo "bookimpt: $recipes generated recipes (1x), median of $bench_runs runs, work folder $work"
 
 bench_header

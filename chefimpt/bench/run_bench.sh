@@ -15,21 +15,7 @@ source "$root/tools/bench-lib.sh"
 recipes=${1:-100000}
 bench_runs=${2:-5}
 
-bench_need /usr/bin/time time
-bench_need bc bc
-[ "${BENCH_CALLGRIND:-0}" = 1 ] && bench_need valgrind valgrind
-
-if [ -n "${BENCH_BUILD:-}" ]; then
-  build=$(cd "$BENCH_BUILD" && pwd)
-else
-  bench_build "$root" "$root/build/mastimpt-bench"
-  build=$bench_bin_dir
-fi
-program="$build/chefimpt/chefimpt"
-
-work=$(bench_work_folder)
-trap 'rm -rf "$work"' EXIT
-bench_enter "$work"
+bench_prepare "$root" chefimpt
 
 awk -v recipes="$recipes" -f "$root/chefimpt/bench/make_export.awk" >"$work/export-1x.txt"
 cat "$work/export-1x.txt" "$work/export-1x.txt" >"$work/export-2x.txt"

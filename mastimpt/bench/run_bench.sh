@@ -29,21 +29,7 @@ if [ ! -d "$corpus" ]; then
   echo "no corpus at $corpus" >&2
   exit 1
 fi
-bench_need /usr/bin/time time
-bench_need bc bc
-[ "${BENCH_CALLGRIND:-0}" = 1 ] && bench_need valgrind valgrind
-
-if [ -n "${BENCH_BUILD:-}" ]; then
-  build=$(cd "$BENCH_BUILD" && pwd)
-else
-  bench_build "$root" "$root/build/mastimpt-bench"
-  build=$bench_bin_dir
-fi
-program="$build/mastimpt/mastimpt"
-
-work=$(bench_work_folder)
-trap 'rm -rf "$work"' EXIT
-bench_enter "$work"
+bench_prepare "$root" mastimpt
 
 # The exports in a fixed order; the larger archives repeat the first one.
 mapfile -d '' -t files < <(find "$corpus" -type f ! -name '*.md' -print0 |
