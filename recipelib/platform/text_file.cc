@@ -403,10 +403,12 @@ FileResult EmptyForWriting(TextFile& file) {
 
 namespace {
 
-// Reads the rest of the line whose first `length` characters are in `out`,
-// keeping up to `capacity` of them, across as many windows as it takes.
-FileResult CopyLine(TextFile& file, char terminator, char* out, std::size_t capacity,
-                    std::size_t& length) {
+// Passes over the rest of the current line, across as many windows as it
+// takes, handing each piece of it that stands in one window to
+// `take(begin, size)`; stops after the line end, at a Ctrl-Z or at the
+// physical end.
+template <typename Take>
+FileResult WalkLine(TextFile& file, char terminator, Take take) {
   for (;;) {
     if (!EnsureByte(file)) return Fail(file, FileResult::ReadFailed);
     if (file.Position >= file.Filled) return FileResult::Ok;  // physical end
@@ -414,9 +416,7 @@ FileResult CopyLine(TextFile& file, char terminator, char* out, std::size_t capa
     const std::size_t available = file.ControlZAt - file.Position;
     const char* found = static_cast<const char*>(std::memchr(begin, terminator, available));
     const std::size_t segment = found != nullptr ? static_cast<std::size_t>(found - begin) : available;
-    const std::size_t kept = std::min(segment, capacity - length);
-    std::memcpy(out + length, begin, kept);
-    length += kept;
+    take(begin, segment);
     file.Position += segment;
     if (found != nullptr) {
       ++file.Position;
@@ -428,6 +428,17 @@ FileResult CopyLine(TextFile& file, char terminator, char* out, std::size_t capa
       return FileResult::Ok;
     }
   }
+}
+
+// Reads the rest of the line whose first `length` characters are in `out`,
+// keeping up to `capacity` of them, across as many windows as it takes.
+FileResult CopyLine(TextFile& file, char terminator, char* out, std::size_t capacity,
+                    std::size_t& length) {
+  return WalkLine(file, terminator, [&](const char* begin, std::size_t segment) {
+    const std::size_t kept = std::min(segment, capacity - length);
+    std::memcpy(out + length, begin, kept);
+    length += kept;
+  });
 }
 
 // What every read does first: a failure met while looking ahead, and the
@@ -582,27 +593,10 @@ FileResult SkipLine(TextFile& file, bool& only_spaces) {
   if (started != FileResult::Ok || file.ControlZ) return started;
   const char terminator = Terminator(file);
   // The line is looked at window by window, so its length does not matter.
-  for (;;) {
-    if (!EnsureByte(file)) return Fail(file, FileResult::ReadFailed);
-    if (file.Position >= file.Filled) return FileResult::Ok;  // physical end
-    const char* begin = file.Buffer.data() + file.Position;
-    const std::size_t available = file.ControlZAt - file.Position;
-    const char* found = static_cast<const char*>(std::memchr(begin, terminator, available));
-    const std::size_t segment =
-        found != nullptr ? static_cast<std::size_t>(found - begin) : available;
+  return WalkLine(file, terminator, [&](const char* begin, std::size_t segment) {
     only_spaces =
         only_spaces && std::all_of(begin, begin + segment, [](char c) { return c == ' '; });
-    file.Position += segment;
-    if (found != nullptr) {
-      ++file.Position;
-      file.SkipLineFeed = terminator == CarriageReturn;
-      return FileResult::Ok;
-    }
-    if (file.Position < file.Filled) {  // at the Ctrl-Z
-      file.ControlZ = true;
-      return FileResult::Ok;
-    }
-  }
+  });
 }
 
 bool AtEndBeyondWindow(TextFile& file) {
