@@ -4,19 +4,6 @@
 #include <sys/stat.h>
 
 namespace recipelib::platform {
-namespace {
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string FindFileIgnoringCase(std::string_view name) {
   const std::string exact(name);
@@ -26,11 +13,7 @@ std::string FindFileIgnoringCase(std::string_view name) {
   if (dir == nullptr) return exact;
   std::string found;
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view entry_name = entry->d_name;
-    if (!SameIgnoringCase(entry_name, name)) continue;
-    // Several spellings may exist; take the first in name order, so the
-    // choice does not depend on the directory's order.
-    if (found.empty() || entry_name < found) found.assign(entry_name);
+    TakeCaseMatch(found, entry->d_name, name);
   }
   ::closedir(dir);
   return found.empty() ? exact : found;

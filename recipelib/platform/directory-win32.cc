@@ -5,19 +5,6 @@
 #include "recipelib/platform/wide_text.h"
 
 namespace recipelib::platform {
-namespace {
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 // Windows itself finds a name whatever its case, except in a folder marked
 // case-sensitive; the search of the folder serves that case, as it does on
@@ -30,11 +17,7 @@ std::string FindFileIgnoringCase(std::string_view name) {
   if (search == INVALID_HANDLE_VALUE) return exact;
   std::string found;
   do {
-    const std::string entry_name = Utf8FromWide(entry.cFileName);
-    if (!SameIgnoringCase(entry_name, name)) continue;
-    // Several spellings may exist; take the first in name order, so the
-    // choice does not depend on the folder's order.
-    if (found.empty() || entry_name < found) found = entry_name;
+    TakeCaseMatch(found, Utf8FromWide(entry.cFileName), name);
   } while (::FindNextFileW(search, &entry));
   ::FindClose(search);
   return found.empty() ? exact : found;

@@ -15,6 +15,13 @@ namespace recipelib::platform {
 // the case of A-Z; otherwise `name` unchanged.
 std::string FindFileIgnoringCase(std::string_view name);
 
+// One step of that search, the same on every system: takes the directory
+// entry `entry_name` into `found` when it equals `name` without regard to
+// the case of A-Z and comes before `found` in name order (or `found` is
+// empty), so that of several spellings the first in name order wins,
+// whatever the order of the directory.
+void TakeCaseMatch(std::string& found, std::string_view entry_name, std::string_view name);
+
 // Opens `name` as std::fopen does with `mode`; nullptr, with errno set, when
 // it cannot. Names are the system's bytes on POSIX systems and UTF-8 on
 // Windows, where the file is opened by its wide-character name.
