@@ -53,9 +53,16 @@ TEST(FoldingTable, EveryCharacterIsWrittenAsItsSpelling) {
   // it stands in until folding.
   for (const FoldingRow& row : FoldingTable) {
     for (char32_t c = row.First; c <= row.Last; ++c) {
-      const std::string source = "x" + Utf8(c) + "y" + Utf8(0x00E9);
+      // Built by appending: GCC 12 warns wrongly about operator+ on these.
+      std::string source = "x";
+      source += Utf8(c);
+      source += "y";
+      source += Utf8(0x00E9);
+      std::string spelled = "x";
+      spelled += row.Spelling;
+      spelled += "ye";
       SCOPED_TRACE(testing::Escaped(source));
-      EXPECT_EQ(Folded(source), "x" + std::string(row.Spelling) + "ye");
+      EXPECT_EQ(Folded(source), spelled);
       if (row.Kind == Decoding::StandsIn) {
         EXPECT_EQ(Shown(source), source);
       }
