@@ -152,3 +152,24 @@ bench_prepare() {  # source root, program name
   trap 'rm -rf "$work"' EXIT
   bench_enter "$work"
 }
+
+# Makes the 2x, 4x and 8x inputs from the 1x one, each the one before it
+# twice: PREFIX-1x.EXT gives PREFIX-2x.EXT and so on.
+bench_double_up() {  # prefix extension
+  cat "$1-1x$2" "$1-1x$2" >"$1-2x$2"
+  cat "$1-2x$2" "$1-2x$2" >"$1-4x$2"
+  cat "$1-4x$2" "$1-4x$2" >"$1-8x$2"
+}
+
+# The table of a converter that takes one input file: PREFIX-1x.EXT to
+# PREFIX-8x.EXT, each converted in the work folder.
+bench_single_file_rows() {  # prefix extension
+  local size input
+  bench_header
+  for size in 1x 2x 4x 8x; do
+    input="$1-$size$2"
+    bench_inputs=("$input")
+    bench_row "$size" "$program" "$input"
+    rm -f "$work/RECIPE.TXT"
+  done
+}

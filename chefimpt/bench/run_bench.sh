@@ -18,15 +18,7 @@ bench_runs=${2:-5}
 bench_prepare "$root" chefimpt
 
 awk -v recipes="$recipes" -f "$root/chefimpt/bench/make_export.awk" >"$work/export-1x.txt"
-cat "$work/export-1x.txt" "$work/export-1x.txt" >"$work/export-2x.txt"
-cat "$work/export-2x.txt" "$work/export-2x.txt" >"$work/export-4x.txt"
-cat "$work/export-4x.txt" "$work/export-4x.txt" >"$work/export-8x.txt"
+bench_double_up "$work/export" .txt
 echo "chefimpt: $recipes generated recipes (1x), median of $bench_runs runs, work folder $work"
 
-bench_header
-for size in 1x 2x 4x 8x; do
-  export_file="$work/export-$size.txt"
-  bench_inputs=("$export_file")
-  bench_row "$size" "$program" "$export_file"
-  rm -f "$work/RECIPE.TXT"
-done
+bench_single_file_rows "$work/export" .txt

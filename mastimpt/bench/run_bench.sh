@@ -35,15 +35,7 @@ bench_prepare "$root" mastimpt
 mapfile -d '' -t files < <(find "$corpus" -type f ! -name '*.md' -print0 |
                            xargs -0 grep -l -a -Z -F 'Meal-Master (tm)' | sort -z)
 cat "${files[@]}" >"$work/archive-1x.mmf"
-cat "$work/archive-1x.mmf" "$work/archive-1x.mmf" >"$work/archive-2x.mmf"
-cat "$work/archive-2x.mmf" "$work/archive-2x.mmf" >"$work/archive-4x.mmf"
-cat "$work/archive-4x.mmf" "$work/archive-4x.mmf" >"$work/archive-8x.mmf"
+bench_double_up "$work/archive" .mmf
 echo "mastimpt: ${#files[@]} corpus exports, median of $bench_runs runs, work folder $work"
 
-bench_header
-for size in 1x 2x 4x 8x; do
-  archive="$work/archive-$size.mmf"
-  bench_inputs=("$archive")
-  bench_row "$size" "$program" "$archive"
-  rm -f "$work/RECIPE.TXT"
-done
+bench_single_file_rows "$work/archive" .mmf
