@@ -1,6 +1,7 @@
 #include "chefimpt/chef_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -57,17 +58,53 @@ void CutFromLabel(ChefLine& field, std::string_view label) {
 
 // Each run of three or more spaces becomes one colon, spaces after a colon
 // go, and the list ends in a colon; a single space inside a name stays.
+// Three passes over the text, each doing what one repeated search and
+// replace would: a run of k >= 3 spaces becomes k - 2 colons and two
+// spaces; every run of colons becomes one colon; the spaces that follow a
+// colon go.
 void MakeColonList(ChefLine& categories) {
-  for (std::size_t at = FindText(categories, "   "); at != 0; at = FindText(categories, "   ")) {
-    categories.Set(at, ':');
+  char* chars = categories.Data();
+  const std::size_t length = categories.Length();
+  for (std::size_t at = 0; at < length;) {
+    if (chars[at] != ' ') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < length && chars[end] == ' ') ++end;
+    if (end - at >= 3) std::fill(chars + at, chars + end - 2, ':');
+    at = end;
   }
-  for (std::size_t at = FindText(categories, "::"); at != 0; at = FindText(categories, "::")) {
-    DeleteText(categories, at, 1);
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < length; ++at) {
+    if (chars[at] == ':' && kept > 0 && chars[kept - 1] == ':') continue;
+    chars[kept++] = chars[at];
   }
-  for (std::size_t at = FindText(categories, ": "); at != 0; at = FindText(categories, ": ")) {
-    DeleteText(categories, at + 1, 1);
+  const std::size_t merged = kept;
+  kept = 0;
+  bool after_colon = false;
+  for (std::size_t at = 0; at < merged; ++at) {
+    const char c = chars[at];
+    if (c == ' ' && after_colon) continue;
+    after_colon = c == ':';
+    chars[kept++] = c;
   }
+  categories.SetLength(kept);
   categories.Append(':');
+}
+
+// The number of spaces that `chars` (the characters of a ChefLine, `length`
+// of them) begins with: sixteen characters at a time, then one by one.
+std::size_t LeadingSpaces(const char* chars, std::size_t length) {
+  std::size_t at = 0;
+  for (; at < length && at + recipelib::BlockSize <= ChefLine::Capacity;
+       at += recipelib::BlockSize) {
+    const unsigned others = ~recipelib::BytesEqualMask(recipelib::LoadBlock(chars + at), ' ') & 0xFFFF;
+    // The block may reach past the line: what stands there is not counted.
+    if (others != 0) return std::min(length, at + static_cast<std::size_t>(std::countr_zero(others)));
+  }
+  while (at < length && chars[at] == ' ') ++at;
+  return std::min(at, length);
 }
 
 // Widens `line` to 100 characters, removes its leading spaces (a line of
@@ -78,8 +115,7 @@ void MakeColonList(ChefLine& categories) {
 std::size_t CleanLine(ChefLine& line) {
   char* chars = line.Data();
   const std::size_t length = line.Length();
-  std::size_t leading = 0;
-  while (leading < length && chars[leading] == ' ') ++leading;
+  const std::size_t leading = LeadingSpaces(chars, length);
   if (leading == length) {
     line.Clear();
     return 0;
@@ -134,6 +170,43 @@ LineSigns SignsOf(const ChefLine& line, std::size_t length) {
   return {.Asterisk = asterisks != 0, .Colon = colons != 0};
 }
 
+// The labels that end in their only colon, each with the field that a line
+// holding it sets.
+struct ColonLabel {
+  std::string_view Text;
+  ChefLine ChefFieldsType::*Field;
+};
+constexpr std::array<ColonLabel, 7> ColonLabels = {{
+    {CategoriesLabel, &ChefFieldsType::Categories},
+    {ServingsLabel, &ChefFieldsType::Servings},
+    {CaloriesLabel, &ChefFieldsType::Calories},
+    {FatGramsLabel, &ChefFieldsType::FatGrams},
+    {CholesterolLabel, &ChefFieldsType::Cholesterol},
+    {CookTimeLabel, &ChefFieldsType::CookTime},
+    {MarksLabel, &ChefFieldsType::Marks},
+}};
+
+// The labels of ColonLabels that stand in `text`, bit i for label i. Each
+// label holds one colon, at its end, so a label stands in the text exactly
+// when it ends at one of the text's colons: the few colons are looked up,
+// and only the labels whose first character fits are compared whole.
+unsigned LabelsIn(std::string_view text) {
+  unsigned found = 0;
+  for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
+       colon = text.find(':', colon + 1)) {
+    const std::size_t end = colon + 1;
+    for (std::size_t i = 0; i < ColonLabels.size(); ++i) {
+      const std::string_view label = ColonLabels[i].Text;
+      if (end < label.size()) continue;
+      const std::size_t start = end - label.size();
+      if (text[start] == label.front() && text.substr(start, label.size()) == label) {
+        found |= 1u << i;
+      }
+    }
+  }
+  return found;
+}
+
 // The ten tests on one line of the block, in their order, on the line as
 // CleanLine left it with `text_length` characters before its trailing
 // spaces. The tests after the two headings see the line as replaced, and
@@ -160,13 +233,10 @@ void ExamineLine(ChefLine& line, std::size_t text_length) {
   }
   // Every other label holds a colon: most lines hold none.
   if (!signs.Colon) return;
-  if (ContainsText(text, CategoriesLabel)) ChefFields.Categories = line;
-  if (ContainsText(text, ServingsLabel)) ChefFields.Servings = line;
-  if (ContainsText(text, CaloriesLabel)) ChefFields.Calories = line;
-  if (ContainsText(text, FatGramsLabel)) ChefFields.FatGrams = line;
-  if (ContainsText(text, CholesterolLabel)) ChefFields.Cholesterol = line;
-  if (ContainsText(text, CookTimeLabel)) ChefFields.CookTime = line;
-  if (ContainsText(text, MarksLabel)) ChefFields.Marks = line;
+  const unsigned labels = LabelsIn(text);
+  for (std::size_t i = 0; i < ColonLabels.size(); ++i) {
+    if ((labels & (1u << i)) != 0) ChefFields.*ColonLabels[i].Field = line;
+  }
 }
 
 // Takes the labels and the parts that do not belong to each field away,
@@ -245,7 +315,12 @@ void ReadChefBlock() {
 }
 
 void ExtractChefFields() {
-  ChefFields = ChefFieldsType{};
+  // Emptying the eight fields is enough: a text ends at its length.
+  for (ChefLine* field : {&ChefFields.Title, &ChefFields.Categories, &ChefFields.Servings,
+                          &ChefFields.Calories, &ChefFields.FatGrams, &ChefFields.Cholesterol,
+                          &ChefFields.CookTime, &ChefFields.Marks}) {
+    field->Clear();
+  }
   // Only the block's own lines are looked at: the rest of the table would be
   // empty lines after the first three steps and could set nothing.
   for (int number = 1; number <= RecipeLines.Count; ++number) {
