@@ -1,10 +1,14 @@
 #include "chefimpt/chef_writer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/ingredient_columns.h"
 #include "recipelib/main_flow.h"
@@ -32,10 +36,12 @@ std::vector<WindowLine> IngredientSection;
 
 SectionBounds FindSectionBounds() {
   SectionBounds bounds;
+  // Both markers are three characters long, "<" first and ">" last.
   for (int number = 1; number <= RecipeLines.Count; ++number) {
     const ChefLine& line = RecipeLineAt(number);
-    if (line == recipelib::IngredientsMarker) bounds.LastIngredientsMarker = number;
-    if (line == recipelib::PreparationMarker) bounds.LastPreparationMarker = number;
+    if (line.Length() != 3 || line.At(1) != '<' || line.At(3) != '>') continue;
+    if (line.At(2) == 'I') bounds.LastIngredientsMarker = number;
+    if (line.At(2) == 'P') bounds.LastPreparationMarker = number;
   }
   return bounds;
 }
@@ -44,24 +50,86 @@ SectionBounds FindSectionBounds() {
 // last line, also when a heading in it was replaced.
 int MarkerLineNumber() { return RecipeLines.Count; }
 
-// Removes the trailing spaces and folds every run of spaces into one.
-void FoldSpaces(ChefLine& line) {
-  recipelib::TrimTrailingSpaces(line);
-  char* chars = line.Data();
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < line.Length(); ++i) {
-    if (chars[i] == ' ' && kept > 0 && chars[kept - 1] == ' ') continue;
-    chars[kept++] = chars[i];
+// The length of `text` without its trailing spaces: the lines of a block
+// are widened with spaces, so sixteen characters at a time from the end,
+// the last block that holds another character telling where it stands.
+std::size_t LengthWithoutTrailingSpaces(std::string_view text) {
+  std::size_t length = text.size();
+  while (length >= recipelib::BlockSize) {
+    const unsigned others =
+        ~recipelib::BytesEqualMask(recipelib::LoadBlock(text.data() + length - recipelib::BlockSize),
+                                   ' ') &
+        0xFFFF;
+    if (others != 0) {
+      return length - recipelib::BlockSize + static_cast<std::size_t>(std::bit_width(others));
+    }
+    length -= recipelib::BlockSize;
   }
-  line.SetLength(kept);
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return length;
 }
+
+}  // namespace
+
+void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_line) {
+  // Sixteen characters at a time: a space that follows a space is dropped,
+  // and each run of kept characters is moved as one block (what a block
+  // carries past the run is overwritten after it).
+  using recipelib::BlockSize;
+  const std::size_t length = LengthWithoutTrailingSpaces(line.View());
+  // Room for a whole block read from any place of the line, and for a
+  // whole block written at any place of the window line.
+  char source[ChefLine::Capacity + 2 * BlockSize];
+  std::memcpy(source, line.View().data(), ChefLine::Capacity);
+  std::memset(source + ChefLine::Capacity, ' ', 2 * BlockSize);
+  char out[WindowLine::Capacity + 2 * BlockSize];
+  std::size_t kept = 0;
+  unsigned after_space = 0;  // 1 when the character before the block is a space
+  for (std::size_t at = 0; at < length && kept < WindowLine::Capacity; at += BlockSize) {
+    const recipelib::ByteBlock block = recipelib::LoadBlock(source + at);
+    const unsigned in_text = at + BlockSize <= length ? 0xFFFFu : (1u << (length - at)) - 1;
+    const unsigned spaces = recipelib::BytesEqualMask(block, ' ') & in_text;
+    unsigned keep = in_text & ~(spaces & ((spaces << 1) | after_space));
+    after_space = (spaces >> (BlockSize - 1)) & 1;
+    if (keep == 0xFFFF) {
+      recipelib::StoreBlock(out + kept, block);
+      kept += BlockSize;
+      continue;
+    }
+    while (keep != 0) {
+      const unsigned start = static_cast<unsigned>(std::countr_zero(keep));
+      const unsigned run = static_cast<unsigned>(std::countr_one(keep >> start));
+      recipelib::StoreBlock(out + kept, recipelib::LoadBlock(source + at + start));
+      kept += run;
+      keep &= ~(((1u << run) - 1) << start);
+    }
+  }
+  kept = std::min(kept, WindowLine::Capacity);
+  std::memset(out + kept, ' ', WindowLine::Capacity - kept);
+  std::memcpy(window_line.Data(), out, WindowLine::Capacity);
+  window_line.SetLength(WindowLine::Capacity);
+}
+
+namespace {
 
 // `field` filled up with spaces and cut to exactly 47 characters.
 void WriteNoteLine(const ChefLine& field) {
-  ChefLine note = field;
-  if (RecipeLines.HoldsStandIns) recipelib::FoldText(note);
-  recipelib::PadText(note, Spaces100.View(), PreparationWidth);
-  WriteRecordLine(note.View());
+  if (RecipeLines.HoldsStandIns) {
+    ChefLine note = field;
+    recipelib::FoldText(note);
+    recipelib::PadText(note, Spaces100.View(), PreparationWidth);
+    WriteRecordLine(note.View());
+    return;
+  }
+  const std::string_view text = field.View();
+  if (text.size() >= PreparationWidth) {
+    WriteRecordLine(text.substr(0, PreparationWidth));
+    return;
+  }
+  char note[PreparationWidth];
+  std::memcpy(note, text.data(), text.size());
+  std::memset(note + text.size(), ' ', PreparationWidth - text.size());
+  WriteRecordLine(std::string_view(note, PreparationWidth));
 }
 
 // Writes what of `pending` reaches 47 characters, cut after the last space
@@ -84,14 +152,8 @@ void FoldPreparationLines(int first, int last) {
   for (int number = first; number <= last; ++number) recipelib::FoldText(RecipeLineAt(number));
 }
 
-}  // namespace
-
-bool IsBlankLine(const ChefLine& line) {
-  return line.View().find_first_not_of(' ') == std::string_view::npos;
-}
-
-void WriteChefIngredients() {
-  const SectionBounds bounds = FindSectionBounds();
+// WriteChefIngredients with the section bounds of the block found already.
+void WriteIngredientSection(const SectionBounds& bounds) {
   // No "<I>" line: no ingredient section. No "<P>" line: the section runs to
   // the marker line.
   const int first =
@@ -106,10 +168,7 @@ void WriteChefIngredients() {
   for (std::size_t i = 0; i < size; ++i) {
     ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
     if (RecipeLines.HoldsStandIns) recipelib::FoldText(line);
-    FoldSpaces(line);
-    WindowLine& window_line = IngredientSection[i];
-    window_line = line;
-    recipelib::PadText(window_line, Spaces100.View(), WindowLine::Capacity);
+    LayOutIngredientLine(line, IngredientSection[i]);
   }
   recipelib::NormaliseIngredientLines(std::span<WindowLine>(IngredientSection.data(), size));
   for (std::size_t i = 0; i < size; ++i) {
@@ -119,8 +178,8 @@ void WriteChefIngredients() {
   }
 }
 
-void WriteChefPreparation() {
-  const SectionBounds bounds = FindSectionBounds();
+// WriteChefPreparation with the section bounds of the block found already.
+void WritePreparationSection(const SectionBounds& bounds) {
   if (bounds.LastPreparationMarker == 0) return;
   int first = bounds.LastPreparationMarker + 1;
   int last = MarkerLineNumber() - 1;
@@ -153,6 +212,16 @@ void WriteChefPreparation() {
   if (!pending.Empty()) WriteRecordLine(pending.View());
 }
 
+}  // namespace
+
+bool IsBlankLine(const ChefLine& line) {
+  return line.View().find_first_not_of(' ') == std::string_view::npos;
+}
+
+void WriteChefIngredients() { WriteIngredientSection(FindSectionBounds()); }
+
+void WriteChefPreparation() { WritePreparationSection(FindSectionBounds()); }
+
 void WriteChefRecipe() {
   const ChefFieldsType& f = ChefFields;
   recipelib::ShowDecodedLine(f.Title.View());
@@ -162,8 +231,11 @@ void WriteChefRecipe() {
   WriteRecordLine("");
   recipelib::WriteDecodedRecordLine(f.Servings.View());
   recipelib::WriteDecodedRecordLine(f.Categories.View());
+  // Writing the ingredient lines changes no marker line: the bounds hold
+  // for both sections.
+  const SectionBounds bounds = FindSectionBounds();
   WriteRecordLine(recipelib::IngredientsMarker);
-  WriteChefIngredients();
+  WriteIngredientSection(bounds);
   WriteRecordLine(recipelib::PreparationMarker);
   WriteNoteLine(f.Calories);
   WriteNoteLine(f.FatGrams);
@@ -171,7 +243,7 @@ void WriteChefRecipe() {
   WriteNoteLine(f.CookTime);
   WriteNoteLine(f.Marks);
   WriteRecordLine("");
-  WriteChefPreparation();
+  WritePreparationSection(bounds);
   recipelib::EndRecord();
   recipelib::platform::Pause(recipelib::RecipePause);
 }
