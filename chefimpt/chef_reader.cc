@@ -107,67 +107,56 @@ std::size_t LeadingSpaces(const char* chars, std::size_t length) {
   return std::min(at, length);
 }
 
+// What CleanLine learns of a line: the length of its text up to its last
+// non-space, and whether the text holds an asterisk (which the title's star
+// runs begin with) and a colon (which every other label holds).
+struct CleanedLine {
+  std::size_t TextLength = 0;
+  bool Asterisk = false;
+  bool Colon = false;
+};
+
 // Widens `line` to 100 characters, removes its leading spaces (a line of
 // spaces becomes empty) and turns each "~" into the degree sign, in one
 // go: the widening only adds spaces at the end, so what is left is the
 // line's own text from its first non-space on, followed by the spaces that
-// make up the 100. Returns the length of the text up to its last non-space.
-std::size_t CleanLine(ChefLine& line) {
+// make up the 100. The same look at sixteen characters at a time that
+// finds the tildes tells the asterisks and colons.
+CleanedLine CleanLine(ChefLine& line) {
   char* chars = line.Data();
   const std::size_t length = line.Length();
   const std::size_t leading = LeadingSpaces(chars, length);
   if (leading == length) {
     line.Clear();
-    return 0;
+    return {};
   }
   std::size_t text_length = length - leading;
-  std::memmove(chars, chars + leading, text_length);
+  if (leading != 0) std::memmove(chars, chars + leading, text_length);
   std::memset(chars + text_length, ' ', ChefLine::Capacity - text_length);
   line.SetLength(ChefLine::Capacity - leading);
-  // Most lines hold no tilde: a look at sixteen characters at a time finds
-  // the few that do (the widened line holds the characters after the text).
+  unsigned asterisks = 0;
+  unsigned colons = 0;
   std::size_t at = 0;
   for (; at < text_length && at + recipelib::BlockSize <= ChefLine::Capacity;
        at += recipelib::BlockSize) {
-    unsigned tildes = recipelib::BytesEqualMask(recipelib::LoadBlock(chars + at), '~');
-    if (at + recipelib::BlockSize > text_length) tildes &= (1u << (text_length - at)) - 1;
-    for (; tildes != 0; tildes &= tildes - 1) {
-      chars[at + static_cast<std::size_t>(std::countr_zero(tildes))] = DegreeSign;
+    const recipelib::ByteBlock block = recipelib::LoadBlock(chars + at);
+    // The widened line holds spaces after the text: they match nothing.
+    asterisks |= recipelib::BytesEqualMask(block, '*');
+    colons |= recipelib::BytesEqualMask(block, ':');
+    // Most lines hold no tilde.
+    for (unsigned tildes = recipelib::BytesEqualMask(block, '~'); tildes != 0;
+         tildes &= tildes - 1) {
+      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(tildes));
+      if (place < text_length) chars[place] = DegreeSign;
     }
   }
   for (; at < text_length; ++at) {
     if (chars[at] == '~') chars[at] = DegreeSign;
-  }
-  while (chars[text_length - 1] == ' ') --text_length;
-  return text_length;
-}
-
-// Whether the first `length` characters of a line that CleanLine widened
-// hold an asterisk (which the title's star runs begin with) and a colon
-// (which every other label holds): one look, sixteen characters at a time.
-struct LineSigns {
-  bool Asterisk = false;
-  bool Colon = false;
-};
-
-LineSigns SignsOf(const ChefLine& line, std::size_t length) {
-  const char* chars = line.View().data();
-  unsigned asterisks = 0;
-  unsigned colons = 0;
-  std::size_t at = 0;
-  for (; at < length && at + recipelib::BlockSize <= ChefLine::Capacity;
-       at += recipelib::BlockSize) {
-    const recipelib::ByteBlock block = recipelib::LoadBlock(chars + at);
-    unsigned in_text = 0xFFFF;
-    if (at + recipelib::BlockSize > length) in_text = (1u << (length - at)) - 1;
-    asterisks |= recipelib::BytesEqualMask(block, '*') & in_text;
-    colons |= recipelib::BytesEqualMask(block, ':') & in_text;
-  }
-  for (; at < length; ++at) {
     asterisks |= chars[at] == '*';
     colons |= chars[at] == ':';
   }
-  return {.Asterisk = asterisks != 0, .Colon = colons != 0};
+  while (chars[text_length - 1] == ' ') --text_length;
+  return {.TextLength = text_length, .Asterisk = asterisks != 0, .Colon = colons != 0};
 }
 
 // The labels that end in their only colon, each with the field that a line
@@ -208,15 +197,14 @@ unsigned LabelsIn(std::string_view text) {
 }
 
 // The ten tests on one line of the block, in their order, on the line as
-// CleanLine left it with `text_length` characters before its trailing
-// spaces. The tests after the two headings see the line as replaced, and
-// "<I>" or "<P>" holds no label, so a heading line sets no later field; a
-// later line overwrites what an earlier one set.
-void ExamineLine(ChefLine& line, std::size_t text_length) {
+// CleanLine left it, with what CleanLine learnt of it. The tests after the
+// two headings see the line as replaced, and "<I>" or "<P>" holds no label,
+// so a heading line sets no later field; a later line overwrites what an
+// earlier one set.
+void ExamineLine(ChefLine& line, const CleanedLine& signs) {
   // No label ends in more than one space, so the text of the line and one
   // space after it hold every label that the widened line holds.
-  const std::string_view text = line.View().substr(0, text_length + 1);
-  const LineSigns signs = SignsOf(line, text_length);
+  const std::string_view text = line.View().substr(0, signs.TextLength + 1);
   if (signs.Asterisk && ContainsText(text, TitleOpening) && ContainsText(text, TitleClosing)) {
     ChefFields.Title = line;
   }
@@ -239,6 +227,13 @@ void ExamineLine(ChefLine& line, std::size_t text_length) {
   }
 }
 
+// Removes the leading and the trailing spaces of a field, which is a widened
+// line or a part of one.
+void TrimField(ChefLine& field) {
+  field.Truncate(LengthWithoutTrailingSpaces(field.View()));
+  recipelib::TrimLeadingSpaces(field);
+}
+
 // Takes the labels and the parts that do not belong to each field away,
 // trims the fields and turns the categories into a colon list.
 void CutFields() {
@@ -258,14 +253,10 @@ void CutFields() {
   DeleteText(f.CookTime, 1, LeftPartWidth);
   DeleteText(f.Marks, 1, LeftPartWidth);
 
-  recipelib::TrimSpaces(f.Title);
-  recipelib::TrimSpaces(f.Categories);
-  recipelib::TrimSpaces(f.Servings);
-  recipelib::TrimSpaces(f.Calories);
-  recipelib::TrimSpaces(f.FatGrams);
-  recipelib::TrimSpaces(f.Cholesterol);
-  recipelib::TrimSpaces(f.CookTime);
-  recipelib::TrimSpaces(f.Marks);
+  for (ChefLine* field : {&f.Title, &f.Categories, &f.Servings, &f.Calories, &f.FatGrams,
+                          &f.Cholesterol, &f.CookTime, &f.Marks}) {
+    TrimField(*field);
+  }
 
   MakeColonList(f.Categories);
   if (f.Servings.Empty()) f.Servings = "1";
@@ -325,8 +316,7 @@ void ExtractChefFields() {
   // empty lines after the first three steps and could set nothing.
   for (int number = 1; number <= RecipeLines.Count; ++number) {
     ChefLine& line = RecipeLineAt(number);
-    const std::size_t text_length = CleanLine(line);
-    ExamineLine(line, text_length);
+    ExamineLine(line, CleanLine(line));
   }
   CutFields();
 }

@@ -50,25 +50,6 @@ SectionBounds FindSectionBounds() {
 // last line, also when a heading in it was replaced.
 int MarkerLineNumber() { return RecipeLines.Count; }
 
-// The length of `text` without its trailing spaces: the lines of a block
-// are widened with spaces, so sixteen characters at a time from the end,
-// the last block that holds another character telling where it stands.
-std::size_t LengthWithoutTrailingSpaces(std::string_view text) {
-  std::size_t length = text.size();
-  while (length >= recipelib::BlockSize) {
-    const unsigned others =
-        ~recipelib::BytesEqualMask(recipelib::LoadBlock(text.data() + length - recipelib::BlockSize),
-                                   ' ') &
-        0xFFFF;
-    if (others != 0) {
-      return length - recipelib::BlockSize + static_cast<std::size_t>(std::bit_width(others));
-    }
-    length -= recipelib::BlockSize;
-  }
-  while (length > 0 && text[length - 1] == ' ') --length;
-  return length;
-}
-
 }  // namespace
 
 void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_line) {
@@ -82,7 +63,10 @@ void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_li
   char source[ChefLine::Capacity + 2 * BlockSize];
   std::memcpy(source, line.View().data(), ChefLine::Capacity);
   std::memset(source + ChefLine::Capacity, ' ', 2 * BlockSize);
+  // Spaces first: the runs are written over them, and the one block that
+  // the last run carries past its end is overwritten with spaces again.
   char out[WindowLine::Capacity + 2 * BlockSize];
+  std::memset(out, ' ', sizeof out);
   std::size_t kept = 0;
   unsigned after_space = 0;  // 1 when the character before the block is a space
   for (std::size_t at = 0; at < length && kept < WindowLine::Capacity; at += BlockSize) {
@@ -104,8 +88,8 @@ void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_li
       keep &= ~(((1u << run) - 1) << start);
     }
   }
-  kept = std::min(kept, WindowLine::Capacity);
-  std::memset(out + kept, ' ', WindowLine::Capacity - kept);
+  recipelib::StoreBlock(out + std::min(kept, WindowLine::Capacity),
+                        recipelib::LoadBlock(source + ChefLine::Capacity));
   std::memcpy(window_line.Data(), out, WindowLine::Capacity);
   window_line.SetLength(WindowLine::Capacity);
 }
@@ -200,7 +184,10 @@ void WritePreparationSection(const SectionBounds& bounds) {
     // Only the remainder of a cut can be pending here, and it is shorter
     // than 47 characters, so the joined text always fits.
     if (!pending.Empty()) pending.Append(' ');
-    pending.Append(line.View());
+    // The line's text only: the spaces that widened it would be trimmed
+    // off again at once.
+    const std::string_view text = line.View();
+    pending.Append(text.substr(0, LengthWithoutTrailingSpaces(text)));
     recipelib::TrimTrailingSpaces(pending);
     if (pending.Length() < PreparationWidth) {
       WriteRecordLine(pending.View());
