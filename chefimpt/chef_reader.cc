@@ -56,43 +56,6 @@ void CutFromLabel(ChefLine& field, std::string_view label) {
   if (at != 0) field.Truncate(at - 1);
 }
 
-// Each run of three or more spaces becomes one colon, spaces after a colon
-// go, and the list ends in a colon; a single space inside a name stays.
-// Three passes over the text, each doing what one repeated search and
-// replace would: a run of k >= 3 spaces becomes k - 2 colons and two
-// spaces; every run of colons becomes one colon; the spaces that follow a
-// colon go.
-void MakeColonList(ChefLine& categories) {
-  char* chars = categories.Data();
-  const std::size_t length = categories.Length();
-  for (std::size_t at = 0; at < length;) {
-    if (chars[at] != ' ') {
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < length && chars[end] == ' ') ++end;
-    if (end - at >= 3) std::fill(chars + at, chars + end - 2, ':');
-    at = end;
-  }
-  std::size_t kept = 0;
-  for (std::size_t at = 0; at < length; ++at) {
-    if (chars[at] == ':' && kept > 0 && chars[kept - 1] == ':') continue;
-    chars[kept++] = chars[at];
-  }
-  const std::size_t merged = kept;
-  kept = 0;
-  bool after_colon = false;
-  for (std::size_t at = 0; at < merged; ++at) {
-    const char c = chars[at];
-    if (c == ' ' && after_colon) continue;
-    after_colon = c == ':';
-    chars[kept++] = c;
-  }
-  categories.SetLength(kept);
-  categories.Append(':');
-}
-
 // The number of spaces that `chars` (the characters of a ChefLine, `length`
 // of them) begins with: sixteen characters at a time, then one by one.
 std::size_t LeadingSpaces(const char* chars, std::size_t length) {
@@ -206,7 +169,7 @@ void ExamineLine(ChefLine& line, const CleanedLine& signs) {
   // space after it hold every label that the widened line holds.
   const std::string_view text = line.View().substr(0, signs.TextLength + 1);
   if (signs.Asterisk && ContainsText(text, TitleOpening) && ContainsText(text, TitleClosing)) {
-    ChefFields.Title = line;
+    ChefFields.Title = text;
   }
   // A heading is a line that begins with its word; the word elsewhere (a
   // sub-heading such as "----BASTING INGREDIENTS----", a direction that
@@ -223,7 +186,7 @@ void ExamineLine(ChefLine& line, const CleanedLine& signs) {
   if (!signs.Colon) return;
   const unsigned labels = LabelsIn(text);
   for (std::size_t i = 0; i < ColonLabels.size(); ++i) {
-    if ((labels & (1u << i)) != 0) ChefFields.*ColonLabels[i].Field = line;
+    if ((labels & (1u << i)) != 0) ChefFields.*ColonLabels[i].Field = text;
   }
 }
 
@@ -263,6 +226,42 @@ void CutFields() {
 }
 
 }  // namespace
+
+void MakeColonList(ChefLine& categories) {
+  // The text is made in three steps, each what one search and replace
+  // repeated until nothing is found would do: a run of k >= 3 spaces
+  // becomes k - 2 colons and two spaces; every run of colons becomes one
+  // colon; the spaces that follow a colon go. Each step looks only at what
+  // the step before it gave so far, so all three run in one walk, in place
+  // (no step makes the text longer).
+  char* chars = categories.Data();
+  const std::size_t length = categories.Length();
+  std::size_t kept = 0;
+  char merged_last = 0;      // the last character of the second step
+  bool after_colon = false;  // the third step is dropping the spaces after a colon
+  const auto take = [&](char c) {
+    if (c == ':' && merged_last == ':') return;
+    merged_last = c;
+    if (c == ' ' && after_colon) return;
+    after_colon = c == ':';
+    chars[kept++] = c;
+  };
+  for (std::size_t at = 0; at < length;) {
+    if (chars[at] != ' ') {
+      take(chars[at++]);
+      continue;
+    }
+    std::size_t end = at;
+    while (end < length && chars[end] == ' ') ++end;
+    const std::size_t run = end - at;
+    const std::size_t colons = run >= 3 ? run - 2 : 0;
+    for (std::size_t i = 0; i < colons; ++i) take(':');
+    for (std::size_t i = colons; i < run; ++i) take(' ');
+    at = end;
+  }
+  categories.SetLength(kept);
+  categories.Append(':');
+}
 
 void InitChefConverter() {
   Spaces100.Clear();

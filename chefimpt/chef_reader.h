@@ -103,6 +103,11 @@ void ReadChefBlock();
 // empty field (servings then "1", categories then ":").
 void ExtractChefFields();
 
+// Turns the categories text into a colon list: each run of three or more
+// spaces becomes one colon, spaces after a colon go, and the list ends in a
+// colon; a single space inside a name stays.
+void MakeColonList(ChefLine& categories);
+
 // After the last counted recipe: reads the rest of SourceFile and, when a
 // line of it, however long, holds any character other than a space (a tab
 // counts), ends the program with the unexpected-end stop, since a recipe
