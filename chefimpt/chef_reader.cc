@@ -174,11 +174,14 @@ void ExamineLine(ChefLine& line, const CleanedLine& signs) {
   // A heading is a line that begins with its word; the word elsewhere (a
   // sub-heading such as "----BASTING INGREDIENTS----", a direction that
   // says "see DIRECTIONS above") leaves an ordinary line of its section.
-  if (text.starts_with(IngredientHeading)) {
+  // Most lines begin with another letter: the first one is looked at
+  // before the word is compared.
+  const char first = text.empty() ? '\0' : text.front();
+  if (first == IngredientHeading.front() && text.starts_with(IngredientHeading)) {
     line = recipelib::IngredientsMarker;
     return;
   }
-  if (text.starts_with(DirectionHeading)) {
+  if (first == DirectionHeading.front() && text.starts_with(DirectionHeading)) {
     line = recipelib::PreparationMarker;
     return;
   }

@@ -155,11 +155,7 @@ void WriteIngredientSection(const SectionBounds& bounds) {
     LayOutIngredientLine(line, IngredientSection[i]);
   }
   recipelib::NormaliseIngredientLines(std::span<WindowLine>(IngredientSection.data(), size));
-  for (std::size_t i = 0; i < size; ++i) {
-    ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
-    line = IngredientSection[i];
-    WriteRecordLine(line.View());
-  }
+  for (std::size_t i = 0; i < size; ++i) WriteRecordLine(IngredientSection[i].View());
 }
 
 // WriteChefPreparation with the section bounds of the block found already.

@@ -27,8 +27,9 @@ void WriteChefRecipe();
 // has no "<P>"; none when it has no "<I>"), each with its trailing spaces
 // removed and its runs of spaces folded to one, widened to 79 characters and
 // laid out by the normaliser (in successive windows of 50 lines for a longer
-// section). The lines are changed in place in RecipeLines, blank ones
-// included, and every one is written.
+// section); every one, blank ones included, is written as the normaliser
+// laid it out. The lines of RecipeLines are only folded in place (when the
+// block holds stand-ins); nothing reads them after this.
 void WriteChefIngredients();
 
 // Lays `line` out in `window_line` as the normaliser takes an ingredient
