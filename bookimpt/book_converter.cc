@@ -80,15 +80,15 @@ void ReadTrimmedLine(platform::TextFile& file, SourceLine& line) {
 // the categories from columns 43-58 and 60-75, the second without its first
 // ")", each trimmed.
 void SetEntryFromLine(const SourceLine& line, BookEntry& entry) {
-  entry.Title = TrimmedView(recipelib::SubText(line, 1, 40));
-  entry.FirstCategory = TrimmedView(recipelib::SubText(line, 43, 16));
+  entry.Title.Assign(TrimmedView(recipelib::SubText(line, 1, 40)));
+  entry.FirstCategory.Assign(TrimmedView(recipelib::SubText(line, 43, 16)));
   const std::string_view second = recipelib::SubText(line, 60, 16);
   const std::size_t bracket = second.find(')');
   if (bracket == std::string_view::npos) {
-    entry.SecondCategory = TrimmedView(second);
+    entry.SecondCategory.Assign(TrimmedView(second));
     return;
   }
-  entry.SecondCategory = second.substr(0, bracket);
+  entry.SecondCategory.Assign(second.substr(0, bracket));
   entry.SecondCategory.Append(second.substr(bracket + 1));
   recipelib::TrimSpaces(entry.SecondCategory);
 }

@@ -169,7 +169,7 @@ void ExamineLine(ChefLine& line, const CleanedLine& signs) {
   // space after it hold every label that the widened line holds.
   const std::string_view text = line.View().substr(0, signs.TextLength + 1);
   if (signs.Asterisk && ContainsText(text, TitleOpening) && ContainsText(text, TitleClosing)) {
-    ChefFields.Title = text;
+    ChefFields.Title.Assign(text);
   }
   // A heading is a line that begins with its word; the word elsewhere (a
   // sub-heading such as "----BASTING INGREDIENTS----", a direction that
@@ -178,18 +178,18 @@ void ExamineLine(ChefLine& line, const CleanedLine& signs) {
   // before the word is compared.
   const char first = text.empty() ? '\0' : text.front();
   if (first == IngredientHeading.front() && text.starts_with(IngredientHeading)) {
-    line = recipelib::IngredientsMarker;
+    line.Assign(recipelib::IngredientsMarker);
     return;
   }
   if (first == DirectionHeading.front() && text.starts_with(DirectionHeading)) {
-    line = recipelib::PreparationMarker;
+    line.Assign(recipelib::PreparationMarker);
     return;
   }
   // Every other label holds a colon: most lines hold none.
   if (!signs.Colon) return;
   const unsigned labels = LabelsIn(text);
   for (std::size_t i = 0; i < ColonLabels.size(); ++i) {
-    if ((labels & (1u << i)) != 0) ChefFields.*ColonLabels[i].Field = text;
+    if ((labels & (1u << i)) != 0) (ChefFields.*ColonLabels[i].Field).Assign(text);
   }
 }
 

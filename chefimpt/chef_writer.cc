@@ -34,6 +34,10 @@ struct SectionBounds {
 // normaliser: sized for the longest section so far, never shrunk.
 std::vector<WindowLine> IngredientSection;
 
+// The text of the direction lines not written yet; one for the whole run,
+// emptied for each recipe (a new one would be cleared whole each time).
+recipelib::ShortText<255> PendingPreparation;
+
 SectionBounds FindSectionBounds() {
   SectionBounds bounds;
   // Both markers are three characters long, "<" first and ">" last.
@@ -168,7 +172,8 @@ void WritePreparationSection(const SectionBounds& bounds) {
   if (first <= last && IsBlankLine(RecipeLineAt(last))) --last;
 
   if (RecipeLines.HoldsStandIns) FoldPreparationLines(first, last);
-  recipelib::ShortText<255> pending;
+  recipelib::ShortText<255>& pending = PendingPreparation;
+  pending.Clear();
   for (int number = first; number <= last; ++number) {
     const ChefLine& line = RecipeLineAt(number);
     if (IsBlankLine(line)) {
