@@ -109,13 +109,16 @@ constexpr char ToUpper(char c) {
 // Deletes everything up to and including the first colon (nothing when the
 // line has none), then the leading spaces.
 void RemoveLabel(MasterLine& line) {
-  const std::string_view text = line.View();
-  std::size_t from = 0;
-  while (from < text.size() && text[from] != ':') ++from;
-  from = from < text.size() ? from + 1 : 0;
-  while (from < text.size() && text[from] == ' ') ++from;
+  char* const chars = line.Data();
+  const std::size_t length = line.Length();
+  const auto* const colon = static_cast<const char*>(std::memchr(chars, ':', length));
+  std::size_t from = colon != nullptr ? static_cast<std::size_t>(colon - chars) + 1 : 0;
+  while (from < length && chars[from] == ' ') ++from;
   // What is kept moves to the front in one move.
-  if (from > 0) line = text.substr(from);
+  if (from > 0) {
+    std::memmove(chars, chars + from, length - from);
+    line.SetLength(length - from);
+  }
 }
 
 void RemoveAllDashes(MasterLine& line) {
