@@ -71,7 +71,10 @@ unsigned char MarksOf(const MasterLine& line) {
   unsigned dash = 0;
   unsigned degree = 0;
   unsigned tilde = 0;
+  // Most blocks hold none of the three: one test tells, and only a block
+  // that holds one is looked at for each.
   const auto look_at = [&](recipelib::ByteBlock block) {
+    if (recipelib::BytesEqualAnyMask(block, '-', DegreeSign, Tilde) == 0) return;
     dash |= recipelib::BytesEqualMask(block, '-');
     degree |= recipelib::BytesEqualMask(block, DegreeSign);
     tilde |= recipelib::BytesEqualMask(block, Tilde);
@@ -106,9 +109,16 @@ constexpr char ToUpper(char c) {
 // Deletes everything up to and including the first colon (nothing when the
 // line has none), then the leading spaces.
 void RemoveLabel(MasterLine& line) {
-  const std::size_t colon = recipelib::FindText(line, ":");
-  recipelib::DeleteText(line, 1, colon);
-  recipelib::TrimLeadingSpaces(line);
+  char* const chars = line.Data();
+  const std::size_t length = line.Length();
+  const auto* const colon = static_cast<const char*>(std::memchr(chars, ':', length));
+  std::size_t from = colon != nullptr ? static_cast<std::size_t>(colon - chars) + 1 : 0;
+  while (from < length && chars[from] == ' ') ++from;
+  // What is kept moves to the front in one move.
+  if (from > 0) {
+    std::memmove(chars, chars + from, length - from);
+    line.SetLength(length - from);
+  }
 }
 
 void RemoveAllDashes(MasterLine& line) {
@@ -120,9 +130,10 @@ void RemoveAllDashes(MasterLine& line) {
   line.SetLength(kept);
 }
 
-void TurnTildesIntoDegreeSigns(MasterLine& line) {
-  char* const chars = line.Data();
-  char* const end = chars + line.Length();
+// Turns the tildes of the `length` characters from `chars` on into degree
+// signs.
+void TurnTildesIntoDegreeSigns(char* chars, std::size_t length) {
+  char* const end = chars + length;
   char* at = chars;
   while ((at = static_cast<char*>(std::memchr(at, Tilde, static_cast<std::size_t>(end - at))))) {
     *at++ = DegreeSign;
@@ -230,9 +241,8 @@ void FoldFixedLines(std::int64_t n) {
   }
 }
 
-// Writes preparation line `number`, folded as it is written.
-void WritePreparationLine(std::int64_t number) {
-  const std::string_view line = MasterLines.At(number).View();
+// Writes a preparation line, folded as it is written.
+void WritePreparationLine(std::string_view line) {
   if (MasterLines.HoldsStandIns) {
     recipelib::WriteDecodedRecordLine(line);
   } else {
@@ -329,37 +339,38 @@ void RebuildIngredientLine(WindowLine& line) {
   line.SetLength(text_to + text_length);
 }
 
-void ClearUniformLine(MasterLine& line) {
-  if (line.Length() < 2) return;
-  const char second = line.At(2);
-  for (std::size_t position = 1; position <= line.Length(); ++position) {
-    if (line.At(position) != second) return;
+void ClearUniformLine(std::string_view& line) {
+  if (line.size() < 2) return;
+  const char second = line[1];
+  for (const char c : line) {
+    if (c != second) return;
   }
-  line.Clear();
+  line = {};
 }
 
 void BuildCategoryList(MasterLine& line) {
-  // Where the fields begin: position 1, then the second to the fifth capital.
-  std::array<std::size_t, CategoryFields> starts{};
+  const std::string_view text = line.View();
+  // Where the fields begin (0-based): the start, then the second to the
+  // fifth capital; the last field runs to the end of the line.
+  std::array<std::size_t, CategoryFields + 1> starts{};
   std::size_t capitals = 0;
-  for (std::size_t position = 1; position <= line.Length() && capitals < CategoryFields;
-       ++position) {
-    if (IsCapital(line.At(position))) starts[capitals++] = position;
+  for (std::size_t at = 0; at < text.size() && capitals < CategoryFields; ++at) {
+    if (IsCapital(text[at])) starts[capitals++] = at;
   }
   if (capitals == 0) capitals = 1;
-  starts[0] = 1;
-
-  ShortText<100> lower;
-  for (std::size_t position = 1; position <= line.Length(); ++position) {
-    lower.Append(ToLower(line.At(position)));
-  }
+  starts[0] = 0;
+  starts[capitals] = text.size();
 
   MasterLine list;
   for (std::size_t field_number = 0; field_number < capitals; ++field_number) {
+    // A field keeps its first 16 characters, in small letters, without the
+    // spaces and then the "s" letters at its end.
     const std::size_t start = starts[field_number];
-    const std::size_t end =
-        field_number + 1 < capitals ? starts[field_number + 1] : lower.Length() + 1;
-    CategoryField field = recipelib::SubText(lower, start, end - start);
+    const std::size_t length = std::min(starts[field_number + 1] - start, CategoryField::Capacity);
+    CategoryField field;
+    char* chars = field.Data();
+    for (std::size_t i = 0; i < length; ++i) chars[i] = ToLower(text[start + i]);
+    field.SetLength(length);
     recipelib::TrimTrailingSpaces(field);
     TrimTrailingS(field);
     if (field.Empty()) continue;
@@ -373,18 +384,23 @@ void WriteMasterRecipe(std::int64_t n) {
   for (std::int64_t number = n + 1; number <= ServingsLine; ++number) MasterLines.At(number).Clear();
 
   if (MasterLines.HoldsStandIns) FoldFixedLines(n);
-  for (std::int64_t number = 1; number <= n; ++number) {
+  for (std::int64_t number = 1; number <= std::min(n, FirstBlockLine - 1); ++number) {
     recipelib::TrimTrailingSpaces(MasterLines.At(number));
   }
   if (n >= FirstBlockLine && line_marks.size() < static_cast<std::size_t>(n)) {
     line_marks.resize(std::max(static_cast<std::size_t>(n), 2 * line_marks.size()));
   }
+  bool sub_headings = false;  // whether any line is a sub-heading line
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
     MasterLine& line = MasterLines.At(number);
+    recipelib::TrimTrailingSpaces(line);
     unsigned char marks = MarksOf(line);
     // A sub-heading keeps its dashes until it is known whether it lies in
     // the ingredient block (SettleSubHeadings).
-    if ((marks & HoldsDash) != 0 && IsSubHeadingLine(line)) marks |= IsSubHeading;
+    if ((marks & HoldsDash) != 0 && IsSubHeadingLine(line)) {
+      marks |= IsSubHeading;
+      sub_headings = true;
+    }
     line_marks[static_cast<std::size_t>(number - FirstBlockLine)] = marks;
     // Taking the dashes out leaves the degree signs and tildes as they are.
     if ((marks & (HoldsDash | IsSubHeading)) == HoldsDash &&
@@ -400,15 +416,8 @@ void WriteMasterRecipe(std::int64_t n) {
   if (!title.Empty()) title.Set(1, ToUpper(title.At(1)));
 
   const std::int64_t preparation = PreparationStart(n);
-  SettleSubHeadings(preparation, n);
+  if (sub_headings) SettleSubHeadings(preparation, n);
   const std::size_t ingredient_count = BuildIngredientLines(preparation - 1);
-
-  for (std::int64_t number = preparation; number <= n; ++number) {
-    MasterLine& line = MasterLines.At(number);
-    recipelib::TrimLeadingSpaces(line);
-    if (!line.Empty()) ClearUniformLine(line);
-    if (HasMark(number, HoldsTilde)) TurnTildesIntoDegreeSigns(line);
-  }
 
   recipelib::WriteRecordLine(recipelib::RecordStartLine);
   recipelib::WriteRecordLine(MasterLines.At(TitleLine).View());
@@ -420,7 +429,20 @@ void WriteMasterRecipe(std::int64_t n) {
     if (!ingredient_lines[i].Empty()) recipelib::WriteRecordLine(ingredient_lines[i].View());
   }
   recipelib::WriteRecordLine(recipelib::PreparationMarker);
-  for (std::int64_t number = preparation; number <= n; ++number) WritePreparationLine(number);
+  // A preparation line is written without its leading spaces, empty when
+  // it is one character repeated, its tildes turned into degree signs. What
+  // is written is taken from where it stands in the line.
+  for (std::int64_t number = preparation; number <= n; ++number) {
+    MasterLine& line = MasterLines.At(number);
+    std::size_t first = 0;
+    while (first < line.Length() && line.Data()[first] == ' ') ++first;
+    std::string_view text = line.View().substr(first);
+    ClearUniformLine(text);
+    if (!text.empty() && HasMark(number, HoldsTilde)) {
+      TurnTildesIntoDegreeSigns(line.Data() + first, text.size());
+    }
+    WritePreparationLine(text);
+  }
   recipelib::EndRecord();
   recipelib::platform::Pause(recipelib::RecipePause);
 }
