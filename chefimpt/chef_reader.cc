@@ -49,11 +49,14 @@ constexpr std::size_t LeftPartWidth = 35;
 
 constexpr char DegreeSign = '\xF8';
 
-// Removes everything from the first occurrence of `label` to the end; a text
-// without it stays as it is.
-void CutFromLabel(ChefLine& field, std::string_view label) {
-  const std::size_t at = FindText(field, label);
-  if (at != 0) field.Truncate(at - 1);
+// `text` without its first `count` characters; empty when it is shorter.
+std::string_view WithoutFirst(std::string_view text, std::size_t count) {
+  return text.substr(std::min(count, text.size()));
+}
+
+// `text` up to the first occurrence of `label`; all of it without one.
+std::string_view UpToLabel(std::string_view text, std::string_view label) {
+  return text.substr(0, text.find(label));
 }
 
 // The number of spaces that `chars` (the characters of a ChefLine, `length`
@@ -141,15 +144,20 @@ constexpr std::array<ColonLabel, 7> ColonLabels = {{
 // The labels of ColonLabels that stand in `text`, bit i for label i. Each
 // label holds one colon, at its end, so a label stands in the text exactly
 // when it ends at one of the text's colons: the few colons are looked up,
-// and only the labels whose first character fits are compared whole.
+// and only the labels whose last letter and first character fit are
+// compared whole.
 unsigned LabelsIn(std::string_view text) {
   unsigned found = 0;
   for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
        colon = text.find(':', colon + 1)) {
     const std::size_t end = colon + 1;
+    // Every label ends in a letter and the colon: the letter before this
+    // colon rules most of them out.
+    if (colon == 0) continue;
+    const char before = text[colon - 1];
     for (std::size_t i = 0; i < ColonLabels.size(); ++i) {
       const std::string_view label = ColonLabels[i].Text;
-      if (end < label.size()) continue;
+      if (end < label.size() || label[label.size() - 2] != before) continue;
       const std::size_t start = end - label.size();
       if (text[start] == label.front() && text.substr(start, label.size()) == label) {
         found |= 1u << i;
@@ -193,11 +201,14 @@ void ExamineLine(ChefLine& line, const CleanedLine& signs) {
   }
 }
 
-// Removes the leading and the trailing spaces of a field, which is a widened
-// line or a part of one.
-void TrimField(ChefLine& field) {
-  field.Truncate(LengthWithoutTrailingSpaces(field.View()));
-  recipelib::TrimLeadingSpaces(field);
+// Makes `field` the part `part` of its own text, without the part's leading
+// and trailing spaces: one move of the characters that stay.
+void KeepTrimmedPart(ChefLine& field, std::string_view part) {
+  part = part.substr(0, LengthWithoutTrailingSpaces(part));
+  while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+  const std::size_t from = static_cast<std::size_t>(part.data() - field.View().data());
+  if (from != 0) std::memmove(field.Data(), field.Data() + from, part.size());
+  field.SetLength(part.size());
 }
 
 // Takes the labels and the parts that do not belong to each field away,
@@ -207,22 +218,19 @@ void CutFields() {
   // DeleteText ignores position 0, so a missing star run removes nothing.
   DeleteText(f.Title, FindText(f.Title, TitleOpening), TitleOpening.size());
   DeleteText(f.Title, FindText(f.Title, TitleClosing), TitleClosing.size());
-  DeleteText(f.Categories, 1, CategoriesLabel.size());
-  DeleteText(f.Servings, 1, LeftPartWidth);
-  // What is left starts with the servings label: drop it, its colon and the
-  // blank after it.
-  const std::size_t colon = FindText(f.Servings, ":");
-  DeleteText(f.Servings, 1, colon != 0 ? colon + 1 : 1);
-  CutFromLabel(f.Calories, ServingsLabel);
-  CutFromLabel(f.FatGrams, CookTimeLabel);
-  CutFromLabel(f.Cholesterol, MarksLabel);
-  DeleteText(f.CookTime, 1, LeftPartWidth);
-  DeleteText(f.Marks, 1, LeftPartWidth);
-
-  for (ChefLine* field : {&f.Title, &f.Categories, &f.Servings, &f.Calories, &f.FatGrams,
-                          &f.Cholesterol, &f.CookTime, &f.Marks}) {
-    TrimField(*field);
-  }
+  KeepTrimmedPart(f.Title, f.Title.View());
+  KeepTrimmedPart(f.Categories, WithoutFirst(f.Categories.View(), CategoriesLabel.size()));
+  // After the left part the servings line starts with its label: drop it,
+  // its colon and the blank after it.
+  const std::string_view servings = WithoutFirst(f.Servings.View(), LeftPartWidth);
+  const std::size_t colon = servings.find(':');
+  KeepTrimmedPart(f.Servings,
+                  WithoutFirst(servings, colon != std::string_view::npos ? colon + 2 : 1));
+  KeepTrimmedPart(f.Calories, UpToLabel(f.Calories.View(), ServingsLabel));
+  KeepTrimmedPart(f.FatGrams, UpToLabel(f.FatGrams.View(), CookTimeLabel));
+  KeepTrimmedPart(f.Cholesterol, UpToLabel(f.Cholesterol.View(), MarksLabel));
+  KeepTrimmedPart(f.CookTime, WithoutFirst(f.CookTime.View(), LeftPartWidth));
+  KeepTrimmedPart(f.Marks, WithoutFirst(f.Marks.View(), LeftPartWidth));
 
   MakeColonList(f.Categories);
   if (f.Servings.Empty()) f.Servings = "1";

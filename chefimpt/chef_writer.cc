@@ -114,8 +114,11 @@ void WriteNoteLine(const ChefLine& field) {
     WriteRecordLine(text.substr(0, PreparationWidth));
     return;
   }
+  // The first 47 places of the field's room are copied whole, a copy of
+  // fixed size, and the places after its text are spaced over.
+  static_assert(ChefLine::Capacity >= PreparationWidth);
   char note[PreparationWidth];
-  std::memcpy(note, text.data(), text.size());
+  std::memcpy(note, text.data(), PreparationWidth);
   std::memset(note + text.size(), ' ', PreparationWidth - text.size());
   WriteRecordLine(std::string_view(note, PreparationWidth));
 }
