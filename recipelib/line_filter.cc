@@ -4,8 +4,6 @@
 
 namespace recipelib {
 
-void FilterLine(std::string_view source, ShortText<100>& line) { DecodeSourceLine(source, line); }
-
 void FilterLine(ShortText<100>& line) { DecodeSourceLine(line.View(), line); }
 
 }  // namespace recipelib

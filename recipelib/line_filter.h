@@ -4,8 +4,13 @@
 #ifndef RECIPELIB_LINE_FILTER_H_
 #define RECIPELIB_LINE_FILTER_H_
 
+#include <bit>
+#include <cstddef>
 #include <string_view>
 
+#include "recipelib/byte_blocks.h"
+#include "recipelib/character_folding.h"
+#include "recipelib/platform/text_file.h"
 #include "recipelib/short_text.h"
 
 namespace recipelib {
@@ -16,10 +21,51 @@ namespace recipelib {
 // and the other blanks as a blank, other control bytes removed, and every
 // other character as its spelling or its stand-in code; the characters
 // keep their order.
-void FilterLine(std::string_view source, ShortText<100>& line);
+inline void FilterLine(std::string_view source, ShortText<100>& line) {
+  DecodeSourceLine(source, line);
+}
 
 // The same on a line already read into `line`, in place.
 void FilterLine(ShortText<100>& line);
+
+// The longest line that ReadPlainLine reads: six blocks, all within the
+// 100 characters of the line.
+inline constexpr std::size_t LongestPlainLine = 6 * BlockSize - 1;
+
+// Reading the next line of `file` and FilterLine on it at once, in one look
+// at its bytes, for the usual line: one that lies whole in the window, holds
+// only the characters space to "~" (which FilterLine keeps as they are) and
+// is at most LongestPlainLine characters long. Stores it in `line`, sets
+// `holds_mark` when it holds the character `mark`, and returns true.
+// Any other line is left to the general way: false, nothing read, and what
+// `line` holds then is not kept.
+inline bool ReadPlainLine(platform::TextFile& file, ShortText<100>& line, char mark,
+                          bool& holds_mark) {
+  const char* begin = platform::NextLineInWindow(file);
+  if (begin == nullptr) return false;
+  char* out = line.Data();
+  unsigned marks = 0;
+  for (std::size_t at = 0; at < LongestPlainLine; at += BlockSize) {
+    const ByteBlock block = LoadBlock(begin + at);
+    // Copied whole: the bytes after the line end lie beyond its length.
+    StoreBlock(out + at, block);
+    const unsigned plain = PlainBytesMask(block);
+    const unsigned marked = BytesEqualMask(block, mark);
+    if (plain != 0xFFFFu) {
+      // The first character that is not plain must be the line end.
+      const unsigned before_end = ~plain & (plain + 1);
+      const std::size_t length = at + static_cast<std::size_t>(std::countr_zero(before_end));
+      const char* end = begin + length;
+      if (*end != file.Terminator || !platform::EndsLineInWindow(file, end)) return false;
+      holds_mark = (marks | (marked & (before_end - 1))) != 0;
+      line.SetLength(length);
+      platform::PassLineEnd(file, end);
+      return true;
+    }
+    marks |= marked;
+  }
+  return false;
+}
 
 }  // namespace recipelib
 
