@@ -71,6 +71,9 @@ std::int64_t lines_read = 0;
 std::int64_t headers_read = 0;
 std::int64_t last_header_line = 0;
 
+// The most lines read at once by ReadPlainLines.
+constexpr std::int64_t PlainLinesAtOnce = 64;
+
 // Grows MasterLines by doubling to at least `needed` lines. Apart from
 // StoredLine, so that the test of every line stays a few instructions.
 void GrowMasterLines(std::size_t needed) {
@@ -278,6 +281,30 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   // into the line after the recipe's last, and is not part of it.
   std::int64_t n = 1;
   for (;;) {
+    // The usual lines, as many as follow one another in the window, before
+    // the closing line of the last recipe; a header line can only be the
+    // last of them, the one that holds its bracket.
+    const std::int64_t most = last_recipe ? std::min(closing_line - 1 - lines_read, PlainLinesAtOnce)
+                                          : PlainLinesAtOnce;
+    if (most > 0) {
+      StoredLine(n + most);
+      bool marked = false;
+      const auto got = static_cast<std::int64_t>(recipelib::ReadPlainLines(
+          SourceFile, &MasterLines.At(n + 1), static_cast<std::size_t>(most), HeaderAnchor, marked));
+      lines_read += got;
+      if (marked && IsHeaderLine(MasterLines.At(n + got).View())) {
+        NoteHeaderLine();
+        if (!last_recipe) {
+          n += got - 1;
+          break;
+        }
+      }
+      n += got;
+      if (got > 0) {
+        if (recipelib::platform::AtEnd(SourceFile)) break;
+        continue;
+      }
+    }
     MasterLine& line = StoredLine(n + 1);
     std::string_view source;
     const bool stored = ReadNextLine(line, source);

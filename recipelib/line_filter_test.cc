@@ -93,14 +93,30 @@ struct ReadLines {
   std::int64_t Plain = 0;  // lines that ReadPlainLine took
 };
 
-ReadLines ReadEveryLine(const std::string& path, char mark, bool plain_first) {
+// With `batch` above 0, the usual lines are read by ReadPlainLines, up to
+// 1 to `batch` of them at a time (the number changing from call to call);
+// with 0 by the general way only.
+ReadLines ReadEveryLine(const std::string& path, char mark, std::size_t batch) {
   ReadLines read;
   platform::TextFile file;
   EXPECT_EQ(platform::OpenForReading(file, path), platform::FileResult::Ok);
+  std::vector<ShortText<100>> lines(batch + 1);
   while (!platform::AtEnd(file) && read.Lines.size() < 100000) {
     ShortText<100> line;
     bool marked = false;
-    if (plain_first && ReadPlainLine(file, line, mark, marked)) {
+    if (batch > 1) {
+      const std::size_t most = 1 + read.Lines.size() % batch;
+      const std::size_t got = ReadPlainLines(file, lines.data(), most, mark, marked);
+      EXPECT_LE(got, most);
+      for (std::size_t k = 0; k < got; ++k) {
+        read.Lines.emplace_back(lines[k].View());
+        // Only the last line read may hold the mark.
+        read.Marked.push_back(k + 1 == got && marked);
+      }
+      read.Plain += static_cast<std::int64_t>(got);
+      if (got > 0) continue;
+    }
+    if (batch == 1 && ReadPlainLine(file, line, mark, marked)) {
       ++read.Plain;
     } else {
       std::string_view source;
@@ -115,7 +131,7 @@ ReadLines ReadEveryLine(const std::string& path, char mark, bool plain_first) {
   return read;
 }
 
-TEST(ReadPlainLine, ReadsWhatReadingAndFilteringGive) {
+TEST(ReadPlainLines, ReadWhatReadingAndFilteringGive) {
   // Files of lines of every length up to past the 100 characters, plain
   // and not (tab, lone line feed, high bytes, 127, Ctrl-Z), with the mark
   // here and there, across several windows and in both line-end forms: the
@@ -143,11 +159,30 @@ TEST(ReadPlainLine, ReadsWhatReadingAndFilteringGive) {
     if (round % 4 == 1) bytes.insert(bytes.size() - 1000, "\x1A");
     SCOPED_TRACE("round " + std::to_string(round));
     testing::WriteFileBytes(dir.File("in"), bytes);
-    const ReadLines general = ReadEveryLine(dir.File("in"), '(', false);
-    const ReadLines fast = ReadEveryLine(dir.File("in"), '(', true);
+    const ReadLines general = ReadEveryLine(dir.File("in"), '(', 0);
+    for (const std::size_t batch : {std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+      SCOPED_TRACE("at most " + std::to_string(batch) + " at a time");
+      const ReadLines fast = ReadEveryLine(dir.File("in"), '(', batch);
+      EXPECT_EQ(fast.Lines, general.Lines);
+      EXPECT_EQ(fast.Marked, general.Marked);
+      EXPECT_GT(fast.Plain, static_cast<std::int64_t>(general.Lines.size() / 4));
+    }
+  }
+}
+
+TEST(ReadPlainLines, ReadLineEndsAtEveryPlaceOfTheWindowsEdge) {
+  // Lines of 40 characters after a first line of 0 to 41: every byte of a
+  // CR LF pair, and every character of a line, comes at the window's last
+  // byte once.
+  testing::TempDir dir;
+  for (std::size_t first = 0; first < 42; ++first) {
+    SCOPED_TRACE("first line of " + std::to_string(first));
+    std::string bytes = std::string(first, 'a') + "\r\n";
+    while (bytes.size() < platform::ReadWindowSize + 1000) bytes += std::string(40, 'b') + "\r\n";
+    testing::WriteFileBytes(dir.File("in"), bytes);
+    const ReadLines general = ReadEveryLine(dir.File("in"), '(', 0);
+    const ReadLines fast = ReadEveryLine(dir.File("in"), '(', 64);
     EXPECT_EQ(fast.Lines, general.Lines);
-    EXPECT_EQ(fast.Marked, general.Marked);
-    EXPECT_GT(fast.Plain, static_cast<std::int64_t>(general.Lines.size() / 4));
   }
 }
 
