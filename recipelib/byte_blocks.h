@@ -7,6 +7,7 @@
 #define RECIPELIB_BYTE_BLOCKS_H_
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -122,6 +123,20 @@ inline unsigned HighBytesMask(ByteBlock block) { return BlockMask(block.Low, blo
 inline unsigned PlainBytesMask(ByteBlock block) { return UnusualBytesMask(block) ^ 0xFFFFu; }
 
 #endif
+
+// The last character `c` in [begin, end), or nullptr: sixteen characters at
+// a time from the end, the rest one by one.
+inline const char* FindLastByte(const char* begin, const char* end, char c) {
+  while (static_cast<std::size_t>(end - begin) >= BlockSize) {
+    const unsigned found = BytesEqualMask(LoadBlock(end - BlockSize), c);
+    if (found != 0) return end - BlockSize + (std::bit_width(found) - 1);
+    end -= BlockSize;
+  }
+  while (end > begin) {
+    if (*--end == c) return end;
+  }
+  return nullptr;
+}
 
 // The number of characters `c` in [begin, end). With SSE2 sixteen at a
 // time in byte-wide counters, which take at most 252 blocks before they are

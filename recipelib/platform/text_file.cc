@@ -513,10 +513,7 @@ FileResult ViewNextLine(TextFile& file, std::size_t capacity, std::string_view& 
 // The last `c` in [begin, end), or nullptr; a line is short, so looking back
 // from the end is quick.
 const char* FindLast(const char* begin, const char* end, char c) {
-  while (end > begin) {
-    if (*--end == c) return end;
-  }
-  return nullptr;
+  return FindLastByte(begin, end, c);
 }
 
 // Where in `pattern` the search for it looks first: a bracket, which the
