@@ -48,13 +48,15 @@ struct TextFile {
   bool LineFeedEnds = false;  // the file holds no carriage return: LF ends a line
   char Terminator = '\r';     // the byte that ends a line: CR, or LF when LineFeedEnds
   int ErrorNumber = 0;        // the system's code of the last failure, 0 if none
-  // Reading: a window of the file, in the first Filled bytes of Buffer,
-  // followed by the Terminator and WindowPadding bytes in all.
+  // Reading: a window of the file, in the first Filled bytes of Buffer;
+  // Buffer[Filled] is always the Terminator, and Buffer holds WindowPadding
+  // bytes more than the largest window.
   std::vector<char> Buffer;
   std::vector<char> LineCopy;  // a line that crosses the end of the window
   std::size_t Position = 0;
   std::size_t Filled = 0;
   std::size_t ControlZAt = 0;  // where the first Ctrl-Z of the window stands, or Filled
+                               // (0 while the window is empty or its read failed)
   bool PhysicalEnd = false;    // nothing more to read from the handle
   bool ControlZ = false;       // a Ctrl-Z byte was met: the file ends there
   bool SkipLineFeed = false;   // a line ended at CR: an LF right after it goes too
