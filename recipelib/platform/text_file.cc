@@ -635,7 +635,8 @@ namespace {
 // made room for it.
 void AppendLine(TextFile& file, std::string_view text) {
   char* at = file.Pending.get() + file.PendingSize;
-  std::memcpy(at, text.data(), text.size());
+  // An empty text may have no characters at all to copy from.
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
   at[text.size()] = CarriageReturn;
   at[text.size() + 1] = LineFeed;
   file.PendingSize += text.size() + 2;
