@@ -54,6 +54,22 @@ SectionBounds FindSectionBounds() {
 // last line, also when a heading in it was replaced.
 int MarkerLineNumber() { return RecipeLines.Count; }
 
+constexpr char SixteenSpaces[recipelib::BlockSize + 1] = "                ";
+
+// Copies `count` characters, at least sixteen, from `from` to `to`, sixteen
+// at a time, the last sixteen overlapping the ones before: for the copies
+// of fixed size, which then stay a few block moves.
+inline void CopyBlocks(const char* from, std::size_t count, char* to) {
+  std::size_t i = 0;
+  for (; i + recipelib::BlockSize <= count; i += recipelib::BlockSize) {
+    recipelib::StoreBlock(to + i, recipelib::LoadBlock(from + i));
+  }
+  if (i < count) {
+    recipelib::StoreBlock(to + count - recipelib::BlockSize,
+                          recipelib::LoadBlock(from + count - recipelib::BlockSize));
+  }
+}
+
 }  // namespace
 
 void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_line) {
@@ -62,15 +78,19 @@ void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_li
   // carries past the run is overwritten after it).
   using recipelib::BlockSize;
   const std::size_t length = LengthWithoutTrailingSpaces(line.View());
+  const recipelib::ByteBlock spaces_block = recipelib::LoadBlock(SixteenSpaces);
   // Room for a whole block read from any place of the line, and for a
-  // whole block written at any place of the window line.
+  // whole block written at any place of the window line; the copies are
+  // made of whole blocks.
   char source[ChefLine::Capacity + 2 * BlockSize];
-  std::memcpy(source, line.View().data(), ChefLine::Capacity);
-  std::memset(source + ChefLine::Capacity, ' ', 2 * BlockSize);
+  CopyBlocks(line.View().data(), ChefLine::Capacity, source);
+  recipelib::StoreBlock(source + ChefLine::Capacity, spaces_block);
+  recipelib::StoreBlock(source + ChefLine::Capacity + BlockSize, spaces_block);
   // Spaces first: the runs are written over them, and the one block that
   // the last run carries past its end is overwritten with spaces again.
-  char out[WindowLine::Capacity + 2 * BlockSize];
-  std::memset(out, ' ', sizeof out);
+  constexpr std::size_t OutBlocks = (WindowLine::Capacity + 2 * BlockSize) / BlockSize;
+  char out[OutBlocks * BlockSize];
+  for (std::size_t i = 0; i < OutBlocks; ++i) recipelib::StoreBlock(out + i * BlockSize, spaces_block);
   std::size_t kept = 0;
   unsigned after_space = 0;  // 1 when the character before the block is a space
   for (std::size_t at = 0; at < length && kept < WindowLine::Capacity; at += BlockSize) {
@@ -92,9 +112,8 @@ void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_li
       keep &= ~(((1u << run) - 1) << start);
     }
   }
-  recipelib::StoreBlock(out + std::min(kept, WindowLine::Capacity),
-                        recipelib::LoadBlock(source + ChefLine::Capacity));
-  std::memcpy(window_line.Data(), out, WindowLine::Capacity);
+  recipelib::StoreBlock(out + std::min(kept, WindowLine::Capacity), spaces_block);
+  CopyBlocks(out, WindowLine::Capacity, window_line.Data());
   window_line.SetLength(WindowLine::Capacity);
 }
 
