@@ -1,5 +1,10 @@
 #include "bookimpt/book_converter.h"
 
+#include <bit>
+#include <cstddef>
+#include <string_view>
+
+#include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/platform/console.h"
@@ -27,28 +32,65 @@ const BookEntry EntryPastTheEnd = {NoEntry, NoEntry, NoEntry};
 
 using SourceLine = ShortText<255>;
 
+// `text` without its leading and trailing spaces. Most lines end in their
+// text; the columns of LIST.ECB end in long runs of spaces, looked over
+// sixteen characters at a time from the end, the last block that holds
+// another character telling where the text ends.
+inline std::string_view TrimmedView(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && text[first] == ' ') ++first;
+  if (first == text.size()) return {};
+  std::size_t end = text.size();
+  if (text[end - 1] != ' ') return text.substr(first);
+  while (end - first >= recipelib::BlockSize) {
+    const unsigned others =
+        ~recipelib::BytesEqualMask(recipelib::LoadBlock(text.data() + end - recipelib::BlockSize),
+                                   ' ') &
+        0xFFFF;
+    if (others != 0) {
+      end = end - recipelib::BlockSize + static_cast<std::size_t>(std::bit_width(others));
+      return text.substr(first, end - first);
+    }
+    end -= recipelib::BlockSize;
+  }
+  while (text[end - 1] == ' ') --end;
+  return text.substr(first, end - first);
+}
+
 // Reads the next line of `file` into `line`, decoded (one byte per source
 // character; the lines are folded as they are written), without its leading
 // and trailing spaces. The callers keep one line for a whole pass over a
 // file, which is read into it line after line.
 void ReadTrimmedLine(platform::TextFile& file, SourceLine& line) {
-  recipelib::DecodeSourceLine(recipelib::ReadLineViewChecked(
-                                  file, SourceLine::Capacity * recipelib::LongestSourceCharacter),
-                              line);
+  const std::string_view source = recipelib::ReadLineViewChecked(
+      file, SourceLine::Capacity * recipelib::LongestSourceCharacter);
+  // Plain ASCII decodes to itself, so the first 255 bytes of a plain line
+  // are trimmed where they stand and only what is left is copied. A line
+  // with any other byte in that part is decoded whole and then trimmed.
+  const std::string_view trimmed = TrimmedView(source.substr(0, SourceLine::Capacity));
+  if (recipelib::CopyPlainText(trimmed.data(), trimmed.size(), line.Data())) {
+    line.SetLength(trimmed.size());
+    return;
+  }
+  recipelib::DecodeSourceLine(source, line);
   recipelib::TrimSpaces(line);
 }
 
-BookEntry EntryFromLine(const SourceLine& line) {
-  BookEntry entry;
-  entry.Title = recipelib::SubText(line, 1, 40);
-  entry.FirstCategory = recipelib::SubText(line, 43, 16);
-  entry.SecondCategory = recipelib::SubText(line, 60, 16);
-  const std::size_t bracket = recipelib::FindText(entry.SecondCategory, ")");
-  recipelib::DeleteText(entry.SecondCategory, bracket, 1);
-  recipelib::TrimSpaces(entry.Title);
-  recipelib::TrimSpaces(entry.FirstCategory);
+// Sets `entry` from an entry line of LIST.ECB: the title from columns 1-40,
+// the categories from columns 43-58 and 60-75, the second without its first
+// ")", each trimmed.
+void SetEntryFromLine(const SourceLine& line, BookEntry& entry) {
+  entry.Title.Assign(TrimmedView(recipelib::SubText(line, 1, 40)));
+  entry.FirstCategory.Assign(TrimmedView(recipelib::SubText(line, 43, 16)));
+  const std::string_view second = recipelib::SubText(line, 60, 16);
+  const std::size_t bracket = second.find(')');
+  if (bracket == std::string_view::npos) {
+    entry.SecondCategory.Assign(TrimmedView(second));
+    return;
+  }
+  entry.SecondCategory.Assign(second.substr(0, bracket));
+  entry.SecondCategory.Append(second.substr(bracket + 1));
   recipelib::TrimSpaces(entry.SecondCategory);
-  return entry;
 }
 
 // The line of LIST.ECB in hand while the list is read.
@@ -61,11 +103,17 @@ bool ReadNextEntry() {
     SourceLine& line = list_line;
     ReadTrimmedLine(ListFile, line);
     if (line.Empty() || recipelib::ContainsText(line, ListHeading)) continue;
-    RecipeList.Entry = EntryFromLine(line);
+    SetEntryFromLine(line, RecipeList.Entry);
     ++RecipeList.Current;
     return true;
   }
   return false;
+}
+
+// ListEntry for the usual call, the entry in hand, without a call.
+inline const BookEntry& EntryAt(std::int64_t number) {
+  if (number == RecipeList.Current && number >= 1) return RecipeList.Entry;
+  return ListEntry(number);
 }
 
 [[noreturn]] void ComparisonAbort() {
@@ -133,7 +181,7 @@ void CompareBookFiles() {
   while (!platform::AtEnd(SourceFile)) {
     ReadTrimmedLine(SourceFile, line);
     ++RecipeLineCount;
-    if (line == ListEntry(MatchedCount + 1).Title) ++MatchedCount;
+    if (line == EntryAt(MatchedCount + 1).Title) ++MatchedCount;
   }
   if (MatchedCount != ListCount()) ComparisonAbort();
 }
@@ -155,7 +203,7 @@ void WriteBookRecipes() {
     const std::int64_t stand_in_lines = recipelib::StandInLines;
     ReadTrimmedLine(SourceFile, line);
     const bool holds_stand_ins = recipelib::StandInLines != stand_in_lines;
-    const BookEntry& expected = ListEntry(cursor);
+    const BookEntry& expected = EntryAt(cursor);
     if (line == expected.Title) {
       // Everything before this line is finished: the lines before the first
       // title, or the record before this one.

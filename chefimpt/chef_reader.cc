@@ -1,6 +1,7 @@
 #include "chefimpt/chef_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -48,125 +49,166 @@ constexpr std::size_t LeftPartWidth = 35;
 
 constexpr char DegreeSign = '\xF8';
 
-// Removes everything from the first occurrence of `label` to the end; a text
-// without it stays as it is.
-void CutFromLabel(ChefLine& field, std::string_view label) {
-  const std::size_t at = FindText(field, label);
-  if (at != 0) field.Truncate(at - 1);
+// `text` without its first `count` characters; empty when it is shorter.
+std::string_view WithoutFirst(std::string_view text, std::size_t count) {
+  return text.substr(std::min(count, text.size()));
 }
 
-// Each run of three or more spaces becomes one colon, spaces after a colon
-// go, and the list ends in a colon; a single space inside a name stays.
-void MakeColonList(ChefLine& categories) {
-  for (std::size_t at = FindText(categories, "   "); at != 0; at = FindText(categories, "   ")) {
-    categories.Set(at, ':');
-  }
-  for (std::size_t at = FindText(categories, "::"); at != 0; at = FindText(categories, "::")) {
-    DeleteText(categories, at, 1);
-  }
-  for (std::size_t at = FindText(categories, ": "); at != 0; at = FindText(categories, ": ")) {
-    DeleteText(categories, at + 1, 1);
-  }
-  categories.Append(':');
+// `text` up to the first occurrence of `label`; all of it without one.
+std::string_view UpToLabel(std::string_view text, std::string_view label) {
+  return text.substr(0, text.find(label));
 }
+
+// The number of spaces that `chars` (the characters of a ChefLine, `length`
+// of them) begins with: sixteen characters at a time, then one by one.
+std::size_t LeadingSpaces(const char* chars, std::size_t length) {
+  std::size_t at = 0;
+  for (; at < length && at + recipelib::BlockSize <= ChefLine::Capacity;
+       at += recipelib::BlockSize) {
+    const unsigned others = ~recipelib::BytesEqualMask(recipelib::LoadBlock(chars + at), ' ') & 0xFFFF;
+    // The block may reach past the line: what stands there is not counted.
+    if (others != 0) return std::min(length, at + static_cast<std::size_t>(std::countr_zero(others)));
+  }
+  while (at < length && chars[at] == ' ') ++at;
+  return std::min(at, length);
+}
+
+// What CleanLine learns of a line: the length of its text up to its last
+// non-space, and whether the text holds an asterisk (which the title's star
+// runs begin with) and a colon (which every other label holds).
+struct CleanedLine {
+  std::size_t TextLength = 0;
+  bool Asterisk = false;
+  bool Colon = false;
+};
 
 // Widens `line` to 100 characters, removes its leading spaces (a line of
 // spaces becomes empty) and turns each "~" into the degree sign, in one
 // go: the widening only adds spaces at the end, so what is left is the
 // line's own text from its first non-space on, followed by the spaces that
-// make up the 100. Returns the length of the text up to its last non-space.
-std::size_t CleanLine(ChefLine& line) {
+// make up the 100. The same look at sixteen characters at a time that
+// finds the tildes tells the asterisks and colons.
+CleanedLine CleanLine(ChefLine& line) {
   char* chars = line.Data();
   const std::size_t length = line.Length();
-  std::size_t leading = 0;
-  while (leading < length && chars[leading] == ' ') ++leading;
+  const std::size_t leading = LeadingSpaces(chars, length);
   if (leading == length) {
     line.Clear();
-    return 0;
+    return {};
   }
   std::size_t text_length = length - leading;
-  std::memmove(chars, chars + leading, text_length);
+  if (leading != 0) std::memmove(chars, chars + leading, text_length);
   std::memset(chars + text_length, ' ', ChefLine::Capacity - text_length);
   line.SetLength(ChefLine::Capacity - leading);
-  // Most lines hold no tilde: a look at sixteen characters at a time finds
-  // the few that do (the widened line holds the characters after the text).
+  unsigned asterisks = 0;
+  unsigned colons = 0;
   std::size_t at = 0;
   for (; at < text_length && at + recipelib::BlockSize <= ChefLine::Capacity;
        at += recipelib::BlockSize) {
-    unsigned tildes = recipelib::BytesEqualMask(recipelib::LoadBlock(chars + at), '~');
-    if (at + recipelib::BlockSize > text_length) tildes &= (1u << (text_length - at)) - 1;
-    for (; tildes != 0; tildes &= tildes - 1) {
-      chars[at + static_cast<std::size_t>(std::countr_zero(tildes))] = DegreeSign;
+    const recipelib::ByteBlock block = recipelib::LoadBlock(chars + at);
+    // The widened line holds spaces after the text: they match nothing.
+    asterisks |= recipelib::BytesEqualMask(block, '*');
+    colons |= recipelib::BytesEqualMask(block, ':');
+    // Most lines hold no tilde.
+    for (unsigned tildes = recipelib::BytesEqualMask(block, '~'); tildes != 0;
+         tildes &= tildes - 1) {
+      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(tildes));
+      if (place < text_length) chars[place] = DegreeSign;
     }
   }
   for (; at < text_length; ++at) {
     if (chars[at] == '~') chars[at] = DegreeSign;
-  }
-  while (chars[text_length - 1] == ' ') --text_length;
-  return text_length;
-}
-
-// Whether the first `length` characters of a line that CleanLine widened
-// hold an asterisk (which the title's star runs begin with) and a colon
-// (which every other label holds): one look, sixteen characters at a time.
-struct LineSigns {
-  bool Asterisk = false;
-  bool Colon = false;
-};
-
-LineSigns SignsOf(const ChefLine& line, std::size_t length) {
-  const char* chars = line.View().data();
-  unsigned asterisks = 0;
-  unsigned colons = 0;
-  std::size_t at = 0;
-  for (; at < length && at + recipelib::BlockSize <= ChefLine::Capacity;
-       at += recipelib::BlockSize) {
-    const recipelib::ByteBlock block = recipelib::LoadBlock(chars + at);
-    unsigned in_text = 0xFFFF;
-    if (at + recipelib::BlockSize > length) in_text = (1u << (length - at)) - 1;
-    asterisks |= recipelib::BytesEqualMask(block, '*') & in_text;
-    colons |= recipelib::BytesEqualMask(block, ':') & in_text;
-  }
-  for (; at < length; ++at) {
     asterisks |= chars[at] == '*';
     colons |= chars[at] == ':';
   }
-  return {.Asterisk = asterisks != 0, .Colon = colons != 0};
+  while (chars[text_length - 1] == ' ') --text_length;
+  return {.TextLength = text_length, .Asterisk = asterisks != 0, .Colon = colons != 0};
+}
+
+// The labels that end in their only colon, each with the field that a line
+// holding it sets.
+struct ColonLabel {
+  std::string_view Text;
+  ChefLine ChefFieldsType::*Field;
+};
+constexpr std::array<ColonLabel, 7> ColonLabels = {{
+    {CategoriesLabel, &ChefFieldsType::Categories},
+    {ServingsLabel, &ChefFieldsType::Servings},
+    {CaloriesLabel, &ChefFieldsType::Calories},
+    {FatGramsLabel, &ChefFieldsType::FatGrams},
+    {CholesterolLabel, &ChefFieldsType::Cholesterol},
+    {CookTimeLabel, &ChefFieldsType::CookTime},
+    {MarksLabel, &ChefFieldsType::Marks},
+}};
+
+// The labels of ColonLabels that stand in `text`, bit i for label i. Each
+// label holds one colon, at its end, so a label stands in the text exactly
+// when it ends at one of the text's colons: the few colons are looked up,
+// and only the labels whose last letter and first character fit are
+// compared whole.
+unsigned LabelsIn(std::string_view text) {
+  unsigned found = 0;
+  for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
+       colon = text.find(':', colon + 1)) {
+    const std::size_t end = colon + 1;
+    // Every label ends in a letter and the colon: the letter before this
+    // colon rules most of them out.
+    if (colon == 0) continue;
+    const char before = text[colon - 1];
+    for (std::size_t i = 0; i < ColonLabels.size(); ++i) {
+      const std::string_view label = ColonLabels[i].Text;
+      if (end < label.size() || label[label.size() - 2] != before) continue;
+      const std::size_t start = end - label.size();
+      if (text[start] == label.front() && text.substr(start, label.size()) == label) {
+        found |= 1u << i;
+      }
+    }
+  }
+  return found;
 }
 
 // The ten tests on one line of the block, in their order, on the line as
-// CleanLine left it with `text_length` characters before its trailing
-// spaces. The tests after the two headings see the line as replaced, and
-// "<I>" or "<P>" holds no label, so a heading line sets no later field; a
-// later line overwrites what an earlier one set.
-void ExamineLine(ChefLine& line, std::size_t text_length) {
+// CleanLine left it, with what CleanLine learnt of it. The tests after the
+// two headings see the line as replaced, and "<I>" or "<P>" holds no label,
+// so a heading line sets no later field; a later line overwrites what an
+// earlier one set.
+void ExamineLine(ChefLine& line, const CleanedLine& signs) {
   // No label ends in more than one space, so the text of the line and one
   // space after it hold every label that the widened line holds.
-  const std::string_view text = line.View().substr(0, text_length + 1);
-  const LineSigns signs = SignsOf(line, text_length);
+  const std::string_view text = line.View().substr(0, signs.TextLength + 1);
   if (signs.Asterisk && ContainsText(text, TitleOpening) && ContainsText(text, TitleClosing)) {
-    ChefFields.Title = line;
+    ChefFields.Title.Assign(text);
   }
   // A heading is a line that begins with its word; the word elsewhere (a
   // sub-heading such as "----BASTING INGREDIENTS----", a direction that
   // says "see DIRECTIONS above") leaves an ordinary line of its section.
-  if (text.starts_with(IngredientHeading)) {
-    line = recipelib::IngredientsMarker;
+  // Most lines begin with another letter: the first one is looked at
+  // before the word is compared.
+  const char first = text.empty() ? '\0' : text.front();
+  if (first == IngredientHeading.front() && text.starts_with(IngredientHeading)) {
+    line.Assign(recipelib::IngredientsMarker);
     return;
   }
-  if (text.starts_with(DirectionHeading)) {
-    line = recipelib::PreparationMarker;
+  if (first == DirectionHeading.front() && text.starts_with(DirectionHeading)) {
+    line.Assign(recipelib::PreparationMarker);
     return;
   }
   // Every other label holds a colon: most lines hold none.
   if (!signs.Colon) return;
-  if (ContainsText(text, CategoriesLabel)) ChefFields.Categories = line;
-  if (ContainsText(text, ServingsLabel)) ChefFields.Servings = line;
-  if (ContainsText(text, CaloriesLabel)) ChefFields.Calories = line;
-  if (ContainsText(text, FatGramsLabel)) ChefFields.FatGrams = line;
-  if (ContainsText(text, CholesterolLabel)) ChefFields.Cholesterol = line;
-  if (ContainsText(text, CookTimeLabel)) ChefFields.CookTime = line;
-  if (ContainsText(text, MarksLabel)) ChefFields.Marks = line;
+  const unsigned labels = LabelsIn(text);
+  for (std::size_t i = 0; i < ColonLabels.size(); ++i) {
+    if ((labels & (1u << i)) != 0) (ChefFields.*ColonLabels[i].Field).Assign(text);
+  }
+}
+
+// Makes `field` the part `part` of its own text, without the part's leading
+// and trailing spaces: one move of the characters that stay.
+void KeepTrimmedPart(ChefLine& field, std::string_view part) {
+  part = part.substr(0, LengthWithoutTrailingSpaces(part));
+  while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+  const std::size_t from = static_cast<std::size_t>(part.data() - field.View().data());
+  if (from != 0) std::memmove(field.Data(), field.Data() + from, part.size());
+  field.SetLength(part.size());
 }
 
 // Takes the labels and the parts that do not belong to each field away,
@@ -176,32 +218,61 @@ void CutFields() {
   // DeleteText ignores position 0, so a missing star run removes nothing.
   DeleteText(f.Title, FindText(f.Title, TitleOpening), TitleOpening.size());
   DeleteText(f.Title, FindText(f.Title, TitleClosing), TitleClosing.size());
-  DeleteText(f.Categories, 1, CategoriesLabel.size());
-  DeleteText(f.Servings, 1, LeftPartWidth);
-  // What is left starts with the servings label: drop it, its colon and the
-  // blank after it.
-  const std::size_t colon = FindText(f.Servings, ":");
-  DeleteText(f.Servings, 1, colon != 0 ? colon + 1 : 1);
-  CutFromLabel(f.Calories, ServingsLabel);
-  CutFromLabel(f.FatGrams, CookTimeLabel);
-  CutFromLabel(f.Cholesterol, MarksLabel);
-  DeleteText(f.CookTime, 1, LeftPartWidth);
-  DeleteText(f.Marks, 1, LeftPartWidth);
-
-  recipelib::TrimSpaces(f.Title);
-  recipelib::TrimSpaces(f.Categories);
-  recipelib::TrimSpaces(f.Servings);
-  recipelib::TrimSpaces(f.Calories);
-  recipelib::TrimSpaces(f.FatGrams);
-  recipelib::TrimSpaces(f.Cholesterol);
-  recipelib::TrimSpaces(f.CookTime);
-  recipelib::TrimSpaces(f.Marks);
+  KeepTrimmedPart(f.Title, f.Title.View());
+  KeepTrimmedPart(f.Categories, WithoutFirst(f.Categories.View(), CategoriesLabel.size()));
+  // After the left part the servings line starts with its label: drop it,
+  // its colon and the blank after it.
+  const std::string_view servings = WithoutFirst(f.Servings.View(), LeftPartWidth);
+  const std::size_t colon = servings.find(':');
+  KeepTrimmedPart(f.Servings,
+                  WithoutFirst(servings, colon != std::string_view::npos ? colon + 2 : 1));
+  KeepTrimmedPart(f.Calories, UpToLabel(f.Calories.View(), ServingsLabel));
+  KeepTrimmedPart(f.FatGrams, UpToLabel(f.FatGrams.View(), CookTimeLabel));
+  KeepTrimmedPart(f.Cholesterol, UpToLabel(f.Cholesterol.View(), MarksLabel));
+  KeepTrimmedPart(f.CookTime, WithoutFirst(f.CookTime.View(), LeftPartWidth));
+  KeepTrimmedPart(f.Marks, WithoutFirst(f.Marks.View(), LeftPartWidth));
 
   MakeColonList(f.Categories);
   if (f.Servings.Empty()) f.Servings = "1";
 }
 
 }  // namespace
+
+void MakeColonList(ChefLine& categories) {
+  // The text is made in three steps, each what one search and replace
+  // repeated until nothing is found would do: a run of k >= 3 spaces
+  // becomes k - 2 colons and two spaces; every run of colons becomes one
+  // colon; the spaces that follow a colon go. Each step looks only at what
+  // the step before it gave so far, so all three run in one walk, in place
+  // (no step makes the text longer).
+  char* chars = categories.Data();
+  const std::size_t length = categories.Length();
+  std::size_t kept = 0;
+  char merged_last = 0;      // the last character of the second step
+  bool after_colon = false;  // the third step is dropping the spaces after a colon
+  const auto take = [&](char c) {
+    if (c == ':' && merged_last == ':') return;
+    merged_last = c;
+    if (c == ' ' && after_colon) return;
+    after_colon = c == ':';
+    chars[kept++] = c;
+  };
+  for (std::size_t at = 0; at < length;) {
+    if (chars[at] != ' ') {
+      take(chars[at++]);
+      continue;
+    }
+    std::size_t end = at;
+    while (end < length && chars[end] == ' ') ++end;
+    const std::size_t run = end - at;
+    const std::size_t colons = run >= 3 ? run - 2 : 0;
+    for (std::size_t i = 0; i < colons; ++i) take(':');
+    for (std::size_t i = colons; i < run; ++i) take(' ');
+    at = end;
+  }
+  categories.SetLength(kept);
+  categories.Append(':');
+}
 
 void InitChefConverter() {
   Spaces100.Clear();
@@ -245,13 +316,17 @@ void ReadChefBlock() {
 }
 
 void ExtractChefFields() {
-  ChefFields = ChefFieldsType{};
+  // Emptying the eight fields is enough: a text ends at its length.
+  for (ChefLine* field : {&ChefFields.Title, &ChefFields.Categories, &ChefFields.Servings,
+                          &ChefFields.Calories, &ChefFields.FatGrams, &ChefFields.Cholesterol,
+                          &ChefFields.CookTime, &ChefFields.Marks}) {
+    field->Clear();
+  }
   // Only the block's own lines are looked at: the rest of the table would be
   // empty lines after the first three steps and could set nothing.
   for (int number = 1; number <= RecipeLines.Count; ++number) {
     ChefLine& line = RecipeLineAt(number);
-    const std::size_t text_length = CleanLine(line);
-    ExamineLine(line, text_length);
+    ExamineLine(line, CleanLine(line));
   }
   CutFields();
 }

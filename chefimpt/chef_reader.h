@@ -4,10 +4,12 @@
 #ifndef CHEFIMPT_CHEF_READER_H_
 #define CHEFIMPT_CHEF_READER_H_
 
+#include <bit>
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
+#include "recipelib/byte_blocks.h"
 #include "recipelib/short_text.h"
 
 namespace chefimpt {
@@ -53,6 +55,25 @@ struct ChefFieldsType {
 };
 extern ChefFieldsType ChefFields;
 
+// The length of `text` without its trailing spaces. The lines of a block
+// are widened with spaces, so sixteen characters at a time from the end,
+// the last block that holds another character telling where the text ends.
+inline std::size_t LengthWithoutTrailingSpaces(std::string_view text) {
+  std::size_t length = text.size();
+  while (length >= recipelib::BlockSize) {
+    const unsigned others =
+        ~recipelib::BytesEqualMask(recipelib::LoadBlock(text.data() + length - recipelib::BlockSize),
+                                   ' ') &
+        0xFFFF;
+    if (others != 0) {
+      return length - recipelib::BlockSize + static_cast<std::size_t>(std::bit_width(others));
+    }
+    length -= recipelib::BlockSize;
+  }
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return length;
+}
+
 // Builds Spaces100, makes room for 255 lines in RecipeLines, switches the
 // Note Pad and Shopping List windows off and sets up the measurement table
 // and the text windows. Called once, before any file is opened; may end the
@@ -81,6 +102,11 @@ void ReadChefBlock();
 // The fields are emptied first, so a recipe without a labelled line gets an
 // empty field (servings then "1", categories then ":").
 void ExtractChefFields();
+
+// Turns the categories text into a colon list: each run of three or more
+// spaces becomes one colon, spaces after a colon go, and the list ends in a
+// colon; a single space inside a name stays.
+void MakeColonList(ChefLine& categories);
 
 // After the last counted recipe: reads the rest of SourceFile and, when a
 // line of it, however long, holds any character other than a space (a tab

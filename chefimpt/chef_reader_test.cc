@@ -229,6 +229,18 @@ TEST_F(ChefReader, TakesTheFieldsOutOfTheLabelledLines) {
        categories,
        "Breads:Rolls:"},
       {"single spaces stay inside a name", {"Categories: Main  Dish"}, categories, "Main  Dish:"},
+      {"a long run of spaces makes one colon", {"Categories: A       B"}, categories, "A:B:"},
+      {"spaces after a colon go", {"Categories: A : B"}, categories, "A :B:"},
+      {"colons meet after the spaces between them went",
+       {"Categories: A   :B"},
+       categories,
+       "A::B:"},
+      {"a run of colons becomes one", {"Categories: A::: B"}, categories, "A:B:"},
+      {"a label in the middle of a line: its width is cut from the start",
+       {"see Categories: Soups"},
+       categories,
+       "ies:Soups:"},
+      {"a label without its colon is no label", {"Categories Soups"}, categories, ":"},
       {"servings", {Row("Calories     per serving: 250", "Number of Servings: 4")}, servings, "4"},
       {"no servings value",
        {Row("Calories     per serving: 250", "Number of Servings:")},
@@ -264,6 +276,47 @@ TEST_F(ChefReader, TakesTheFieldsOutOfTheLabelledLines) {
     lines.push_back(Marker);
     ReadFirstBlock(lines);
     EXPECT_EQ(ChefFields.*c.field, c.expected);
+  }
+}
+
+// MakeColonList the plain way: each replacement repeated until the text
+// holds nothing more to replace.
+std::string ColonListByRepeatedSearch(std::string text) {
+  for (std::size_t at = text.find("   "); at != std::string::npos; at = text.find("   ")) {
+    text[at] = ':';
+  }
+  for (std::size_t at = text.find("::"); at != std::string::npos; at = text.find("::")) {
+    text.erase(at, 1);
+  }
+  for (std::size_t at = text.find(": "); at != std::string::npos; at = text.find(": ")) {
+    text.erase(at + 1, 1);
+  }
+  return text + ":";
+}
+
+TEST(MakeColonList, EqualsTheRepeatedSearchAndReplace) {
+  std::vector<std::string> texts = {"",       "Soups", "Main Dish   Poultry     Quick",
+                                    "A   :B", "A : B", "A:::  :  B",
+                                    "   ",    " ",     std::string(99, ' ') + "x"};
+  // Texts of letters, colons and spaces from a fixed seed, up to the
+  // field's 99 characters (the list's last colon still fits).
+  unsigned seed = 2024;
+  auto next = [&seed](unsigned below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    const unsigned length = next(100);
+    while (text.size() < length) text += " :a"[next(3)];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE("[" + text + "]");
+    ChefLine categories;
+    categories.Assign(text);
+    MakeColonList(categories);
+    EXPECT_EQ(std::string(categories.View()), ColonListByRepeatedSearch(text));
   }
 }
 

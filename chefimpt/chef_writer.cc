@@ -1,10 +1,14 @@
 #include "chefimpt/chef_writer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/ingredient_columns.h"
 #include "recipelib/main_flow.h"
@@ -30,12 +34,18 @@ struct SectionBounds {
 // normaliser: sized for the longest section so far, never shrunk.
 std::vector<WindowLine> IngredientSection;
 
+// The text of the direction lines not written yet; one for the whole run,
+// emptied for each recipe (a new one would be cleared whole each time).
+recipelib::ShortText<255> PendingPreparation;
+
 SectionBounds FindSectionBounds() {
   SectionBounds bounds;
+  // Both markers are three characters long, "<" first and ">" last.
   for (int number = 1; number <= RecipeLines.Count; ++number) {
     const ChefLine& line = RecipeLineAt(number);
-    if (line == recipelib::IngredientsMarker) bounds.LastIngredientsMarker = number;
-    if (line == recipelib::PreparationMarker) bounds.LastPreparationMarker = number;
+    if (line.Length() != 3 || line.At(1) != '<' || line.At(3) != '>') continue;
+    if (line.At(2) == 'I') bounds.LastIngredientsMarker = number;
+    if (line.At(2) == 'P') bounds.LastPreparationMarker = number;
   }
   return bounds;
 }
@@ -44,24 +54,92 @@ SectionBounds FindSectionBounds() {
 // last line, also when a heading in it was replaced.
 int MarkerLineNumber() { return RecipeLines.Count; }
 
-// Removes the trailing spaces and folds every run of spaces into one.
-void FoldSpaces(ChefLine& line) {
-  recipelib::TrimTrailingSpaces(line);
-  char* chars = line.Data();
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < line.Length(); ++i) {
-    if (chars[i] == ' ' && kept > 0 && chars[kept - 1] == ' ') continue;
-    chars[kept++] = chars[i];
+constexpr char SixteenSpaces[recipelib::BlockSize + 1] = "                ";
+
+// Copies `count` characters, at least sixteen, from `from` to `to`, sixteen
+// at a time, the last sixteen overlapping the ones before: for the copies
+// of fixed size, which then stay a few block moves.
+inline void CopyBlocks(const char* from, std::size_t count, char* to) {
+  std::size_t i = 0;
+  for (; i + recipelib::BlockSize <= count; i += recipelib::BlockSize) {
+    recipelib::StoreBlock(to + i, recipelib::LoadBlock(from + i));
   }
-  line.SetLength(kept);
+  if (i < count) {
+    recipelib::StoreBlock(to + count - recipelib::BlockSize,
+                          recipelib::LoadBlock(from + count - recipelib::BlockSize));
+  }
 }
+
+}  // namespace
+
+void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_line) {
+  // Sixteen characters at a time: a space that follows a space is dropped,
+  // and each run of kept characters is moved as one block (what a block
+  // carries past the run is overwritten after it).
+  using recipelib::BlockSize;
+  const std::size_t length = LengthWithoutTrailingSpaces(line.View());
+  const recipelib::ByteBlock spaces_block = recipelib::LoadBlock(SixteenSpaces);
+  // Room for a whole block read from any place of the line, and for a
+  // whole block written at any place of the window line; the copies are
+  // made of whole blocks.
+  char source[ChefLine::Capacity + 2 * BlockSize];
+  CopyBlocks(line.View().data(), ChefLine::Capacity, source);
+  recipelib::StoreBlock(source + ChefLine::Capacity, spaces_block);
+  recipelib::StoreBlock(source + ChefLine::Capacity + BlockSize, spaces_block);
+  // Spaces first: the runs are written over them, and the one block that
+  // the last run carries past its end is overwritten with spaces again.
+  constexpr std::size_t OutBlocks = (WindowLine::Capacity + 2 * BlockSize) / BlockSize;
+  char out[OutBlocks * BlockSize];
+  for (std::size_t i = 0; i < OutBlocks; ++i) recipelib::StoreBlock(out + i * BlockSize, spaces_block);
+  std::size_t kept = 0;
+  unsigned after_space = 0;  // 1 when the character before the block is a space
+  for (std::size_t at = 0; at < length && kept < WindowLine::Capacity; at += BlockSize) {
+    const recipelib::ByteBlock block = recipelib::LoadBlock(source + at);
+    const unsigned in_text = at + BlockSize <= length ? 0xFFFFu : (1u << (length - at)) - 1;
+    const unsigned spaces = recipelib::BytesEqualMask(block, ' ') & in_text;
+    unsigned keep = in_text & ~(spaces & ((spaces << 1) | after_space));
+    after_space = (spaces >> (BlockSize - 1)) & 1;
+    if (keep == 0xFFFF) {
+      recipelib::StoreBlock(out + kept, block);
+      kept += BlockSize;
+      continue;
+    }
+    while (keep != 0) {
+      const unsigned start = static_cast<unsigned>(std::countr_zero(keep));
+      const unsigned run = static_cast<unsigned>(std::countr_one(keep >> start));
+      recipelib::StoreBlock(out + kept, recipelib::LoadBlock(source + at + start));
+      kept += run;
+      keep &= ~(((1u << run) - 1) << start);
+    }
+  }
+  recipelib::StoreBlock(out + std::min(kept, WindowLine::Capacity), spaces_block);
+  CopyBlocks(out, WindowLine::Capacity, window_line.Data());
+  window_line.SetLength(WindowLine::Capacity);
+}
+
+namespace {
 
 // `field` filled up with spaces and cut to exactly 47 characters.
 void WriteNoteLine(const ChefLine& field) {
-  ChefLine note = field;
-  if (RecipeLines.HoldsStandIns) recipelib::FoldText(note);
-  recipelib::PadText(note, Spaces100.View(), PreparationWidth);
-  WriteRecordLine(note.View());
+  if (RecipeLines.HoldsStandIns) {
+    ChefLine note = field;
+    recipelib::FoldText(note);
+    recipelib::PadText(note, Spaces100.View(), PreparationWidth);
+    WriteRecordLine(note.View());
+    return;
+  }
+  const std::string_view text = field.View();
+  if (text.size() >= PreparationWidth) {
+    WriteRecordLine(text.substr(0, PreparationWidth));
+    return;
+  }
+  // The first 47 places of the field's room are copied whole, a copy of
+  // fixed size, and the places after its text are spaced over.
+  static_assert(ChefLine::Capacity >= PreparationWidth);
+  char note[PreparationWidth];
+  std::memcpy(note, text.data(), PreparationWidth);
+  std::memset(note + text.size(), ' ', PreparationWidth - text.size());
+  WriteRecordLine(std::string_view(note, PreparationWidth));
 }
 
 // Writes what of `pending` reaches 47 characters, cut after the last space
@@ -84,14 +162,8 @@ void FoldPreparationLines(int first, int last) {
   for (int number = first; number <= last; ++number) recipelib::FoldText(RecipeLineAt(number));
 }
 
-}  // namespace
-
-bool IsBlankLine(const ChefLine& line) {
-  return line.View().find_first_not_of(' ') == std::string_view::npos;
-}
-
-void WriteChefIngredients() {
-  const SectionBounds bounds = FindSectionBounds();
+// WriteChefIngredients with the section bounds of the block found already.
+void WriteIngredientSection(const SectionBounds& bounds) {
   // No "<I>" line: no ingredient section. No "<P>" line: the section runs to
   // the marker line.
   const int first =
@@ -106,21 +178,14 @@ void WriteChefIngredients() {
   for (std::size_t i = 0; i < size; ++i) {
     ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
     if (RecipeLines.HoldsStandIns) recipelib::FoldText(line);
-    FoldSpaces(line);
-    WindowLine& window_line = IngredientSection[i];
-    window_line = line;
-    recipelib::PadText(window_line, Spaces100.View(), WindowLine::Capacity);
+    LayOutIngredientLine(line, IngredientSection[i]);
   }
   recipelib::NormaliseIngredientLines(std::span<WindowLine>(IngredientSection.data(), size));
-  for (std::size_t i = 0; i < size; ++i) {
-    ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
-    line = IngredientSection[i];
-    WriteRecordLine(line.View());
-  }
+  for (std::size_t i = 0; i < size; ++i) WriteRecordLine(IngredientSection[i].View());
 }
 
-void WriteChefPreparation() {
-  const SectionBounds bounds = FindSectionBounds();
+// WriteChefPreparation with the section bounds of the block found already.
+void WritePreparationSection(const SectionBounds& bounds) {
   if (bounds.LastPreparationMarker == 0) return;
   int first = bounds.LastPreparationMarker + 1;
   int last = MarkerLineNumber() - 1;
@@ -129,7 +194,8 @@ void WriteChefPreparation() {
   if (first <= last && IsBlankLine(RecipeLineAt(last))) --last;
 
   if (RecipeLines.HoldsStandIns) FoldPreparationLines(first, last);
-  recipelib::ShortText<255> pending;
+  recipelib::ShortText<255>& pending = PendingPreparation;
+  pending.Clear();
   for (int number = first; number <= last; ++number) {
     const ChefLine& line = RecipeLineAt(number);
     if (IsBlankLine(line)) {
@@ -141,7 +207,10 @@ void WriteChefPreparation() {
     // Only the remainder of a cut can be pending here, and it is shorter
     // than 47 characters, so the joined text always fits.
     if (!pending.Empty()) pending.Append(' ');
-    pending.Append(line.View());
+    // The line's text only: the spaces that widened it would be trimmed
+    // off again at once.
+    const std::string_view text = line.View();
+    pending.Append(text.substr(0, LengthWithoutTrailingSpaces(text)));
     recipelib::TrimTrailingSpaces(pending);
     if (pending.Length() < PreparationWidth) {
       WriteRecordLine(pending.View());
@@ -153,6 +222,16 @@ void WriteChefPreparation() {
   if (!pending.Empty()) WriteRecordLine(pending.View());
 }
 
+}  // namespace
+
+bool IsBlankLine(const ChefLine& line) {
+  return line.View().find_first_not_of(' ') == std::string_view::npos;
+}
+
+void WriteChefIngredients() { WriteIngredientSection(FindSectionBounds()); }
+
+void WriteChefPreparation() { WritePreparationSection(FindSectionBounds()); }
+
 void WriteChefRecipe() {
   const ChefFieldsType& f = ChefFields;
   recipelib::ShowDecodedLine(f.Title.View());
@@ -162,8 +241,11 @@ void WriteChefRecipe() {
   WriteRecordLine("");
   recipelib::WriteDecodedRecordLine(f.Servings.View());
   recipelib::WriteDecodedRecordLine(f.Categories.View());
+  // Writing the ingredient lines changes no marker line: the bounds hold
+  // for both sections.
+  const SectionBounds bounds = FindSectionBounds();
   WriteRecordLine(recipelib::IngredientsMarker);
-  WriteChefIngredients();
+  WriteIngredientSection(bounds);
   WriteRecordLine(recipelib::PreparationMarker);
   WriteNoteLine(f.Calories);
   WriteNoteLine(f.FatGrams);
@@ -171,7 +253,7 @@ void WriteChefRecipe() {
   WriteNoteLine(f.CookTime);
   WriteNoteLine(f.Marks);
   WriteRecordLine("");
-  WriteChefPreparation();
+  WritePreparationSection(bounds);
   recipelib::EndRecord();
   recipelib::platform::Pause(recipelib::RecipePause);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "chefimpt/chef_reader.h"
+#include "recipelib/text_windows.h"
 
 namespace chefimpt {
 
@@ -26,9 +27,16 @@ void WriteChefRecipe();
 // has no "<P>"; none when it has no "<I>"), each with its trailing spaces
 // removed and its runs of spaces folded to one, widened to 79 characters and
 // laid out by the normaliser (in successive windows of 50 lines for a longer
-// section). The lines are changed in place in RecipeLines, blank ones
-// included, and every one is written.
+// section); every one, blank ones included, is written as the normaliser
+// laid it out. The lines of RecipeLines are only folded in place (when the
+// block holds stand-ins); nothing reads them after this.
 void WriteChefIngredients();
+
+// Lays `line` out in `window_line` as the normaliser takes an ingredient
+// line: without its trailing spaces, every run of spaces folded into one,
+// then cut or filled up with spaces to the window line's 79 characters.
+// `line` itself stays as it is.
+void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_line);
 
 // Writes the direction lines between the last "<P>" line and the marker line
 // as preparation lines of at most 47 characters: a blank line at each end is

@@ -78,6 +78,60 @@ TEST(IsBlankLine, HoldsOnlySpaces) {
   }
 }
 
+// LayOutIngredientLine done the plain way, a character at a time: the
+// trailing spaces removed, each run of spaces folded into one, the text cut
+// or widened to 79 characters.
+recipelib::WindowLine LaidOutOneByOne(const ChefLine& line) {
+  std::string text(line.View());
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  std::string folded;
+  for (const char c : text) {
+    if (c == ' ' && !folded.empty() && folded.back() == ' ') continue;
+    folded += c;
+  }
+  folded.resize(recipelib::WindowLine::Capacity, ' ');
+  return recipelib::WindowLine(std::string_view(folded));
+}
+
+TEST(LayOutIngredientLine, EqualsTheOneByOneLayOut) {
+  std::vector<std::string> lines = {
+      "",
+      " ",
+      "  1 1/2 cups  flour",
+      "2    tsp     baking powder",
+      std::string(15, 'a') + "  b",                        // a run across two blocks
+      std::string(16, 'a') + "   b",                       // a run at a block's start
+      std::string(15, 'a') + " " + std::string(20, ' ') + "x",  // a run over a whole block
+      std::string(100, 'x'),                               // cut to 79
+      std::string(90, 'x') + "          ",
+      "a" + std::string(99, ' '),
+      std::string(100, ' '),
+  };
+  // Lines of letters and runs of spaces of every length, from a fixed seed.
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  for (int n = 0; n < 2000; ++n) {
+    std::string line;
+    const unsigned length = next(101);
+    while (line.size() < length) line += next(3) == 0 ? 'x' : ' ';
+    lines.push_back(line);
+  }
+  for (const std::string& text : lines) {
+    SCOPED_TRACE("[" + text + "]");
+    ChefLine line;
+    // The characters after the text are left over from an earlier line.
+    line.Assign(std::string(100, '#'));
+    line.Assign(text);
+    recipelib::WindowLine laid_out = "left over";
+    LayOutIngredientLine(line, laid_out);
+    EXPECT_EQ(laid_out, LaidOutOneByOne(line));
+    EXPECT_EQ(line, text);
+  }
+}
+
 TEST_F(ChefWriter, WrapsDirectionsAt47Columns) {
   const std::string words63 = "Mix the flour and the sugar in a large bowl, then add the milk.";
   const std::string word60(60, 'w');
