@@ -294,6 +294,12 @@ int CountChefRecipes() {
   return static_cast<int>(count.Holding);
 }
 
+// The most lines read at once by ReadPlainLines, and the marker's
+// character that a line must hold to be the marker line.
+constexpr std::size_t PlainLinesAtOnce = 64;
+constexpr char MarkerAnchor = '(';
+static_assert(RecipeMarkerText.find(MarkerAnchor) != std::string_view::npos);
+
 void ReadChefBlock() {
   using recipelib::SourceFile;
   std::vector<ChefLine>& lines = RecipeLines.Lines;
@@ -303,7 +309,19 @@ void ReadChefBlock() {
   while (!marker_read && !recipelib::platform::AtEnd(SourceFile)) {
     // A recipe longer than the table so far makes it grow: no line is lost
     // and the blocks keep matching the count.
-    if (static_cast<std::size_t>(RecipeLines.Count) == lines.size()) lines.emplace_back();
+    const auto count = static_cast<std::size_t>(RecipeLines.Count);
+    if (count + PlainLinesAtOnce > lines.size()) lines.resize(count + PlainLinesAtOnce);
+    // The usual lines, as many as follow one another in the window; the
+    // marker line can only be the last of them, the one that holds the
+    // marker's bracket.
+    bool marked = false;
+    const std::size_t got = recipelib::ReadPlainLines(SourceFile, lines.data() + count,
+                                                      PlainLinesAtOnce, MarkerAnchor, marked);
+    if (got > 0) {
+      RecipeLines.Count += static_cast<int>(got);
+      marker_read = marked && ContainsText(RecipeLineAt(RecipeLines.Count), RecipeMarkerText);
+      continue;
+    }
     ++RecipeLines.Count;
     ChefLine& line = RecipeLineAt(RecipeLines.Count);
     recipelib::FilterLine(recipelib::ReadLineViewChecked(
