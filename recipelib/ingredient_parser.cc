@@ -317,6 +317,8 @@ void PrepareUnitLookup() {
   BuildUnitLookup();
 }
 
+ShortText<8> UnitNamedBy(std::string_view word) { return UnitOfWord(word); }
+
 void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading) {
   // The line L that the parse works on is the collapsed line padded with
   // blanks to 79 characters. Its blanks past the collapsed characters are

@@ -90,6 +90,12 @@ std::string_view IngredientText(const IngredientReading& reading);
 // table.
 void PrepareUnitLookup();
 
+// The unit that `word`, the first word of a line, names, as
+// ParseIngredientLine recognises it: a table name with "s" (cut to 8
+// characters) or else a table name, a full stop behind it dropped; empty
+// when it names none. Reads the unit lookup that PrepareUnitLookup built.
+ShortText<8> UnitNamedBy(std::string_view word);
+
 // ParseIngredientLine into `reading`, which is rewritten whole. Reads the
 // unit lookup that PrepareUnitLookup built; InitTextWindows need not have
 // run.
