@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "recipelib/byte_blocks.h"
@@ -262,6 +263,43 @@ ShortText<NameWidth> UnitOfColumn(std::string_view column) {
   return unit;
 }
 
+// The units of the columns read last, by the column's characters 9 and 10:
+// a file's columns repeat a few unit codes. Valid for UnitCodeTable as it
+// stood when they were found (UnitCodesOf).
+struct ColumnUnit {
+  std::uint32_t Key = 0;  // as UnitCodeKey; 0 for a free entry
+  ShortText<NameWidth> Unit;
+};
+struct ColumnUnitCache {
+  UnitCodeTableType Source;  // the table the entries were found with
+  std::array<ColumnUnit, 64> Entries;
+};
+ColumnUnitCache column_units;
+
+// Empties the cache of column units unless UnitCodeTable is the one its
+// entries were found with.
+void CheckColumnUnits() {
+  static_assert(std::is_trivially_copyable_v<UnitCodeTableType>);
+  if (std::memcmp(&column_units.Source, &UnitCodeTable, sizeof UnitCodeTable) == 0) return;
+  std::memcpy(&column_units.Source, &UnitCodeTable, sizeof UnitCodeTable);
+  column_units.Entries = {};
+}
+
+// UnitOfColumn through the cache (CheckColumnUnits first).
+ShortText<NameWidth> CachedUnitOfColumn(std::string_view column) {
+  const std::string_view code = recipelib::SubText(column, UnitStart, UnitWidth);
+  std::uint32_t key = 1u << 24 | static_cast<std::uint32_t>(code.size()) << 16;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    key |= static_cast<std::uint32_t>(static_cast<unsigned char>(code[i])) << (8 * i);
+  }
+  ColumnUnit& entry = column_units.Entries[(key * 0x9E3779B1u) >> 26];
+  if (entry.Key != key) {
+    entry.Unit = UnitOfColumn(column);
+    entry.Key = key;
+  }
+  return entry.Unit;
+}
+
 // Reads ingredient column `column` for the layout into `fields`: a column
 // that begins with a blank as RebuildIngredientLine rebuilds it, folded when
 // the recipe holds stand-ins. `line` is the column's line of the layout; it
@@ -271,7 +309,7 @@ ShortText<NameWidth> UnitOfColumn(std::string_view column) {
 void ReadColumn(std::string_view column, WindowLine& line, recipelib::IngredientFields& fields) {
   const bool rebuilt = !column.empty() && column.front() == ' ';
   if (rebuilt && !MasterLines.HoldsStandIns) {
-    const ShortText<NameWidth> unit = UnitOfColumn(column);
+    const ShortText<NameWidth> unit = CachedUnitOfColumn(column);
     if (recipelib::ReadJoinedIngredientFields(recipelib::SubText(column, 1, AmountWidth),
                                               unit.View(),
                                               recipelib::SubText(column, TextStart, column.size()),
@@ -304,6 +342,7 @@ std::size_t BuildIngredientLines(std::int64_t last) {
       std::min<std::size_t>(recipelib::IngredientsWindow.LineCount, MaxGroupSize);
   if (group_size == 0) return count;
   recipelib::PrepareUnitLookup();
+  CheckColumnUnits();
   std::array<recipelib::IngredientFields, MaxGroupSize> fields;
   for (std::size_t first = 0; first < count; first += group_size) {
     const std::size_t end = std::min(count, first + group_size);

@@ -80,6 +80,17 @@ constexpr std::uint64_t NonBlankBytes(std::uint64_t eight) {
 constexpr std::size_t SqueezedUnitColumns = LastSqueezedUnitColumn - FirstUnitColumn + 1;
 static_assert(SqueezedUnitColumns == 8, "the unit columns are judged as one 64-bit word");
 
+// For each count n from 0 to 8, eight places of which the first n hold
+// 0xFF and the others 0: the mask of a word's first n characters in either
+// byte order.
+constexpr std::array<std::array<unsigned char, 8>, 9> LeadingPlaces = [] {
+  std::array<std::array<unsigned char, 8>, 9> places{};
+  for (std::size_t n = 0; n <= 8; ++n) {
+    for (std::size_t i = 0; i < n; ++i) places[n][i] = 0xFF;
+  }
+  return places;
+}();
+
 // Appends the decimal digits of `whole`, a whole number of at least 1.
 template <std::size_t N>
 void AppendWholeNumber(ShortText<N>& text, double whole) {
@@ -131,18 +142,6 @@ std::array<IngredientFields, 255> GroupFields;
 // that its texts are not cleared for every line.
 IngredientReading Reading;
 
-// The unit of `fields` as the word of its eight columns 13 to 20, the
-// places past its end holding character 0 (which NonBlankBytes takes for a
-// blank).
-std::uint64_t UnitColumns(const IngredientFields& fields) {
-  const std::string_view unit = fields.Unit.View();
-  std::array<char, 8> columns;
-  for (std::size_t i = 0; i < columns.size(); ++i) columns[i] = i < unit.size() ? unit[i] : '\0';
-  std::uint64_t word;
-  std::memcpy(&word, columns.data(), sizeof word);
-  return word;
-}
-
 // Which of the unit columns 13 to 20 a group keeps: those that hold a
 // character above 32 in some line.
 struct KeptUnitColumns {
@@ -153,7 +152,7 @@ struct KeptUnitColumns {
 
 KeptUnitColumns KeptColumnsOf(std::span<const IngredientFields> fields) {
   std::uint64_t non_blank = 0;
-  for (const IngredientFields& f : fields) non_blank |= NonBlankBytes(UnitColumns(f));
+  for (const IngredientFields& f : fields) non_blank |= NonBlankBytes(LoadWord(f.Unit.data()));
   std::array<unsigned char, SqueezedUnitColumns> column_used;
   std::memcpy(column_used.data(), &non_blank, SqueezedUnitColumns);
   KeptUnitColumns kept;
@@ -170,14 +169,16 @@ KeptUnitColumns KeptColumnsOf(std::span<const IngredientFields> fields) {
 std::array<char, SqueezedUnitColumns> KeptUnitText(const IngredientFields& fields,
                                                    const KeptUnitColumns& kept) {
   std::array<char, SqueezedUnitColumns> text;
-  const std::string_view unit = fields.Unit.View();
   if (kept.Leading) {
-    const std::size_t width = std::min(unit.size(), kept.Count);
-    for (std::size_t i = 0; i < text.size(); ++i) text[i] = i < width ? unit[i] : ' ';
+    // The unit's first Count characters and blanks, as one word.
+    std::uint64_t places;
+    std::memcpy(&places, LeadingPlaces[kept.Count].data(), sizeof places);
+    const std::uint64_t word = (LoadWord(fields.Unit.data()) & places) | (EveryByte(' ') & ~places);
+    std::memcpy(text.data(), &word, sizeof word);
   } else {
     text.fill(' ');
     for (std::size_t i = 0; i < std::min(kept.Count, text.size()); ++i) {
-      if (kept.Columns[i] < unit.size()) text[i] = unit[kept.Columns[i]];
+      text[i] = fields.Unit[kept.Columns[i]];
     }
   }
   return text;
@@ -224,9 +225,17 @@ std::size_t FrontColumns(std::span<const IngredientFields> fields, const KeptUni
 // blanks, control characters and the characters before them.
 void WriteLaidOutLine(const IngredientFields& fields, const KeptUnitColumns& kept,
                       std::size_t front, WindowLine& line) {
+  if (fields.QuantityLength == 0 && fields.UnitLength == 0 && fields.TextLength == 0) {
+    // Nothing in any column: 79 blanks, whatever the squeezes take.
+    std::memset(line.Data(), ' ', LineWidth);
+    line.SetLength(LineWidth);
+    return;
+  }
   std::array<char, 2 * LineWidth + 2> area;
   char* const chars = area.data() + LineWidth - front;  // column 1 of the line before the squeeze
-  area.fill(' ');
+  // What is not written below stays blank: the places of the line after
+  // the text. Those before the line are dropped.
+  std::fill(area.data() + LineWidth, area.data() + area.size(), ' ');
   std::memcpy(chars, fields.Front.data(), fields.Front.size());
   const std::array<char, SqueezedUnitColumns> unit = KeptUnitText(fields, kept);
   std::memcpy(chars + FirstUnitColumn - 1, unit.data(), unit.size());
@@ -255,13 +264,29 @@ namespace {
 
 // The kitchen fraction that the table gives for `part`: empty when there
 // is none, NextWholeNumber for the next whole number.
-std::string_view FractionOf(FractionalPart part) {
-  for (const FractionRow& row : FractionTable) {
-    if (part.Thousandths > row.Above || (part.Thousandths == row.Above && part.Beyond)) {
-      return row.Text;
+// The row of the fraction table that each fractional part falls in, by
+// its thousandths and whether more follows (index 2 * Thousandths +
+// Beyond); FractionTable.size() for none.
+constexpr std::array<std::uint8_t, 2000> FractionRows = [] {
+  std::array<std::uint8_t, 2000> rows{};
+  for (int thousandths = 0; thousandths < 1000; ++thousandths) {
+    for (int beyond = 0; beyond < 2; ++beyond) {
+      std::size_t row = 0;
+      while (row < FractionTable.size() &&
+             !(thousandths > FractionTable[row].Above ||
+               (thousandths == FractionTable[row].Above && beyond != 0))) {
+        ++row;
+      }
+      rows[static_cast<std::size_t>(2 * thousandths + beyond)] = static_cast<std::uint8_t>(row);
     }
   }
-  return {};
+  return rows;
+}();
+
+std::string_view FractionOf(FractionalPart part) {
+  const std::size_t row =
+      FractionRows[static_cast<std::size_t>(2 * part.Thousandths + (part.Beyond ? 1 : 0))];
+  return row < FractionTable.size() ? FractionTable[row].Text : std::string_view();
 }
 
 // The fractional part `rest` / `denominator` (0 <= rest < denominator) as
@@ -426,6 +451,45 @@ bool ReadSimpleAmount(std::string_view amount, IngredientFields& fields) {
   return true;
 }
 
+// The amounts read last, by their characters: most columns of a file
+// repeat a few amounts ("1", "1/2", "1 1/2" right-aligned), and an amount's
+// quantity columns depend on nothing else.
+struct AmountEntry {
+  std::uint64_t Key = ~std::uint64_t{0};  // no amount has this key
+  bool Simple = false;
+  std::array<char, 12> Front;
+  std::uint8_t QuantityLength = 0;
+};
+std::array<AmountEntry, 64> AmountCache;
+
+// The amount's characters (at most 7) and its length as one number.
+std::uint64_t AmountKey(std::string_view amount) {
+  std::uint64_t key = static_cast<std::uint64_t>(amount.size()) << 56;
+  for (std::size_t i = 0; i < amount.size(); ++i) {
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(amount[i])) << (8 * i);
+  }
+  return key;
+}
+
+// ReadSimpleAmount through AmountCache.
+bool ReadAmount(std::string_view amount, IngredientFields& fields) {
+  if (amount.size() > 7) return ReadSimpleAmount(amount, fields);
+  const std::uint64_t key = AmountKey(amount);
+  AmountEntry& entry = AmountCache[(key * 0x9E3779B97F4A7C15) >> 58];
+  if (entry.Key != key) {
+    IngredientFields read;
+    read.Front.fill(' ');
+    read.QuantityLength = 0;
+    entry.Simple = ReadSimpleAmount(amount, read);
+    entry.Front = read.Front;
+    entry.QuantityLength = read.QuantityLength;
+    entry.Key = key;
+  }
+  fields.Front = entry.Front;
+  fields.QuantityLength = entry.QuantityLength;
+  return entry.Simple;
+}
+
 }  // namespace
 
 ShortText<79> FractionText(double q) {
@@ -470,7 +534,8 @@ ShortText<79> FormatIngredientLine(const ParsedIngredient& p) {
 void ClearIngredientFields(IngredientFields& fields) {
   fields.Front.fill(' ');
   fields.QuantityLength = 0;
-  fields.Unit.Clear();
+  fields.Unit.fill(' ');
+  fields.UnitLength = 0;
   fields.TextLength = 0;
   fields.Text = nullptr;
 }
@@ -480,6 +545,22 @@ void SetQuantityText(IngredientFields& fields, std::string_view text) {
   fields.Front.fill(' ');
   std::memcpy(fields.Front.data() + QuantityWidth - length, text.data(), length);
   fields.QuantityLength = static_cast<std::uint8_t>(length);
+}
+
+void SetUnit(IngredientFields& fields, const ShortText<8>& unit) {
+  // The unit's eight places as one word, those after its end made blanks.
+  std::uint64_t kept;
+  std::memcpy(&kept, LeadingPlaces[unit.Length()].data(), sizeof kept);
+  const std::uint64_t word = (LoadWord(unit.View().data()) & kept) | (EveryByte(' ') & ~kept);
+  std::memcpy(fields.Unit.data(), &word, sizeof word);
+  fields.UnitLength = static_cast<std::uint8_t>(unit.Length());
+}
+
+void SetUnit(IngredientFields& fields, std::string_view unit) {
+  const std::size_t length = std::min(unit.size(), fields.Unit.size());
+  fields.Unit.fill(' ');
+  std::memcpy(fields.Unit.data(), unit.data(), length);
+  fields.UnitLength = static_cast<std::uint8_t>(length);
 }
 
 void ReadIngredientFields(WindowLine& line, IngredientFields& fields) {
@@ -494,7 +575,7 @@ void ReadIngredientFields(WindowLine& line, IngredientFields& fields) {
   } else {
     SetQuantityText(fields, FractionText(Reading.Quantity, exact).View());
   }
-  fields.Unit = Reading.Unit;
+  SetUnit(fields, Reading.Unit);
   line = Reading.Line;
   const std::size_t start = std::min(Reading.TextStart, line.Length());
   fields.Text = line.Data() + start;
@@ -520,14 +601,12 @@ bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
   // quantity characters.
   const std::string_view after = unit_blank ? text : unit;
   if (!after.empty() && IsQuantityCharacter(after.front())) return false;
-  fields.Front.fill(' ');
-  fields.QuantityLength = 0;
-  if (!ReadSimpleAmount(amount, fields)) return false;
+  if (!ReadAmount(amount, fields)) return false;
 
   // The unit: the first word of what follows, when it names one.
   if (!unit_blank) {
-    fields.Unit = UnitNamedBy(unit);
-    if (fields.Unit.Empty()) {
+    SetUnit(fields, UnitNamedBy(unit));
+    if (fields.UnitLength == 0) {
       // The word stays in the text, one blank before the rest.
       char* const chars = room.Data();
       std::memcpy(chars, unit.data(), unit.size());
@@ -542,8 +621,8 @@ bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
     }
   } else {
     const std::size_t blank = text.find(' ');
-    fields.Unit = UnitNamedBy(text.substr(0, blank));
-    if (!fields.Unit.Empty()) {
+    SetUnit(fields, UnitNamedBy(text.substr(0, blank)));
+    if (fields.UnitLength != 0) {
       text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
     }
   }

@@ -70,7 +70,8 @@ void NormaliseIngredientLines(std::span<WindowLine> lines);
 struct IngredientFields {
   std::array<char, 12> Front;  // the quantity text's columns 1 to 12
   std::uint8_t QuantityLength = 0;
-  ShortText<8> Unit;
+  std::array<char, 8> Unit;  // the unit's columns 13 to 20, blanks after it
+  std::uint8_t UnitLength = 0;
   std::uint8_t TextLength = 0;
   const char* Text = nullptr;
 };
@@ -81,6 +82,10 @@ void ClearIngredientFields(IngredientFields& fields);
 // Sets the quantity of `fields` to `text`, a quantity text as FractionText
 // gives it (at most 10 characters).
 void SetQuantityText(IngredientFields& fields, std::string_view text);
+
+// Sets the unit of `fields` to `unit` (at most 8 characters).
+void SetUnit(IngredientFields& fields, std::string_view unit);
+void SetUnit(IngredientFields& fields, const ShortText<8>& unit);
 
 // Reads `line` as ParseIngredientLine does and gives its fields; the line
 // is left holding its collapsed text, which the fields' text points into.

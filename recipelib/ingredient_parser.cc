@@ -109,7 +109,28 @@ constexpr std::size_t BucketOf(std::string_view name) {
   return name.size() * 256 + (name.empty() ? 0 : static_cast<unsigned char>(name[0]));
 }
 
+// The words that UnitNamedBy looked up last, with the unit each names:
+// a file's columns repeat a few unit words. Emptied whenever the lookup is
+// built, since what a word names depends on the table.
+struct NamedUnit {
+  std::uint64_t Key = 0;  // as WordKey; 0 for a free entry
+  ShortText<8> Unit;
+};
+std::array<NamedUnit, 64> NamedUnits;
+
+// A word of 1 to 7 characters and its length as one number; 0 for any
+// other word.
+std::uint64_t WordKey(std::string_view word) {
+  if (word.empty() || word.size() > 7) return 0;
+  std::uint64_t key = static_cast<std::uint64_t>(word.size()) << 56;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
+  }
+  return key;
+}
+
 void BuildUnitLookup() {
+  NamedUnits = {};
   std::memcpy(&UnitLookup.Source, &MeasurementTable, sizeof MeasurementTable);
   UnitLookup.Built = true;
   const std::size_t used = MeasurementTable.UsedCount;
@@ -317,7 +338,16 @@ void PrepareUnitLookup() {
   BuildUnitLookup();
 }
 
-ShortText<8> UnitNamedBy(std::string_view word) { return UnitOfWord(word); }
+ShortText<8> UnitNamedBy(std::string_view word) {
+  const std::uint64_t key = WordKey(word);
+  if (key == 0) return UnitOfWord(word);
+  NamedUnit& entry = NamedUnits[(key * 0x9E3779B97F4A7C15) >> 58];
+  if (entry.Key != key) {
+    entry.Unit = UnitOfWord(word);
+    entry.Key = key;
+  }
+  return entry.Unit;
+}
 
 void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading) {
   // The line L that the parse works on is the collapsed line padded with
