@@ -72,7 +72,10 @@ unsigned char MarksOf(const MasterLine& line) {
   unsigned dash = 0;
   unsigned degree = 0;
   unsigned tilde = 0;
+  // Most blocks hold none of the three: one test tells, and only a block
+  // that holds one is looked at for each.
   const auto look_at = [&](recipelib::ByteBlock block) {
+    if (recipelib::BytesEqualAnyMask(block, '-', DegreeSign, Tilde) == 0) return;
     dash |= recipelib::BytesEqualMask(block, '-');
     degree |= recipelib::BytesEqualMask(block, DegreeSign);
     tilde |= recipelib::BytesEqualMask(block, Tilde);
@@ -107,9 +110,16 @@ constexpr char ToUpper(char c) {
 // Deletes everything up to and including the first colon (nothing when the
 // line has none), then the leading spaces.
 void RemoveLabel(MasterLine& line) {
-  const std::size_t colon = recipelib::FindText(line, ":");
-  recipelib::DeleteText(line, 1, colon);
-  recipelib::TrimLeadingSpaces(line);
+  char* const chars = line.Data();
+  const std::size_t length = line.Length();
+  const auto* const colon = static_cast<const char*>(std::memchr(chars, ':', length));
+  std::size_t from = colon != nullptr ? static_cast<std::size_t>(colon - chars) + 1 : 0;
+  while (from < length && chars[from] == ' ') ++from;
+  // What is kept moves to the front in one move.
+  if (from > 0) {
+    std::memmove(chars, chars + from, length - from);
+    line.SetLength(length - from);
+  }
 }
 
 void RemoveAllDashes(MasterLine& line) {
@@ -394,27 +404,28 @@ void ClearUniformLine(MasterLine& line) {
 }
 
 void BuildCategoryList(MasterLine& line) {
-  // Where the fields begin: position 1, then the second to the fifth capital.
-  std::array<std::size_t, CategoryFields> starts{};
+  const std::string_view text = line.View();
+  // Where the fields begin (0-based): the start, then the second to the
+  // fifth capital; the last field runs to the end of the line.
+  std::array<std::size_t, CategoryFields + 1> starts{};
   std::size_t capitals = 0;
-  for (std::size_t position = 1; position <= line.Length() && capitals < CategoryFields;
-       ++position) {
-    if (IsCapital(line.At(position))) starts[capitals++] = position;
+  for (std::size_t at = 0; at < text.size() && capitals < CategoryFields; ++at) {
+    if (IsCapital(text[at])) starts[capitals++] = at;
   }
   if (capitals == 0) capitals = 1;
-  starts[0] = 1;
-
-  ShortText<100> lower;
-  for (std::size_t position = 1; position <= line.Length(); ++position) {
-    lower.Append(ToLower(line.At(position)));
-  }
+  starts[0] = 0;
+  starts[capitals] = text.size();
 
   MasterLine list;
   for (std::size_t field_number = 0; field_number < capitals; ++field_number) {
+    // A field keeps its first 16 characters, in small letters, without the
+    // spaces and then the "s" letters at its end.
     const std::size_t start = starts[field_number];
-    const std::size_t end =
-        field_number + 1 < capitals ? starts[field_number + 1] : lower.Length() + 1;
-    CategoryField field = recipelib::SubText(lower, start, end - start);
+    const std::size_t length = std::min(starts[field_number + 1] - start, CategoryField::Capacity);
+    CategoryField field;
+    char* chars = field.Data();
+    for (std::size_t i = 0; i < length; ++i) chars[i] = ToLower(text[start + i]);
+    field.SetLength(length);
     recipelib::TrimTrailingSpaces(field);
     TrimTrailingS(field);
     if (field.Empty()) continue;
@@ -428,7 +439,7 @@ void WriteMasterRecipe(std::int64_t n) {
   for (std::int64_t number = n + 1; number <= ServingsLine; ++number) MasterLines.At(number).Clear();
 
   if (MasterLines.HoldsStandIns) FoldFixedLines(n);
-  for (std::int64_t number = 1; number <= n; ++number) {
+  for (std::int64_t number = 1; number <= std::min(n, FirstBlockLine - 1); ++number) {
     recipelib::TrimTrailingSpaces(MasterLines.At(number));
   }
   if (n >= FirstBlockLine && line_marks.size() < static_cast<std::size_t>(n)) {
@@ -436,6 +447,7 @@ void WriteMasterRecipe(std::int64_t n) {
   }
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
     MasterLine& line = MasterLines.At(number);
+    recipelib::TrimTrailingSpaces(line);
     unsigned char marks = MarksOf(line);
     // A sub-heading keeps its dashes until it is known whether it lies in
     // the ingredient block (SettleSubHeadings).
@@ -458,13 +470,6 @@ void WriteMasterRecipe(std::int64_t n) {
   SettleSubHeadings(preparation, n);
   const std::size_t ingredient_count = BuildIngredientLines(preparation - 1);
 
-  for (std::int64_t number = preparation; number <= n; ++number) {
-    MasterLine& line = MasterLines.At(number);
-    recipelib::TrimLeadingSpaces(line);
-    if (!line.Empty()) ClearUniformLine(line);
-    if (HasMark(number, HoldsTilde)) TurnTildesIntoDegreeSigns(line);
-  }
-
   recipelib::WriteRecordLine(recipelib::RecordStartLine);
   recipelib::WriteRecordLine(MasterLines.At(TitleLine).View());
   recipelib::WriteRecordLine("");
@@ -475,7 +480,13 @@ void WriteMasterRecipe(std::int64_t n) {
     if (!ingredient_lines[i].Empty()) recipelib::WriteRecordLine(ingredient_lines[i].View());
   }
   recipelib::WriteRecordLine(recipelib::PreparationMarker);
-  for (std::int64_t number = preparation; number <= n; ++number) WritePreparationLine(number);
+  for (std::int64_t number = preparation; number <= n; ++number) {
+    MasterLine& line = MasterLines.At(number);
+    recipelib::TrimLeadingSpaces(line);
+    if (!line.Empty()) ClearUniformLine(line);
+    if (HasMark(number, HoldsTilde)) TurnTildesIntoDegreeSigns(line);
+    WritePreparationLine(number);
+  }
   recipelib::EndRecord();
   recipelib::platform::Pause(recipelib::RecipePause);
 }

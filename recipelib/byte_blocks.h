@@ -41,6 +41,14 @@ inline unsigned BytesEqualMask(ByteBlock block, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block.Bytes, _mm_set1_epi8(c))));
 }
 
+// The characters equal to `a`, `b` or `c`.
+inline unsigned BytesEqualAnyMask(ByteBlock block, char a, char b, char c) {
+  const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block.Bytes, _mm_set1_epi8(a)),
+                                                _mm_cmpeq_epi8(block.Bytes, _mm_set1_epi8(b))),
+                                   _mm_cmpeq_epi8(block.Bytes, _mm_set1_epi8(c)));
+  return static_cast<unsigned>(_mm_movemask_epi8(any));
+}
+
 // The characters outside space to "~": below 32, 127, and 128 and above.
 inline unsigned UnusualBytesMask(ByteBlock block) {
   // Compared as signed bytes, 128 and above lie below the space as well.
@@ -79,6 +87,13 @@ constexpr unsigned BlockMask(std::uint64_t low, std::uint64_t high) {
 
 inline unsigned BytesEqualMask(ByteBlock block, char c) {
   return BlockMask(BytesEqual(block.Low, c), BytesEqual(block.High, c));
+}
+
+inline unsigned BytesEqualAnyMask(ByteBlock block, char a, char b, char c) {
+  const auto any = [&](std::uint64_t word) {
+    return BytesEqual(word, a) | BytesEqual(word, b) | BytesEqual(word, c);
+  };
+  return BlockMask(any(block.Low), any(block.High));
 }
 
 // A byte below 128 lies below the space exactly when adding 0x60 to it

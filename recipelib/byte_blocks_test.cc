@@ -24,6 +24,10 @@ TEST(ByteBlocks, EveryByteAtEveryPlace) {
       EXPECT_EQ(HighBytesMask(block), value >= 128 ? bit : 0u) << value << " at " << place;
       EXPECT_EQ(BytesEqualMask(block, c), c == 'a' ? 0xFFFFu : bit) << value << " at " << place;
       EXPECT_EQ(BytesEqualMask(block, 'a'), c == 'a' ? 0xFFFFu : 0xFFFFu & ~bit);
+      const bool one_of_three = c == '-' || c == '~' || c == '\xF8';
+      EXPECT_EQ(BytesEqualAnyMask(block, '-', '~', '\xF8'), one_of_three ? bit : 0u)
+          << value << " at " << place;
+      EXPECT_EQ(BytesEqualAnyMask(block, 'x', 'a', c), 0xFFFFu) << value << " at " << place;
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "recipelib/byte_blocks.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/cp437.h"
 #include "recipelib/platform/program_end_testing.h"
@@ -272,9 +273,10 @@ void OpenClosedStandardDescriptors() {
   }
 }
 
-void WriteText(std::string_view text, bool native) {
-  CheckBreak();
-  const std::size_t from = console.Pending.size();
+// Appends `text` to the pending console text with each character that is
+// not space to "~" as its glyph; with `native`, characters from 128 on are
+// in the terminal's encoding already and go as they are.
+void AppendGlyphs(std::string_view text, bool native) {
   for (const char ch : text) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (c >= 0x20 && c < 0x7F) {
@@ -284,6 +286,20 @@ void WriteText(std::string_view text, bool native) {
     } else {
       console.Pending.append(Cp437Glyph(c));
     }
+  }
+}
+
+void WriteText(std::string_view text, bool native) {
+  CheckBreak();
+  const std::size_t from = console.Pending.size();
+  // Most texts are space to "~" only and go out as they stand: appended
+  // whole and checked where they landed. Any other text is taken back and
+  // written character by character.
+  console.Pending.append(text);
+  char* const landed = console.Pending.data() + from;
+  if (!CopyPlainText(landed, text.size(), landed)) {
+    console.Pending.resize(from);
+    AppendGlyphs(text, native);
   }
   if (console.Mirroring) console.Mirror.append(console.Pending, from);
   if (console.Pending.size() >= ConsoleChunk) FlushPending();
