@@ -243,7 +243,7 @@ void WriteLaidOutLine(const IngredientFields& fields, const KeptUnitColumns& kep
   // first 57 characters of the text.
   char* const text = chars + FirstUnitColumn - 1 + kept.Count + 2;
   std::fill_n(chars + FirstUnitColumn - 1 + kept.Count, 2, ' ');
-  std::memcpy(text, fields.Text, std::min<std::size_t>(fields.TextLength, TextWidth));
+  std::copy_n(fields.Text, std::min<std::size_t>(fields.TextLength, TextWidth), text);
   std::memcpy(line.Data(), area.data() + LineWidth, LineWidth);
   line.SetLength(LineWidth);
 }
@@ -334,7 +334,7 @@ void SetExactQuantity(IngredientFields& fields, std::int64_t numerator, std::int
   char* const front = fields.Front.data();
   std::size_t at = QuantityWidth;
   at -= fraction.size();
-  std::memcpy(front + at, fraction.data(), fraction.size());
+  std::copy_n(fraction.data(), fraction.size(), front + at);
   if (whole > 0) {
     if (!fraction.empty()) front[--at] = ' ';
     for (; whole != 0; whole /= 10) front[--at] = static_cast<char>('0' + whole % 10);
@@ -543,7 +543,7 @@ void ClearIngredientFields(IngredientFields& fields) {
 void SetQuantityText(IngredientFields& fields, std::string_view text) {
   const std::size_t length = std::min(text.size(), QuantityWidth);
   fields.Front.fill(' ');
-  std::memcpy(fields.Front.data() + QuantityWidth - length, text.data(), length);
+  std::copy_n(text.data(), length, fields.Front.data() + QuantityWidth - length);
   fields.QuantityLength = static_cast<std::uint8_t>(length);
 }
 
@@ -559,7 +559,7 @@ void SetUnit(IngredientFields& fields, const ShortText<8>& unit) {
 void SetUnit(IngredientFields& fields, std::string_view unit) {
   const std::size_t length = std::min(unit.size(), fields.Unit.size());
   fields.Unit.fill(' ');
-  std::memcpy(fields.Unit.data(), unit.data(), length);
+  std::copy_n(unit.data(), length, fields.Unit.data());
   fields.UnitLength = static_cast<std::uint8_t>(length);
 }
 
@@ -609,11 +609,11 @@ bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
     if (fields.UnitLength == 0) {
       // The word stays in the text, one blank before the rest.
       char* const chars = room.Data();
-      std::memcpy(chars, unit.data(), unit.size());
+      std::copy_n(unit.data(), unit.size(), chars);
       std::size_t length = unit.size();
       if (!text.empty()) {
         chars[length++] = ' ';
-        std::memcpy(chars + length, text.data(), text.size());
+        std::copy_n(text.data(), text.size(), chars + length);
         length += text.size();
       }
       room.SetLength(length);
