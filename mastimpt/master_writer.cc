@@ -274,29 +274,35 @@ ShortText<NameWidth> UnitOfColumn(std::string_view column) {
 }
 
 // The units of the columns read last, by the column's characters 9 and 10:
-// a file's columns repeat a few unit codes. Valid for UnitCodeTable as it
-// stood when they were found (UnitCodesOf).
+// a file's columns repeat a few unit codes. Valid for UnitCodeTable and the
+// unit lookup as they stood when they were read (CheckColumnUnits).
 struct ColumnUnit {
-  std::uint32_t Key = 0;  // as UnitCodeKey; 0 for a free entry
-  ShortText<NameWidth> Unit;
+  std::uint32_t Key = 0;  // as in CachedUnitOfColumn; 0 for a free entry
+  recipelib::JoinedUnit Unit;
 };
 struct ColumnUnitCache {
   UnitCodeTableType Source;  // the table the entries were found with
+  std::uint64_t LookupBuilds = 0;
   std::array<ColumnUnit, 64> Entries;
 };
 ColumnUnitCache column_units;
 
-// Empties the cache of column units unless UnitCodeTable is the one its
-// entries were found with.
+// Empties the cache of column units unless UnitCodeTable and the unit
+// lookup are those its entries were read with. After PrepareUnitLookup.
 void CheckColumnUnits() {
   static_assert(std::is_trivially_copyable_v<UnitCodeTableType>);
-  if (std::memcmp(&column_units.Source, &UnitCodeTable, sizeof UnitCodeTable) == 0) return;
+  if (column_units.LookupBuilds == recipelib::UnitLookupBuilds() &&
+      std::memcmp(&column_units.Source, &UnitCodeTable, sizeof UnitCodeTable) == 0) {
+    return;
+  }
   std::memcpy(&column_units.Source, &UnitCodeTable, sizeof UnitCodeTable);
+  column_units.LookupBuilds = recipelib::UnitLookupBuilds();
   column_units.Entries = {};
 }
 
-// UnitOfColumn through the cache (CheckColumnUnits first).
-ShortText<NameWidth> CachedUnitOfColumn(std::string_view column) {
+// The unit of a column (UnitOfColumn) read for ReadJoinedIngredientFields,
+// through the cache.
+const recipelib::JoinedUnit& CachedUnitOfColumn(std::string_view column) {
   const std::string_view code = recipelib::SubText(column, UnitStart, UnitWidth);
   std::uint32_t key = 1u << 24 | static_cast<std::uint32_t>(code.size()) << 16;
   for (std::size_t i = 0; i < code.size(); ++i) {
@@ -304,7 +310,7 @@ ShortText<NameWidth> CachedUnitOfColumn(std::string_view column) {
   }
   ColumnUnit& entry = column_units.Entries[(key * 0x9E3779B1u) >> 26];
   if (entry.Key != key) {
-    entry.Unit = UnitOfColumn(column);
+    entry.Unit = recipelib::ReadJoinedUnit(UnitOfColumn(column).View());
     entry.Key = key;
   }
   return entry.Unit;
@@ -319,9 +325,8 @@ ShortText<NameWidth> CachedUnitOfColumn(std::string_view column) {
 void ReadColumn(std::string_view column, WindowLine& line, recipelib::IngredientFields& fields) {
   const bool rebuilt = !column.empty() && column.front() == ' ';
   if (rebuilt && !MasterLines.HoldsStandIns) {
-    const ShortText<NameWidth> unit = CachedUnitOfColumn(column);
     if (recipelib::ReadJoinedIngredientFields(recipelib::SubText(column, 1, AmountWidth),
-                                              unit.View(),
+                                              CachedUnitOfColumn(column),
                                               recipelib::SubText(column, TextStart, column.size()),
                                               line, fields)) {
       return;

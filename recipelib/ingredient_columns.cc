@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string_view>
 
@@ -55,6 +56,7 @@ constexpr std::size_t TextColumn = 23;
 constexpr std::size_t FirstUnitColumn = 13;
 constexpr std::size_t LastSqueezedUnitColumn = 20;
 constexpr std::size_t LineWidth = 79;
+constexpr std::size_t FrontWidth = 12;  // the quantity columns and the two blanks after them
 constexpr std::size_t TextWidth = LineWidth - (TextColumn - 1);  // the text's first 57 characters
 
 constexpr bool IsBlankCharacter(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -219,10 +221,34 @@ std::size_t FrontColumns(std::span<const IngredientFields> fields, const KeptUni
   return front;
 }
 
+// Copies `count` characters (at most 64) from `from` to `to`, which lie
+// apart: a few words or blocks, the last one ending where the text ends,
+// rather than a library call for a text of a few dozen characters.
+void CopyShortText(const char* from, std::size_t count, char* to) {
+  if (count >= BlockSize) {
+    for (std::size_t at = 0; at + BlockSize < count; at += BlockSize) {
+      StoreBlock(to + at, LoadBlock(from + at));
+    }
+    StoreBlock(to + count - BlockSize, LoadBlock(from + count - BlockSize));
+  } else if (count >= 8) {
+    const std::uint64_t first = LoadWord(from);
+    const std::uint64_t last = LoadWord(from + count - 8);
+    StoreWord(to, first);
+    StoreWord(to + count - 8, last);
+  } else if (count >= 4) {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + count - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + count - 4, &last, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
 // Writes the line of `fields` into `line`, the unit columns that the group
-// does not keep and the first `front` columns left out. The line is built
-// in a work area whose first `front` places are dropped: they can only hold
-// blanks, control characters and the characters before them.
+// does not keep and the first `front` columns left out.
 void WriteLaidOutLine(const IngredientFields& fields, const KeptUnitColumns& kept,
                       std::size_t front, WindowLine& line) {
   if (fields.QuantityLength == 0 && fields.UnitLength == 0 && fields.TextLength == 0) {
@@ -231,19 +257,39 @@ void WriteLaidOutLine(const IngredientFields& fields, const KeptUnitColumns& kep
     line.SetLength(LineWidth);
     return;
   }
+  const std::size_t text_width = std::min<std::size_t>(fields.TextLength, TextWidth);
+  const std::array<char, SqueezedUnitColumns> unit = KeptUnitText(fields, kept);
+  const char* const line_chars = line.Data();
+  const bool text_in_line = std::greater_equal<const char*>()(fields.Text, line_chars) &&
+                            std::less<const char*>()(fields.Text, line_chars + sizeof line);
+  if (front <= FrontWidth && !text_in_line) {
+    // Straight into the line: the front columns that are left (blanks
+    // follow them in Front), the unit, the gap and the text.
+    char* const chars = line.Data();
+    std::memset(chars, ' ', LineWidth);
+    std::memcpy(chars, fields.Front.data() + front, FrontWidth);
+    std::memcpy(chars + FrontWidth - front, unit.data(), unit.size());
+    char* const text = chars + FrontWidth - front + kept.Count;
+    std::memset(text, ' ', 2);
+    CopyShortText(fields.Text, text_width, text + 2);
+    line.SetLength(LineWidth);
+    return;
+  }
+  // Through a work area whose first `front` places are dropped: they can
+  // only hold blanks, control characters and the characters before them.
+  // The text may lie in the line itself.
   std::array<char, 2 * LineWidth + 2> area;
   char* const chars = area.data() + LineWidth - front;  // column 1 of the line before the squeeze
   // What is not written below stays blank: the places of the line after
   // the text. Those before the line are dropped.
   std::fill(area.data() + LineWidth, area.data() + area.size(), ' ');
-  std::memcpy(chars, fields.Front.data(), fields.Front.size());
-  const std::array<char, SqueezedUnitColumns> unit = KeptUnitText(fields, kept);
+  std::memcpy(chars, fields.Front.data(), FrontWidth);
   std::memcpy(chars + FirstUnitColumn - 1, unit.data(), unit.size());
   // Behind the kept unit columns, the two blank columns 21 and 22 and the
   // first 57 characters of the text.
   char* const text = chars + FirstUnitColumn - 1 + kept.Count + 2;
   std::fill_n(chars + FirstUnitColumn - 1 + kept.Count, 2, ' ');
-  std::copy_n(fields.Text, std::min<std::size_t>(fields.TextLength, TextWidth), text);
+  std::copy_n(fields.Text, text_width, text);
   std::memcpy(line.Data(), area.data() + LineWidth, LineWidth);
   line.SetLength(LineWidth);
 }
@@ -455,28 +501,20 @@ bool ReadSimpleAmount(std::string_view amount, IngredientFields& fields) {
 // repeat a few amounts ("1", "1/2", "1 1/2" right-aligned), and an amount's
 // quantity columns depend on nothing else.
 struct AmountEntry {
-  std::uint64_t Key = ~std::uint64_t{0};  // no amount has this key
+  std::uint64_t Key = 0;  // ShortTextKey of the amount
+  std::uint8_t Length = 0xFF;  // of the amount; 0xFF for a free entry
   bool Simple = false;
-  std::array<char, 12> Front;
+  std::array<char, 2 * FrontWidth> Front;
   std::uint8_t QuantityLength = 0;
 };
 std::array<AmountEntry, 64> AmountCache;
 
-// The amount's characters (at most 7) and its length as one number.
-std::uint64_t AmountKey(std::string_view amount) {
-  std::uint64_t key = static_cast<std::uint64_t>(amount.size()) << 56;
-  for (std::size_t i = 0; i < amount.size(); ++i) {
-    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(amount[i])) << (8 * i);
-  }
-  return key;
-}
-
 // ReadSimpleAmount through AmountCache.
 bool ReadAmount(std::string_view amount, IngredientFields& fields) {
   if (amount.size() > 7) return ReadSimpleAmount(amount, fields);
-  const std::uint64_t key = AmountKey(amount);
-  AmountEntry& entry = AmountCache[(key * 0x9E3779B97F4A7C15) >> 58];
-  if (entry.Key != key) {
+  const std::uint64_t key = ShortTextKey(amount);
+  AmountEntry& entry = AmountCache[((key + amount.size()) * 0x9E3779B97F4A7C15) >> 58];
+  if (entry.Key != key || entry.Length != amount.size()) {
     IngredientFields read;
     read.Front.fill(' ');
     read.QuantityLength = 0;
@@ -484,6 +522,7 @@ bool ReadAmount(std::string_view amount, IngredientFields& fields) {
     entry.Front = read.Front;
     entry.QuantityLength = read.QuantityLength;
     entry.Key = key;
+    entry.Length = static_cast<std::uint8_t>(amount.size());
   }
   fields.Front = entry.Front;
   fields.QuantityLength = entry.QuantityLength;
@@ -582,35 +621,44 @@ void ReadIngredientFields(WindowLine& line, IngredientFields& fields) {
   fields.TextLength = static_cast<std::uint8_t>(line.Length() - start);
 }
 
-bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
+JoinedUnit ReadJoinedUnit(std::string_view unit) {
+  JoinedUnit read;
+  read.Text = unit;
+  read.Readable = unit.size() <= JoinedUnitWidth;
+  read.Blank = IsAllBlanks(unit);
+  // A unit of more than one word is read with the whole line.
+  if (!read.Blank && unit.find(' ') != std::string_view::npos) read.Readable = false;
+  if (read.Readable && !read.Blank) read.Named = UnitNamedBy(unit);
+  return read;
+}
+
+bool ReadJoinedIngredientFields(std::string_view amount, const JoinedUnit& unit,
                                 std::string_view text, WindowLine& room,
                                 IngredientFields& fields) {
   // The joined line must fit in a line of 79 characters, uncut.
-  if (unit.size() > JoinedUnitWidth ||
-      amount.size() + 2 * JoinedGap + JoinedUnitWidth + text.size() > LineWidth) {
+  if (!unit.Readable || amount.size() + 2 * JoinedGap + JoinedUnitWidth + text.size() > LineWidth) {
     return false;
   }
   // Collapsing the blanks makes the parts one blank apart. The unit is one
   // word or blanks; the text loses its leading and trailing blanks.
-  const bool unit_blank = IsAllBlanks(unit);
-  if (!unit_blank && unit.find(' ') != std::string_view::npos) return false;
   text = TrimmedBlanks(text);
   if (HasDoubleBlank(text)) return false;
 
   // The quantity is the amount when what follows it does not go on with
   // quantity characters.
-  const std::string_view after = unit_blank ? text : unit;
+  const std::string_view after = unit.Blank ? text : unit.Text.View();
   if (!after.empty() && IsQuantityCharacter(after.front())) return false;
   if (!ReadAmount(amount, fields)) return false;
 
   // The unit: the first word of what follows, when it names one.
-  if (!unit_blank) {
-    SetUnit(fields, UnitNamedBy(unit));
+  if (!unit.Blank) {
+    SetUnit(fields, unit.Named);
     if (fields.UnitLength == 0) {
       // The word stays in the text, one blank before the rest.
       char* const chars = room.Data();
-      std::copy_n(unit.data(), unit.size(), chars);
-      std::size_t length = unit.size();
+      const std::string_view word = unit.Text.View();
+      std::copy_n(word.data(), word.size(), chars);
+      std::size_t length = word.size();
       if (!text.empty()) {
         chars[length++] = ' ';
         std::copy_n(text.data(), text.size(), chars + length);
@@ -629,6 +677,12 @@ bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
   fields.Text = text.data();
   fields.TextLength = static_cast<std::uint8_t>(text.size());
   return true;
+}
+
+bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
+                                std::string_view text, WindowLine& room,
+                                IngredientFields& fields) {
+  return ReadJoinedIngredientFields(amount, ReadJoinedUnit(unit), text, room, fields);
 }
 
 void LayOutIngredientGroup(std::span<WindowLine> lines, std::span<const IngredientFields> fields) {

@@ -68,7 +68,9 @@ void NormaliseIngredientLines(std::span<WindowLine> lines);
 // lies in characters that outlive the layout: the line's own, or a text of
 // the caller's that the layout does not write.
 struct IngredientFields {
-  std::array<char, 12> Front;  // the quantity text's columns 1 to 12
+  // The quantity text's columns 1 to 12, then 12 blanks: the columns that
+  // are left after the front squeeze are the 12 from any of its first 13.
+  std::array<char, 24> Front;
   std::uint8_t QuantityLength = 0;
   std::array<char, 8> Unit;  // the unit's columns 13 to 20, blanks after it
   std::uint8_t UnitLength = 0;
@@ -104,6 +106,22 @@ void ReadIngredientFields(WindowLine& line, IngredientFields& fields);
 // other line it returns false, and `fields` and `room` are to be taken as
 // undefined. Needs PrepareUnitLookup.
 bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
+                                std::string_view text, WindowLine& room,
+                                IngredientFields& fields);
+
+// The unit part of a joined line as ReadJoinedIngredientFields reads it, so
+// that a caller can keep the readings of the units it meets often: valid
+// while the unit lookup is not built again (UnitLookupBuilds).
+struct JoinedUnit {
+  ShortText<6> Text;       // the unit as it stands
+  bool Readable = false;   // of at most 6 characters, blanks or one word
+  bool Blank = false;      // blanks only, or empty
+  ShortText<8> Named;      // UnitNamedBy(Text) for one word
+};
+JoinedUnit ReadJoinedUnit(std::string_view unit);
+
+// ReadJoinedIngredientFields with the unit read by ReadJoinedUnit.
+bool ReadJoinedIngredientFields(std::string_view amount, const JoinedUnit& unit,
                                 std::string_view text, WindowLine& room,
                                 IngredientFields& fields);
 

@@ -113,23 +113,16 @@ constexpr std::size_t BucketOf(std::string_view name) {
 // a file's columns repeat a few unit words. Emptied whenever the lookup is
 // built, since what a word names depends on the table.
 struct NamedUnit {
-  std::uint64_t Key = 0;  // as WordKey; 0 for a free entry
+  std::uint64_t Key = 0;  // ShortTextKey of the word
+  std::uint8_t Length = 0;  // of the word; 0 for a free entry
   ShortText<8> Unit;
 };
 std::array<NamedUnit, 64> NamedUnits;
 
-// A word of 1 to 7 characters and its length as one number; 0 for any
-// other word.
-std::uint64_t WordKey(std::string_view word) {
-  if (word.empty() || word.size() > 7) return 0;
-  std::uint64_t key = static_cast<std::uint64_t>(word.size()) << 56;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
-  }
-  return key;
-}
+std::uint64_t unit_lookup_builds = 0;
 
 void BuildUnitLookup() {
+  ++unit_lookup_builds;
   NamedUnits = {};
   std::memcpy(&UnitLookup.Source, &MeasurementTable, sizeof MeasurementTable);
   UnitLookup.Built = true;
@@ -339,15 +332,18 @@ void PrepareUnitLookup() {
 }
 
 ShortText<8> UnitNamedBy(std::string_view word) {
-  const std::uint64_t key = WordKey(word);
-  if (key == 0) return UnitOfWord(word);
-  NamedUnit& entry = NamedUnits[(key * 0x9E3779B97F4A7C15) >> 58];
-  if (entry.Key != key) {
+  if (word.empty() || word.size() > 8) return UnitOfWord(word);
+  const std::uint64_t key = ShortTextKey(word);
+  NamedUnit& entry = NamedUnits[((key + word.size()) * 0x9E3779B97F4A7C15) >> 58];
+  if (entry.Key != key || entry.Length != word.size()) {
     entry.Unit = UnitOfWord(word);
     entry.Key = key;
+    entry.Length = static_cast<std::uint8_t>(word.size());
   }
   return entry.Unit;
 }
+
+std::uint64_t UnitLookupBuilds() { return unit_lookup_builds; }
 
 void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading) {
   // The line L that the parse works on is the collapsed line padded with
