@@ -131,9 +131,10 @@ void RemoveAllDashes(MasterLine& line) {
   line.SetLength(kept);
 }
 
-void TurnTildesIntoDegreeSigns(MasterLine& line) {
-  char* const chars = line.Data();
-  char* const end = chars + line.Length();
+// Turns the tildes of the `length` characters from `chars` on into degree
+// signs.
+void TurnTildesIntoDegreeSigns(char* chars, std::size_t length) {
+  char* const end = chars + length;
   char* at = chars;
   while ((at = static_cast<char*>(std::memchr(at, Tilde, static_cast<std::size_t>(end - at))))) {
     *at++ = DegreeSign;
@@ -241,9 +242,8 @@ void FoldFixedLines(std::int64_t n) {
   }
 }
 
-// Writes preparation line `number`, folded as it is written.
-void WritePreparationLine(std::int64_t number) {
-  const std::string_view line = MasterLines.At(number).View();
+// Writes a preparation line, folded as it is written.
+void WritePreparationLine(std::string_view line) {
   if (MasterLines.HoldsStandIns) {
     recipelib::WriteDecodedRecordLine(line);
   } else {
@@ -399,13 +399,13 @@ void RebuildIngredientLine(WindowLine& line) {
   line.SetLength(text_to + text_length);
 }
 
-void ClearUniformLine(MasterLine& line) {
-  if (line.Length() < 2) return;
-  const char second = line.At(2);
-  for (std::size_t position = 1; position <= line.Length(); ++position) {
-    if (line.At(position) != second) return;
+void ClearUniformLine(std::string_view& line) {
+  if (line.size() < 2) return;
+  const char second = line[1];
+  for (const char c : line) {
+    if (c != second) return;
   }
-  line.Clear();
+  line = {};
 }
 
 void BuildCategoryList(MasterLine& line) {
@@ -450,13 +450,17 @@ void WriteMasterRecipe(std::int64_t n) {
   if (n >= FirstBlockLine && line_marks.size() < static_cast<std::size_t>(n)) {
     line_marks.resize(std::max(static_cast<std::size_t>(n), 2 * line_marks.size()));
   }
+  bool sub_headings = false;  // whether any line is a sub-heading line
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
     MasterLine& line = MasterLines.At(number);
     recipelib::TrimTrailingSpaces(line);
     unsigned char marks = MarksOf(line);
     // A sub-heading keeps its dashes until it is known whether it lies in
     // the ingredient block (SettleSubHeadings).
-    if ((marks & HoldsDash) != 0 && IsSubHeadingLine(line)) marks |= IsSubHeading;
+    if ((marks & HoldsDash) != 0 && IsSubHeadingLine(line)) {
+      marks |= IsSubHeading;
+      sub_headings = true;
+    }
     line_marks[static_cast<std::size_t>(number - FirstBlockLine)] = marks;
     // Taking the dashes out leaves the degree signs and tildes as they are.
     if ((marks & (HoldsDash | IsSubHeading)) == HoldsDash &&
@@ -472,7 +476,7 @@ void WriteMasterRecipe(std::int64_t n) {
   if (!title.Empty()) title.Set(1, ToUpper(title.At(1)));
 
   const std::int64_t preparation = PreparationStart(n);
-  SettleSubHeadings(preparation, n);
+  if (sub_headings) SettleSubHeadings(preparation, n);
   const std::size_t ingredient_count = BuildIngredientLines(preparation - 1);
 
   recipelib::WriteRecordLine(recipelib::RecordStartLine);
@@ -485,12 +489,19 @@ void WriteMasterRecipe(std::int64_t n) {
     if (!ingredient_lines[i].Empty()) recipelib::WriteRecordLine(ingredient_lines[i].View());
   }
   recipelib::WriteRecordLine(recipelib::PreparationMarker);
+  // A preparation line is written without its leading spaces, empty when
+  // it is one character repeated, its tildes turned into degree signs. What
+  // is written is taken from where it stands in the line.
   for (std::int64_t number = preparation; number <= n; ++number) {
     MasterLine& line = MasterLines.At(number);
-    recipelib::TrimLeadingSpaces(line);
-    if (!line.Empty()) ClearUniformLine(line);
-    if (HasMark(number, HoldsTilde)) TurnTildesIntoDegreeSigns(line);
-    WritePreparationLine(number);
+    std::size_t first = 0;
+    while (first < line.Length() && line.Data()[first] == ' ') ++first;
+    std::string_view text = line.View().substr(first);
+    ClearUniformLine(text);
+    if (!text.empty() && HasMark(number, HoldsTilde)) {
+      TurnTildesIntoDegreeSigns(line.Data() + first, text.size());
+    }
+    WritePreparationLine(text);
   }
   recipelib::EndRecord();
   recipelib::platform::Pause(recipelib::RecipePause);

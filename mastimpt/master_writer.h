@@ -5,6 +5,7 @@
 #define MASTIMPT_MASTER_WRITER_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "mastimpt/master_reader.h"
 #include "recipelib/text_windows.h"
@@ -32,8 +33,9 @@ void WriteMasterRecipe(std::int64_t n);
 void RebuildIngredientLine(recipelib::WindowLine& line);
 
 // Empties a line of two or more characters that are all the same (a rule of
-// dashes, say). A line of one character stays.
-void ClearUniformLine(MasterLine& line);
+// dashes, say). A line of one character stays. The line is a view of the
+// characters to be written, which stay where they are.
+void ClearUniformLine(std::string_view& line);
 
 // Turns a categories text into the category list: cut before the second to
 // the fifth capital letter A to Z into at most five fields of at most 16

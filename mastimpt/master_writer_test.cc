@@ -109,7 +109,7 @@ TEST_F(MasterWriter, ClearsLinesOfOneRepeatedCharacter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    MasterLine line = c.line;
+    std::string_view line = c.line;
     ClearUniformLine(line);
     EXPECT_EQ(line, c.left);
   }
