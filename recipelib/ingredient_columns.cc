@@ -371,7 +371,10 @@ ShortText<79> QuantityText(double whole, FractionalPart part) {
 // text of 79 characters.
 void SetExactQuantity(IngredientFields& fields, std::int64_t numerator, std::int64_t denominator) {
   auto whole = static_cast<std::uint32_t>(numerator / denominator);
-  std::string_view fraction = FractionOf(ExactFractionalPart(numerator % denominator, denominator));
+  const std::int64_t rest = numerator % denominator;
+  // A whole number has no fractional part to look up.
+  std::string_view fraction =
+      rest == 0 ? std::string_view() : FractionOf(ExactFractionalPart(rest, denominator));
   if (fraction == NextWholeNumber) {
     whole += 1;
     fraction = {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -207,19 +208,36 @@ ShortText<8> UnitOfWord(std::string_view word) {
 // leading and trailing blanks left out; returns the number of characters
 // kept. `kept` has room for text.size() characters.
 std::size_t CollapseBlanks(std::string_view text, char* kept) {
-  // Trailing blanks first, sixteen at a time: padded lines end in many.
+  constexpr unsigned AllBlanks = (1u << BlockSize) - 1;
+  // Trailing blanks first, sixteen at a time: padded lines end in many. In
+  // the last block that is not all blanks, the last character that is not a
+  // blank ends the text.
   const char* chars = text.data();
   std::size_t end = text.size();
-  while (end >= BlockSize && BytesEqualMask(LoadBlock(chars + end - BlockSize), ' ') == 0xFFFF) {
+  while (end >= BlockSize && BytesEqualMask(LoadBlock(chars + end - BlockSize), ' ') == AllBlanks) {
     end -= BlockSize;
   }
-  while (end > 0 && chars[end - 1] == ' ') --end;
+  if (end >= BlockSize) {
+    const unsigned others = ~BytesEqualMask(LoadBlock(chars + end - BlockSize), ' ') & AllBlanks;
+    end = end - BlockSize + static_cast<std::size_t>(std::bit_width(others));
+  } else if (text.size() >= BlockSize) {
+    // The first block holds the rest.
+    const unsigned others = ~BytesEqualMask(LoadBlock(chars), ' ') & ((1u << end) - 1);
+    end = static_cast<std::size_t>(std::bit_width(others));
+  } else {
+    while (end > 0 && chars[end - 1] == ' ') --end;
+  }
   // Leading blanks likewise: a line laid out in columns begins with many.
   std::size_t i = 0;
-  while (end - i >= BlockSize && BytesEqualMask(LoadBlock(chars + i), ' ') == 0xFFFF) {
+  while (end - i >= BlockSize && BytesEqualMask(LoadBlock(chars + i), ' ') == AllBlanks) {
     i += BlockSize;
   }
-  while (i < end && chars[i] == ' ') ++i;
+  if (end - i >= BlockSize) {
+    const unsigned others = ~BytesEqualMask(LoadBlock(chars + i), ' ') & AllBlanks;
+    i += static_cast<std::size_t>(std::countr_zero(others));
+  } else {
+    while (i < end && chars[i] == ' ') ++i;
+  }
 
   // A block of sixteen characters in which no blank follows a blank is
   // copied as it stands. In the others each character is written, and a
@@ -240,6 +258,19 @@ std::size_t CollapseBlanks(std::string_view text, char* kept) {
     }
     after_blank = (blanks >> (BlockSize - 1)) & 1;
     i += BlockSize;
+  }
+  // The rest, shorter than a block, is copied whole when no blank in it
+  // follows a blank: it is judged in the block that ends where it ends, or
+  // in the text's first block.
+  const std::size_t rest = end - i;
+  if (rest > 0 && text.size() >= BlockSize) {
+    const std::size_t from = end >= BlockSize ? end - BlockSize : 0;
+    const unsigned blanks =
+        (BytesEqualMask(LoadBlock(chars + from), ' ') >> (i - from)) & ((1u << rest) - 1);
+    if ((blanks & ((blanks << 1) | after_blank)) == 0) {
+      std::memcpy(kept + length, chars + i, rest);
+      return length + rest;
+    }
   }
   for (; i < end; ++i) {
     const unsigned blank = chars[i] == ' ' ? 1 : 0;
@@ -410,7 +441,7 @@ void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading) {
     while (end < looked && chars[start + end] != ' ') ++end;
     if (end < looked || (end == rest && length < Width)) word = std::string_view(chars + start, end);
   }
-  reading.Unit = UnitOfWord(word);
+  reading.Unit = UnitNamedBy(word);
   if (!reading.Unit.Empty()) {
     // The unit, with its "s" and its full stop, is the whole first word;
     // the blanks behind it go with it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "recipelib/measurement_table.h"
@@ -137,6 +138,35 @@ TEST_F(IngredientParserTest, CollapsesBlankRunsWhereverTheyStand) {
       {"2 cups", 2, "cups", ""},
   };
   for (const LineCase& c : cases) ExpectParsed(c);
+}
+
+// Runs of blanks and leading and trailing blanks at every place of a line,
+// across and within the blocks of sixteen characters that the collapse
+// looks at together: the text is the words one blank apart.
+TEST_F(IngredientParserTest, CollapsesBlanksAtEveryPlaceOfTheLine) {
+  for (std::size_t length = 1; length <= 79; ++length) {
+    for (std::size_t lead = 0; lead < 18 && lead < length; ++lead) {
+      for (std::size_t run = 2; run <= 3; ++run) {
+        for (std::size_t at = lead; at + run <= length; at += 5) {
+          // q's (no unit) with `lead` blanks in front, a run of blanks at `at`, and
+          // blanks from a quarter of the way after it to the end.
+          std::string line(length, 'q');
+          std::fill_n(line.begin(), lead, ' ');
+          std::fill_n(line.begin() + static_cast<long>(at), run, ' ');
+          const std::size_t tail = at + run + (length - at - run) / 4 * 3;
+          std::fill(line.begin() + static_cast<long>(tail), line.end(), ' ');
+          std::string expected;
+          for (const char c : line) {
+            if (c == ' ' && (expected.empty() || expected.back() == ' ')) continue;
+            expected.push_back(c);
+          }
+          while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+          SCOPED_TRACE("'" + line + "'");
+          EXPECT_EQ(ParseIngredientLine(std::string_view(line)).Text, PaddedTo79(expected));
+        }
+      }
+    }
+  }
 }
 
 TEST_F(IngredientParserTest, TakesAQuantityThatRunsIntoTheBlanksBehindIt) {
