@@ -50,6 +50,10 @@ struct FractionalPart {
 
 constexpr std::string_view NextWholeNumber = "1";
 
+// The largest denominator of an exact quantity whose fractional part is
+// found by long division: its remainders times ten do not overflow.
+constexpr std::int64_t LargestDenominator = std::numeric_limits<std::int64_t>::max() / 10;
+
 // Columns of a laid-out line.
 constexpr std::size_t QuantityWidth = 10;
 constexpr std::size_t TextColumn = 23;
@@ -139,6 +143,7 @@ void LayOutLine(double quantity, const ExactQuantity& exact, std::string_view un
 // The fields of every line that NormaliseLines lays out: as many as a
 // window can have lines.
 std::array<IngredientFields, 255> GroupFields;
+static_assert(GroupFields.size() >= std::numeric_limits<decltype(TextWindow::LineCount)>::max());
 
 // The reading that ReadIngredientFields works in, kept between calls so
 // that its texts are not cleared for every line.
@@ -557,7 +562,6 @@ ShortText<79> FractionText(double q) {
 ShortText<79> FractionText(double q, const ExactQuantity& exact) {
   // A ratio whose remainder could overflow when it is multiplied by ten is
   // none that a line can write; it is judged as a floating-point value.
-  constexpr std::int64_t LargestDenominator = std::numeric_limits<std::int64_t>::max() / 10;
   if (exact.Denominator <= 0 || exact.Denominator > LargestDenominator || exact.Numerator < 0) {
     return FractionText(q);
   }
@@ -610,7 +614,8 @@ void ReadIngredientFields(WindowLine& line, IngredientFields& fields) {
   const ExactQuantity& exact = Reading.Exact;
   if (!(Reading.Quantity > 0)) {
     SetQuantityText(fields, {});
-  } else if (exact.Denominator > 0 && exact.Numerator > 0 &&
+  } else if (exact.Denominator > 0 && exact.Denominator <= LargestDenominator &&
+             exact.Numerator > 0 &&
              exact.Numerator / exact.Denominator <= static_cast<std::int64_t>(QuantityLimit)) {
     fields.Front.fill(' ');
     SetExactQuantity(fields, exact.Numerator, exact.Denominator);
