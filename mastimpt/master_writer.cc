@@ -52,6 +52,8 @@ std::vector<WindowLine> ingredient_lines;
 // The most lines laid out as one group: the 50 lines of the Ingredients
 // window.
 constexpr std::size_t MaxGroupSize = 50;
+// The fields of the group of ingredient columns being laid out.
+std::array<recipelib::IngredientFields, MaxGroupSize> ingredient_fields;
 
 // What a recipe line from 5 on may hold, found in one look at the line so
 // that the searches for a rule of dashes, a degree sign and a tilde are made
@@ -358,7 +360,7 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   if (group_size == 0) return count;
   recipelib::PrepareUnitLookup();
   CheckColumnUnits();
-  std::array<recipelib::IngredientFields, MaxGroupSize> fields;
+  std::array<recipelib::IngredientFields, MaxGroupSize>& fields = ingredient_fields;
   for (std::size_t first = 0; first < count; first += group_size) {
     const std::size_t end = std::min(count, first + group_size);
     for (std::size_t i = first; i < end; ++i) {
