@@ -676,8 +676,10 @@ bool ReadJoinedIngredientFields(std::string_view amount, const JoinedUnit& unit,
       text = room.View();
     }
   } else {
+    // Most first words of a text name no unit; they are told at once.
     const std::size_t blank = text.find(' ');
-    SetUnit(fields, UnitNamedBy(text.substr(0, blank)));
+    const std::string_view word = text.substr(0, blank);
+    SetUnit(fields, MayNameUnit(word) ? UnitNamedBy(word) : ShortText<8>());
     if (fields.UnitLength != 0) {
       text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
     }

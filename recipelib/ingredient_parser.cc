@@ -92,12 +92,19 @@ NumberReading ReadWholeNumber(std::string_view text) {
 // that matches in a bucket is the first in the table. It remembers the
 // table it was built from, so a changed table is looked up afresh.
 constexpr std::size_t LongestUnitName = 8;
+// The longest word that can be a unit: a full name, its "s" and a full stop.
+constexpr std::size_t LongestUnitWord = LongestUnitName + 2;
 constexpr std::size_t BucketCount = (LongestUnitName + 1) * 256;
 struct UnitLookupTable {
   MeasurementTableType Source;  // the table as it stood when this was built
   bool Built = false;
   std::array<std::uint8_t, BucketCount + 1> BucketStart{};  // into Slots
   std::array<std::uint8_t, 75> Slots{};
+  // For each first character, bit n set when a name of n characters begins
+  // with it; and whether an empty name is in use, which any word ending in
+  // "s" could name with its "s".
+  std::array<std::uint16_t, 256> LengthsByFirst{};
+  bool HasEmptyName = false;
 };
 static_assert(std::is_trivially_copyable_v<MeasurementTableType>);
 static_assert(sizeof(UnitLookupTable::Slots) == MeasurementTableType{}.Slots.Size());
@@ -140,7 +147,30 @@ void BuildUnitLookup() {
     const std::size_t bucket = BucketOf(MeasurementTable.Slots.At(slot).UnitName.View());
     UnitLookup.Slots[next[bucket]++] = static_cast<std::uint8_t>(slot);
   }
+  UnitLookup.LengthsByFirst = {};
+  UnitLookup.HasEmptyName = false;
+  for (std::size_t slot = 1; slot <= used; ++slot) {
+    const std::string_view name = MeasurementTable.Slots.At(slot).UnitName.View();
+    if (name.empty()) {
+      UnitLookup.HasEmptyName = true;
+    } else {
+      UnitLookup.LengthsByFirst[static_cast<unsigned char>(name[0])] |=
+          static_cast<std::uint16_t>(1u << name.size());
+    }
+  }
 }
+
+}  // namespace
+
+bool MayNameUnit(std::string_view word) {
+  if (word.empty() || word.size() > LongestUnitWord) return false;
+  if (UnitLookup.HasEmptyName) return true;
+  const std::size_t n = word.size();
+  const unsigned lengths = 7u << n >> 2;  // bits n - 2 to n (those above 0)
+  return (UnitLookup.LengthsByFirst[static_cast<unsigned char>(word[0])] & lengths) != 0;
+}
+
+namespace {
 
 // The first slot of 1 to UsedCount whose name is `name` exactly, or 0.
 std::size_t FirstSlotNamed(std::string_view name) {
@@ -170,8 +200,6 @@ constexpr std::string_view WithoutLast(std::string_view word, char last) {
   return !word.empty() && word.back() == last ? word.substr(0, word.size() - 1) : std::string_view();
 }
 
-// The longest word that can be a unit: a full name, its "s" and a full stop.
-constexpr std::size_t LongestUnitWord = LongestUnitName + 2;
 
 // The unit that `word`, the first word of a line, names: a table name with
 // "s" or else a table name; a name with "s" anywhere in the table wins over

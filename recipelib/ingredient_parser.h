@@ -122,6 +122,11 @@ inline std::uint64_t ShortTextKey(std::string_view text) {
   return key;
 }
 
+// False when `word` names no unit for certain, told from its length and
+// first character alone (UnitNamedBy then gives the empty text); true when
+// it may. Reads the unit lookup that PrepareUnitLookup built.
+bool MayNameUnit(std::string_view word);
+
 // ParseIngredientLine into `reading`, which is rewritten whole. Reads the
 // unit lookup that PrepareUnitLookup built; InitTextWindows need not have
 // run.

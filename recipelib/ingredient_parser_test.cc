@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "recipelib/measurement_table.h"
 #include "recipelib/testing/test_support.h"
@@ -196,6 +197,37 @@ TEST_F(IngredientParserTest, FollowsChangesToTheMeasurementTable) {
   MeasurementTable.Slots.At(62).UnitName = "a";
   MeasurementTable.UsedCount = 62;
   ExpectParsed({"1 as. x", 1, "as", "x"});
+}
+
+// MayNameUnit rules out only words that name no unit: every name of the
+// table with and without its "s" and full stop may name one, also with an
+// empty slot among those in use, which makes "s" a unit.
+TEST_F(IngredientParserTest, MayNameUnitRulesOutOnlyWordsThatNameNone) {
+  const auto check = [](const std::vector<std::string>& words) {
+    PrepareUnitLookup();
+    for (const std::string& word : words) {
+      SCOPED_TRACE("'" + word + "'");
+      if (!UnitNamedBy(word).Empty()) {
+        EXPECT_TRUE(MayNameUnit(word));
+      }
+    }
+  };
+  std::vector<std::string> words = {"", "s", "s.", ".", "x", "xs", "eggs", "Cup", "cupss"};
+  for (std::size_t slot = 1; slot <= MeasurementTable.UsedCount; ++slot) {
+    const std::string name(MeasurementTable.Slots.At(slot).UnitName.View());
+    for (const char* end : {"", "s", ".", "s."}) words.push_back(name + end);
+  }
+  check(words);
+  // No name begins with "a" or "z"; none of 1 character with "s".
+  EXPECT_FALSE(MayNameUnit("apples"));
+  EXPECT_FALSE(MayNameUnit("zest"));
+  EXPECT_FALSE(MayNameUnit("s"));
+  MeasurementTable.Slots.At(62).UnitName = "q";  // slot 61 stays empty
+  MeasurementTable.UsedCount = 62;
+  words.push_back("qs.");
+  check(words);
+  EXPECT_EQ(UnitNamedBy("s"), "s");
+  EXPECT_TRUE(MayNameUnit("s"));
 }
 
 TEST(ClassifyQuantity, GivesTheClassWithItsCodeCharacter) {
