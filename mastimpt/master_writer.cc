@@ -351,29 +351,37 @@ std::size_t BuildIngredientLines(std::int64_t last) {
       last >= FirstBlockLine ? 2 * static_cast<std::size_t>(last - FirstBlockLine + 1) : 0;
   GrowIngredientLines(count);
   // More than the 50 lines of the Ingredients window are laid out 50 at a
-  // time, each group on its own. An empty column is read as a line of no
-  // quantity, no unit and no text: it comes out of the layout as a line of
-  // 79 blanks and, being blank in every column, keeps no column of the
-  // other lines from being squeezed out.
+  // time, each group on its own. An empty column would be read as a line of
+  // no quantity, no unit and no text, which comes out of the layout as a
+  // line of 79 blanks and, being blank in every column, keeps no column of
+  // the other lines from being squeezed out: so it is written as a blank
+  // line at once, and only the other columns of the group are laid out.
   const std::size_t group_size =
       std::min<std::size_t>(recipelib::IngredientsWindow.LineCount, MaxGroupSize);
   if (group_size == 0) return count;
   recipelib::PrepareUnitLookup();
   CheckColumnUnits();
   std::array<recipelib::IngredientFields, MaxGroupSize>& fields = ingredient_fields;
+  std::array<WindowLine*, MaxGroupSize> laid_out;
   for (std::size_t first = 0; first < count; first += group_size) {
     const std::size_t end = std::min(count, first + group_size);
+    std::size_t used = 0;
     for (std::size_t i = first; i < end; ++i) {
       // Column i is the left (even i) or right column of block line i / 2.
       const MasterLine& source = MasterLines.At(FirstBlockLine + static_cast<std::int64_t>(i / 2));
       const std::string_view column =
           i % 2 == 0 ? recipelib::SubText(source, 1, LeftColumnWidth)
                      : recipelib::SubText(source, RightColumnStart, source.Length());
-      ReadColumn(column, ingredient_lines[i], fields[i - first]);
+      if (column.empty()) {
+        ingredient_lines[i] = recipelib::BlankLine;
+        continue;
+      }
+      ReadColumn(column, ingredient_lines[i], fields[used]);
+      laid_out[used++] = &ingredient_lines[i];
     }
     recipelib::LayOutIngredientGroup(
-        std::span<WindowLine>(ingredient_lines.data() + first, end - first),
-        std::span<const recipelib::IngredientFields>(fields.data(), end - first));
+        std::span<WindowLine* const>(laid_out.data(), used),
+        std::span<const recipelib::IngredientFields>(fields.data(), used));
   }
   return count;
 }

@@ -701,6 +701,13 @@ void LayOutIngredientGroup(std::span<WindowLine> lines, std::span<const Ingredie
   for (std::size_t i = 0; i < lines.size(); ++i) WriteLaidOutLine(fields[i], kept, front, lines[i]);
 }
 
+void LayOutIngredientGroup(std::span<WindowLine* const> lines,
+                           std::span<const IngredientFields> fields) {
+  const KeptUnitColumns kept = KeptColumnsOf(fields);
+  const std::size_t front = FrontColumns(fields, kept);
+  for (std::size_t i = 0; i < lines.size(); ++i) WriteLaidOutLine(fields[i], kept, front, *lines[i]);
+}
+
 bool ColumnIsBlank(const TextWindow& window, std::size_t n, std::size_t column) {
   return ColumnIsBlankIn(std::span<const WindowLine>(window.Buffer.data(), n), column);
 }

@@ -133,6 +133,12 @@ bool ReadJoinedIngredientFields(std::string_view amount, const JoinedUnit& unit,
 // line.
 void LayOutIngredientGroup(std::span<WindowLine> lines, std::span<const IngredientFields> fields);
 
+// The same for lines that lie apart: line i is *lines[i]. A group laid out
+// with some of its lines left out, which hold no quantity, no unit and no
+// text, is laid out as with them: they keep no column from being removed.
+void LayOutIngredientGroup(std::span<WindowLine* const> lines,
+                           std::span<const IngredientFields> fields);
+
 }  // namespace recipelib
 
 #endif  // RECIPELIB_INGREDIENT_COLUMNS_H_

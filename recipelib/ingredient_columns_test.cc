@@ -430,6 +430,32 @@ TEST_F(IngredientColumnsTest, ReadsJoinedFieldsAsTheJoinedLine) {
   }
 }
 
+// Lines laid out where they lie, the empty ones left out of the group,
+// come out as the whole group laid out, the empty ones as 79 blanks.
+TEST_F(IngredientColumnsTest, LaysOutAGroupWithoutItsEmptyLines) {
+  const std::vector<std::string> lines = {"1 1/2 cups flour", "", "2 T butter", "", "", "salt"};
+  std::vector<WindowLine> laid_out(lines.size());
+  std::vector<WindowLine*> used_lines;
+  std::vector<IngredientFields> fields;
+  PrepareUnitLookup();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) {
+      laid_out[i] = BlankLine;
+      continue;
+    }
+    laid_out[i] = std::string_view(lines[i]);
+    fields.emplace_back();
+    ReadIngredientFields(laid_out[i], fields.back());
+    used_lines.push_back(&laid_out[i]);
+  }
+  LayOutIngredientGroup(used_lines, fields);
+  const std::vector<std::string> expected = Normalised(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(laid_out[i].View(), expected[i]);
+  }
+}
+
 TEST_F(IngredientColumnsTest, NormaliseIngredientsLeavesLinesAfterTheLastUsedOne) {
   ClearWindow(IngredientsWindow);
   WindowLineAt(IngredientsWindow, 1) = "2 eggs";
