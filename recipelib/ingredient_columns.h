@@ -99,7 +99,8 @@ void ReadIngredientFields(WindowLine& line, IngredientFields& fields);
 // Meal-Master writer rebuilds from a column's fields), read straight from
 // the three parts when the line has a common shape: an amount of blanks and
 // a whole number or a fraction ("2", "1/2", "1 1/2") or none, a unit of one
-// word or of blanks, and no quantity character where the amount ends. Then
+// word or of blanks, no quantity character where the amount ends, no two
+// blanks side by side inside the text, and at most 79 characters. Then
 // it returns true, with the fields that ReadIngredientFields gives for that
 // line; the fields' text is part of `text` or, when it is not one piece of
 // it, written to `room`, which must lie apart from the three parts. For any
