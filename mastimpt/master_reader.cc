@@ -71,6 +71,9 @@ std::int64_t lines_read = 0;
 std::int64_t headers_read = 0;
 std::int64_t last_header_line = 0;
 
+// The most lines read at once by ReadPlainLines.
+constexpr std::int64_t PlainLinesAtOnce = 64;
+
 // Grows MasterLines by doubling to at least `needed` lines. Apart from
 // StoredLine, so that the test of every line stays a few instructions.
 void GrowMasterLines(std::size_t needed) {
@@ -91,6 +94,16 @@ void StartAgain() {
   last_header_line = 0;
 }
 
+// The character of the header text that the lines of an export hold least
+// often: a line without it is no header line.
+constexpr char HeaderAnchor = '(';
+static_assert(HeaderText.find(HeaderAnchor) != std::string_view::npos);
+
+void NoteHeaderLine() {
+  ++headers_read;
+  last_header_line = lines_read;
+}
+
 // The bytes of the next file line that can hold its first 100 characters,
 // as they stand (not filtered), valid until the next read; notes a header
 // line, found like CountMasterRecipes finds it in the first 100 bytes.
@@ -98,11 +111,31 @@ std::string_view ReadNextLine() {
   const std::string_view line = recipelib::ReadLineViewChecked(
       SourceFile, MasterLine::Capacity * recipelib::LongestSourceCharacter);
   ++lines_read;
-  if (IsHeaderLine(line.substr(0, MasterLine::Capacity))) {
-    ++headers_read;
-    last_header_line = lines_read;
-  }
+  if (IsHeaderLine(line.substr(0, MasterLine::Capacity))) NoteHeaderLine();
   return line;
+}
+
+// Reads the next file line and notes a header line. The usual line, plain
+// text of a few dozen characters, is stored in `line` at once as FilterLine
+// makes it, which is the line as it stands, and the result is true. Any
+// other line is left to the caller, which gets its bytes as they stand in
+// `source` (as ReadNextLine gives them) and the result false.
+inline bool ReadNextLine(MasterLine& line, std::string_view& source) {
+  bool holds_anchor = false;
+  if (recipelib::ReadPlainLine(SourceFile, line, HeaderAnchor, holds_anchor)) [[likely]] {
+    ++lines_read;
+    if (holds_anchor && IsHeaderLine(line.View())) [[unlikely]] NoteHeaderLine();
+    return true;
+  }
+  source = ReadNextLine();
+  return false;
+}
+
+// Reads the next file line into `line` through FilterLine; notes a header
+// line.
+void ReadFilteredLine(MasterLine& line) {
+  std::string_view source;
+  if (!ReadNextLine(line, source)) recipelib::FilterLine(source, line);
 }
 
 // True when the line read last is a header line.
@@ -236,8 +269,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   ReadNextLine();
   bool closed_too_early = LastReadIsHeader();
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
-  MasterLine& title = StoredLine(1);
-  recipelib::FilterLine(ReadNextLine(), title);
+  ReadFilteredLine(StoredLine(1));
   closed_too_early |= LastReadIsHeader();
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
   // The last recipe closes at the file's third-last line; one at or before
@@ -249,13 +281,38 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   // into the line after the recipe's last, and is not part of it.
   std::int64_t n = 1;
   for (;;) {
+    // The usual lines, as many as follow one another in the window, before
+    // the closing line of the last recipe; a header line can only be the
+    // last of them, the one that holds its bracket.
+    const std::int64_t most = last_recipe ? std::min(closing_line - 1 - lines_read, PlainLinesAtOnce)
+                                          : PlainLinesAtOnce;
+    if (most > 0) {
+      StoredLine(n + most);
+      bool marked = false;
+      const auto got = static_cast<std::int64_t>(recipelib::ReadPlainLines(
+          SourceFile, &MasterLines.At(n + 1), static_cast<std::size_t>(most), HeaderAnchor, marked));
+      lines_read += got;
+      if (marked && IsHeaderLine(MasterLines.At(n + got).View())) {
+        NoteHeaderLine();
+        if (!last_recipe) {
+          n += got - 1;
+          break;
+        }
+      }
+      n += got;
+      if (got > 0) {
+        if (recipelib::platform::AtEnd(SourceFile)) break;
+        continue;
+      }
+    }
     MasterLine& line = StoredLine(n + 1);
-    const std::string_view source = ReadNextLine();
+    std::string_view source;
+    const bool stored = ReadNextLine(line, source);
     if (last_recipe ? lines_read == closing_line : LastReadIsHeader()) {
-      line.Assign(source);
+      if (!stored) line.Assign(source);
       break;
     }
-    recipelib::FilterLine(source, line);
+    if (!stored) recipelib::FilterLine(source, line);
     ++n;
     if (recipelib::platform::AtEnd(SourceFile)) break;
   }

@@ -6,6 +6,8 @@
 #ifndef RECIPELIB_BYTE_BLOCKS_H_
 #define RECIPELIB_BYTE_BLOCKS_H_
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +64,14 @@ inline unsigned HighBytesMask(ByteBlock block) {
   return static_cast<unsigned>(_mm_movemask_epi8(block.Bytes));
 }
 
+// The characters from space to "~", the other bits of UnusualBytesMask.
+inline unsigned PlainBytesMask(ByteBlock block) {
+  // One added, space to "~" are the signed bytes above the space: 127 turns
+  // into -128, and 128 and above stay negative or become 0.
+  const __m128i moved = _mm_add_epi8(block.Bytes, _mm_set1_epi8(1));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(moved, _mm_set1_epi8(' '))));
+}
+
 #else
 
 struct ByteBlock {
@@ -110,7 +120,60 @@ inline unsigned UnusualBytesMask(ByteBlock block) {
 
 inline unsigned HighBytesMask(ByteBlock block) { return BlockMask(block.Low, block.High); }
 
+inline unsigned PlainBytesMask(ByteBlock block) { return UnusualBytesMask(block) ^ 0xFFFFu; }
+
 #endif
+
+// The last character `c` in [begin, end), or nullptr: sixteen characters at
+// a time from the end, the rest one by one.
+inline const char* FindLastByte(const char* begin, const char* end, char c) {
+  while (static_cast<std::size_t>(end - begin) >= BlockSize) {
+    const unsigned found = BytesEqualMask(LoadBlock(end - BlockSize), c);
+    if (found != 0) return end - BlockSize + (std::bit_width(found) - 1);
+    end -= BlockSize;
+  }
+  while (end > begin) {
+    if (*--end == c) return end;
+  }
+  return nullptr;
+}
+
+// The number of characters `c` in [begin, end). With SSE2 sixteen at a
+// time in byte-wide counters, which take at most 252 blocks before they are
+// summed; elsewhere in blocks of 240 bytes whose count fits in one byte,
+// which the compiler counts many bytes at a time.
+inline std::size_t CountBytes(const char* begin, const char* end, char c) {
+  std::size_t total = 0;
+#if defined(RECIPELIB_BYTE_BLOCKS_SSE2)
+  const __m128i wanted = _mm_set1_epi8(c);
+  constexpr std::size_t Round = 4 * BlockSize;
+  while (static_cast<std::size_t>(end - begin) >= Round) {
+    const std::size_t rounds = std::min<std::size_t>(static_cast<std::size_t>(end - begin) / Round, 63);
+    __m128i counts = _mm_setzero_si128();
+    for (std::size_t k = 0; k < rounds; ++k, begin += Round) {
+      // A byte equal to `c` compares as -1: taking it away counts it.
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(LoadBlock(begin).Bytes, wanted));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(LoadBlock(begin + 16).Bytes, wanted));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(LoadBlock(begin + 32).Bytes, wanted));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(LoadBlock(begin + 48).Bytes, wanted));
+    }
+    // Two sums of eight counters each, in the low 16 bits of each half.
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    total += static_cast<std::size_t>(_mm_extract_epi16(sums, 0)) +
+             static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  }
+#else
+  constexpr std::size_t Block = 240;
+  while (static_cast<std::size_t>(end - begin) >= Block) {
+    unsigned char count = 0;
+    for (std::size_t k = 0; k < Block; ++k) count = static_cast<unsigned char>(count + (begin[k] == c));
+    total += count;
+    begin += Block;
+  }
+#endif
+  for (; begin < end; ++begin) total += *begin == c;
+  return total;
+}
 
 // A text of fewer than 16 characters as a block, the places after it filled
 // with `fill`.

@@ -21,6 +21,7 @@ TEST(ByteBlocks, EveryByteAtEveryPlace) {
       const unsigned bit = 1u << place;
       const bool unusual = value < 32 || value > 126;
       EXPECT_EQ(UnusualBytesMask(block), unusual ? bit : 0u) << value << " at " << place;
+      EXPECT_EQ(PlainBytesMask(block), unusual ? 0xFFFFu & ~bit : 0xFFFFu) << value << " at " << place;
       EXPECT_EQ(HighBytesMask(block), value >= 128 ? bit : 0u) << value << " at " << place;
       EXPECT_EQ(BytesEqualMask(block, c), c == 'a' ? 0xFFFFu : bit) << value << " at " << place;
       EXPECT_EQ(BytesEqualMask(block, 'a'), c == 'a' ? 0xFFFFu : 0xFFFFu & ~bit);
@@ -37,6 +38,34 @@ TEST(ByteBlocks, ShortTextIsFilled) {
   const ByteBlock block = LoadShortBlock(text.data(), text.size(), ' ');
   EXPECT_EQ(BytesEqualMask(block, ' '), 0xFFF8u);
   EXPECT_EQ(UnusualBytesMask(block), 0x4u);
+}
+
+TEST(ByteBlocks, FindsTheLastAndCountsEveryOne) {
+  // Texts of every length up to past four rounds of four blocks, with `c`
+  // at no place, at one and at several, the last one anywhere; each byte
+  // value counted once as the one looked for.
+  for (const std::size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200, 300}) {
+    for (const std::size_t every : {std::size_t{0}, std::size_t{1}, std::size_t{7}, length + 1}) {
+      std::string text(length, 'a');
+      std::size_t expected_count = 0;
+      std::size_t last = std::string::npos;
+      for (std::size_t k = 0; every != 0 && k < length; k += every) {
+        text[k] = '\r';
+        ++expected_count;
+        last = k;
+      }
+      const char* begin = text.data();
+      const char* end = begin + text.size();
+      SCOPED_TRACE("length " + std::to_string(length) + ", every " + std::to_string(every));
+      EXPECT_EQ(CountBytes(begin, end, '\r'), expected_count);
+      EXPECT_EQ(CountBytes(begin, end, 'a'), length - expected_count);
+      const char* found = FindLastByte(begin, end, '\r');
+      EXPECT_EQ(found == nullptr ? std::string::npos : static_cast<std::size_t>(found - begin), last);
+    }
+  }
+  // A block of 255 bytes of one value: the byte-wide counters must not run over.
+  const std::string same(64 * 300, '\xFF');
+  EXPECT_EQ(CountBytes(same.data(), same.data() + same.size(), '\xFF'), same.size());
 }
 
 }  // namespace

@@ -4,8 +4,42 @@
 
 namespace recipelib {
 
-void FilterLine(std::string_view source, ShortText<100>& line) { DecodeSourceLine(source, line); }
-
 void FilterLine(ShortText<100>& line) { DecodeSourceLine(line.View(), line); }
+
+std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std::size_t most,
+                           char mark, bool& last_marked) {
+  last_marked = false;
+  if (platform::NextLineInWindow(file) == nullptr) return 0;
+  const char* const window = file.Buffer.data();
+  const char* const stop = window + file.ControlZAt;
+  const char terminator = file.Terminator;
+  const bool pairs = !file.LineFeedEnds;  // a CR takes the LF after it along
+  const char* at = window + file.Position;
+  const char* last_end = nullptr;
+  std::size_t read = 0;
+  while (read < most && at < stop) {
+    bool marked = false;
+    const std::size_t length =
+        line_filter_internal::CopyPlainLine(at, terminator, lines[read].Data(), mark, marked);
+    // A line end at the end of the window or at its Ctrl-Z is the one put
+    // after its bytes: the line goes on in the next window, or ends there.
+    if (length > LongestPlainLine || at + length >= stop) break;
+    lines[read].SetLength(length);
+    ++read;
+    last_end = at + length;
+    at = last_end + 1;
+    // The byte after the window is a line end, never a line feed.
+    if (pairs && *at == '\n') ++at;
+    if (marked) {
+      last_marked = true;
+      break;
+    }
+  }
+  if (read == 0) return 0;
+  file.Position = static_cast<std::size_t>(at - window);
+  // A CR that is the window's last byte: the next read looks for its LF.
+  file.SkipLineFeed = pairs && last_end + 1 == window + file.Filled;
+  return read;
+}
 
 }  // namespace recipelib

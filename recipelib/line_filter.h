@@ -4,8 +4,13 @@
 #ifndef RECIPELIB_LINE_FILTER_H_
 #define RECIPELIB_LINE_FILTER_H_
 
+#include <bit>
+#include <cstddef>
 #include <string_view>
 
+#include "recipelib/byte_blocks.h"
+#include "recipelib/character_folding.h"
+#include "recipelib/platform/text_file.h"
 #include "recipelib/short_text.h"
 
 namespace recipelib {
@@ -16,10 +21,67 @@ namespace recipelib {
 // and the other blanks as a blank, other control bytes removed, and every
 // other character as its spelling or its stand-in code; the characters
 // keep their order.
-void FilterLine(std::string_view source, ShortText<100>& line);
+inline void FilterLine(std::string_view source, ShortText<100>& line) {
+  DecodeSourceLine(source, line);
+}
 
 // The same on a line already read into `line`, in place.
 void FilterLine(ShortText<100>& line);
+
+// The longest line that ReadPlainLine reads: six blocks, all within the
+// 100 characters of the line.
+inline constexpr std::size_t LongestPlainLine = 6 * BlockSize - 1;
+
+namespace line_filter_internal {
+
+// The plain line at `begin` copied to `out`, sixteen characters at a time:
+// its length, or LongestPlainLine + 1 when a character other than space to
+// "~" comes before `terminator` or the line is longer. Sets `marked` when
+// the line holds `mark`. Bytes after the line end are copied too, within
+// the first 96 characters.
+inline std::size_t CopyPlainLine(const char* begin, char terminator, char* out, char mark,
+                                 bool& marked) {
+  unsigned marks = 0;
+  for (std::size_t at = 0; at < LongestPlainLine; at += BlockSize) {
+    const ByteBlock block = LoadBlock(begin + at);
+    StoreBlock(out + at, block);
+    const unsigned plain = PlainBytesMask(block);
+    const unsigned mark_bits = BytesEqualMask(block, mark);
+    if (plain != 0xFFFFu) {
+      // The first character that is not plain must be the line end.
+      const unsigned first_other = ~plain & (plain + 1);
+      const std::size_t length = at + static_cast<std::size_t>(std::countr_zero(first_other));
+      if (begin[length] != terminator) break;
+      marked = (marks | (mark_bits & (first_other - 1))) != 0;
+      return length;
+    }
+    marks |= mark_bits;
+  }
+  return LongestPlainLine + 1;
+}
+
+}  // namespace line_filter_internal
+
+// ReadPlainLine on the lines that follow one another, into lines[0],
+// lines[1] and so on, at most `most` of them: stops before a line that is
+// not such a usual line, and after one that holds `mark`, which is then
+// the last line read and sets `last_marked`. Returns the number of lines
+// read. The usual lines of a window are read in one loop, so that a line
+// costs little more than the look at its bytes; a call reads many lines.
+std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std::size_t most,
+                           char mark, bool& last_marked);
+
+// Reading the next line of `file` and FilterLine on it at once, in one look
+// at its bytes, for the usual line: one that lies whole in the window, holds
+// only the characters space to "~" (which FilterLine keeps as they are) and
+// is at most LongestPlainLine characters long. Stores it in `line`, sets
+// `holds_mark` when it holds the character `mark`, and returns true.
+// Any other line is left to the general way: false, nothing read, and what
+// `line` holds then is not kept.
+inline bool ReadPlainLine(platform::TextFile& file, ShortText<100>& line, char mark,
+                          bool& holds_mark) {
+  return ReadPlainLines(file, &line, 1, mark, holds_mark) == 1;
+}
 
 }  // namespace recipelib
 

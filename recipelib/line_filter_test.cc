@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "recipelib/character_folding.h"
+#include "recipelib/platform/text_file.h"
 #include "recipelib/testing/test_support.h"
 
 namespace recipelib {
@@ -79,6 +82,107 @@ TEST(FilterLine, JudgesEveryByteWhereverItStands) {
         ASSERT_EQ(line, expected) << "byte " << value << " at " << at << " of " << length;
       }
     }
+  }
+}
+
+// A file's lines as the general way reads them: each line seen where it
+// stands and passed through FilterLine, with whether it holds `mark`.
+struct ReadLines {
+  std::vector<std::string> Lines;
+  std::vector<bool> Marked;
+  std::int64_t Plain = 0;  // lines that ReadPlainLine took
+};
+
+// With `batch` above 0, the usual lines are read by ReadPlainLines, up to
+// 1 to `batch` of them at a time (the number changing from call to call);
+// with 0 by the general way only.
+ReadLines ReadEveryLine(const std::string& path, char mark, std::size_t batch) {
+  ReadLines read;
+  platform::TextFile file;
+  EXPECT_EQ(platform::OpenForReading(file, path), platform::FileResult::Ok);
+  std::vector<ShortText<100>> lines(batch + 1);
+  while (!platform::AtEnd(file) && read.Lines.size() < 100000) {
+    ShortText<100> line;
+    bool marked = false;
+    if (batch > 1) {
+      const std::size_t most = 1 + read.Lines.size() % batch;
+      const std::size_t got = ReadPlainLines(file, lines.data(), most, mark, marked);
+      EXPECT_LE(got, most);
+      for (std::size_t k = 0; k < got; ++k) {
+        read.Lines.emplace_back(lines[k].View());
+        // Only the last line read may hold the mark.
+        read.Marked.push_back(k + 1 == got && marked);
+      }
+      read.Plain += static_cast<std::int64_t>(got);
+      if (got > 0) continue;
+    }
+    if (batch == 1 && ReadPlainLine(file, line, mark, marked)) {
+      ++read.Plain;
+    } else {
+      std::string_view source;
+      EXPECT_EQ(platform::ReadLineView(file, 400, source), platform::FileResult::Ok);
+      FilterLine(source, line);
+      marked = source.substr(0, 100).find(mark) != std::string_view::npos;
+    }
+    read.Lines.emplace_back(line.View());
+    read.Marked.push_back(marked);
+  }
+  EXPECT_EQ(platform::Close(file), platform::FileResult::Ok);
+  return read;
+}
+
+TEST(ReadPlainLines, ReadWhatReadingAndFilteringGive) {
+  // Files of lines of every length up to past the 100 characters, plain
+  // and not (tab, lone line feed, high bytes, 127, Ctrl-Z), with the mark
+  // here and there, across several windows and in both line-end forms: the
+  // usual lines are read at once, the rest the general way, and every line
+  // and mark must be what the general way gives.
+  std::uint32_t seed = 4242;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 8;
+  };
+  const char odd_bytes[] = {'\t', '\n', '\xE9', '\x7F', '\xF8', '\x1F', '(', '~', ' '};
+  testing::TempDir dir;
+  for (int round = 0; round < 12; ++round) {
+    const bool lf_only = round % 3 == 2;
+    std::string bytes;
+    while (bytes.size() < 300 * 1024) {
+      std::string line(next() % 130, static_cast<char>('a' + next() % 26));
+      for (std::size_t k = next() % 4; k > 0 && !line.empty(); --k) {
+        char odd = odd_bytes[next() % std::size(odd_bytes)];
+        if (lf_only && odd == '\n') odd = '(';
+        line[next() % line.size()] = odd;
+      }
+      bytes += line + (lf_only ? "\n" : next() % 8 == 0 ? "\r" : "\r\n");
+    }
+    if (round % 4 == 1) bytes.insert(bytes.size() - 1000, "\x1A");
+    SCOPED_TRACE("round " + std::to_string(round));
+    testing::WriteFileBytes(dir.File("in"), bytes);
+    const ReadLines general = ReadEveryLine(dir.File("in"), '(', 0);
+    for (const std::size_t batch : {std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+      SCOPED_TRACE("at most " + std::to_string(batch) + " at a time");
+      const ReadLines fast = ReadEveryLine(dir.File("in"), '(', batch);
+      EXPECT_EQ(fast.Lines, general.Lines);
+      EXPECT_EQ(fast.Marked, general.Marked);
+      EXPECT_GT(fast.Plain, static_cast<std::int64_t>(general.Lines.size() / 4));
+    }
+  }
+}
+
+TEST(ReadPlainLines, ReadLineEndsAtEveryPlaceOfTheWindowsEdge) {
+  // Lines of 40 characters after a first line of 0 to 41: every byte of a
+  // CR LF pair, and every character of a line, comes at the window's last
+  // byte once.
+  testing::TempDir dir;
+  for (std::size_t first = 0; first < 42; ++first) {
+    SCOPED_TRACE("first line of " + std::to_string(first));
+    std::string bytes = std::string(first, 'a') + "\r\n";
+    while (bytes.size() < platform::ReadWindowSize + 1000) bytes += std::string(40, 'b') + "\r\n";
+    testing::WriteFileBytes(dir.File("in"), bytes);
+    const ReadLines general = ReadEveryLine(dir.File("in"), '(', 0);
+    const ReadLines fast = ReadEveryLine(dir.File("in"), '(', 64);
+    EXPECT_EQ(fast.Lines, general.Lines);
   }
 }
 

@@ -378,9 +378,9 @@ void ReadLineChecked(platform::TextFile& file, char* out, std::size_t capacity,
   StopOnFailure(file, platform::ReadLine(file, out, capacity, length));
 }
 
-std::string_view ReadLineViewChecked(platform::TextFile& file, std::size_t capacity) {
+std::string_view ReadLineViewBeyondWindowChecked(platform::TextFile& file, std::size_t capacity) {
   std::string_view line;
-  StopOnFailure(file, platform::ReadLineView(file, capacity, line));
+  StopOnFailure(file, platform::ReadLineViewBeyondWindow(file, capacity, line));
   return line;
 }
 

@@ -124,9 +124,16 @@ void ReadLineChecked(platform::TextFile& file, ShortText<N>& line) {
   ReadLineChecked(file, line.Data(), N, length);
   line.SetLength(length);
 }
+// ReadLineViewChecked for a line that does not lie whole in the window.
+std::string_view ReadLineViewBeyondWindowChecked(platform::TextFile& file, std::size_t capacity);
 // The next line without copying it, valid until the next read (see
-// platform::ReadLineView).
-std::string_view ReadLineViewChecked(platform::TextFile& file, std::size_t capacity);
+// platform::ReadLineView). The usual line, whole in the window, is found
+// without a call.
+inline std::string_view ReadLineViewChecked(platform::TextFile& file, std::size_t capacity) {
+  const char* end = platform::FindLineEndInWindow(file);
+  if (end == nullptr) [[unlikely]] return ReadLineViewBeyondWindowChecked(file, capacity);
+  return platform::TakeLineInWindow(file, end, capacity);
+}
 // The lines from where `file` stands to its end, and those holding
 // `pattern` in their first `capacity` characters (see platform::CountLines).
 platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view pattern,

@@ -17,8 +17,6 @@ constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 constexpr char ControlZByte = 26;
 
-// Size of the window through which a file is read.
-constexpr std::size_t ReadChunk = 128 * 1024;
 // Finished records are handed to the system at a record end once this much
 // is pending.
 constexpr std::size_t WriteChunk = 1024 * 1024;
@@ -42,6 +40,7 @@ std::array<PlannedFailure, 4> planned_failures{};
 }  // namespace
 
 bool WriteFailurePlanned = false;
+bool ReadFailurePlanned = false;
 
 namespace {
 
@@ -49,7 +48,10 @@ namespace {
 // then carries the planned reason, and `fault` says how it fails.
 bool FailsNow(TextFile& file, FileOperation operation, FileFault& fault) {
   PlannedFailure& planned = planned_failures[static_cast<int>(operation)];
-  if (planned.CallsLeft == 0 || --planned.CallsLeft != 0) return false;
+  if (planned.CallsLeft == 0) return false;
+  --planned.CallsLeft;
+  ReadFailurePlanned = planned_failures[static_cast<int>(FileOperation::Read)].CallsLeft != 0;
+  if (planned.CallsLeft != 0) return false;
   fault = planned.Fault;
   file.ErrorNumber = fault == FileFault::InputOutputError ? EIO : ENOSPC;
   return true;
@@ -81,10 +83,16 @@ void UnregisterOutput(TextFile* file) {
   }
 }
 
+// Puts the line end after the window's bytes.
+void MarkWindowEnd(TextFile& file) {
+  if (!file.Buffer.empty()) file.Buffer[file.Filled] = file.Terminator;
+}
+
 void ResetReading(TextFile& file) {
   file.Position = 0;
   file.Filled = 0;
   file.ControlZAt = 0;
+  MarkWindowEnd(file);
   file.PhysicalEnd = false;
   file.ControlZ = false;
   file.SkipLineFeed = false;
@@ -133,8 +141,10 @@ void ResetWriting(TextFile& file) {
 bool Fill(TextFile& file) {
   file.Position = 0;
   file.Filled = 0;
+  file.ControlZAt = 0;
+  MarkWindowEnd(file);
   if (file.PhysicalEnd) return true;
-  const std::size_t got = ReadWindow(file.Handle, file.Buffer.data(), file.Buffer.size());
+  const std::size_t got = ReadWindow(file.Handle, file.Buffer.data(), ReadWindowSize);
   if (got == 0) {
     if (std::ferror(file.Handle)) {
       file.ErrorNumber = SystemError();
@@ -144,6 +154,7 @@ bool Fill(TextFile& file) {
     file.PhysicalEnd = true;
   }
   file.Filled = got;
+  MarkWindowEnd(file);
   // Ctrl-Z is rare: one look per window finds it, not one per line.
   const void* control_z = std::memchr(file.Buffer.data(), ControlZByte, got);
   file.ControlZAt =
@@ -182,6 +193,8 @@ bool DecideLineEnd(TextFile& file) {
     const bool has_cr = std::memchr(begin, CarriageReturn, static_cast<std::size_t>(end - begin));
     if (has_cr || stop != nullptr || file.PhysicalEnd || file.Filled == 0) {
       file.LineFeedEnds = !has_cr;
+      file.Terminator = has_cr ? CarriageReturn : LineFeed;
+      MarkWindowEnd(file);
       break;
     }
     first_window = false;
@@ -261,7 +274,7 @@ std::FILE* CopyToScratchFile(TextFile& file, std::FILE* source) {
   }
   bool copied = true;
   for (;;) {
-    const std::size_t got = ReadWindow(source, file.Buffer.data(), file.Buffer.size());
+    const std::size_t got = ReadWindow(source, file.Buffer.data(), ReadWindowSize);
     if (got == 0) {
       copied = !std::ferror(source);
       break;
@@ -288,11 +301,13 @@ std::FILE* CopyToScratchFile(TextFile& file, std::FILE* source) {
 void FailFileOperation(FileOperation operation, int nth, FileFault fault) {
   planned_failures[static_cast<int>(operation)] = {.CallsLeft = nth, .Fault = fault};
   WriteFailurePlanned = planned_failures[static_cast<int>(FileOperation::Write)].CallsLeft != 0;
+  ReadFailurePlanned = planned_failures[static_cast<int>(FileOperation::Read)].CallsLeft != 0;
 }
 
 void ClearFileFaults() {
   planned_failures.fill({});
   WriteFailurePlanned = false;
+  ReadFailurePlanned = false;
 }
 
 FileResult OpenForReading(TextFile& file, std::string_view name) {
@@ -305,7 +320,7 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
     file.ErrorNumber = SystemError();
     return FileResult::OpenFailed;
   }
-  file.Buffer.resize(ReadChunk);
+  file.Buffer.resize(ReadWindowSize + WindowPadding);
   if (!IsRegularFile(file.Handle)) {
     // A pipe or a device gives its bytes only once, and every program reads
     // its source twice.
@@ -448,7 +463,7 @@ FileResult StartRead(TextFile& file) {
   return FileResult::Ok;
 }
 
-char Terminator(const TextFile& file) { return file.LineFeedEnds ? LineFeed : CarriageReturn; }
+char Terminator(const TextFile& file) { return file.Terminator; }
 
 }  // namespace
 
@@ -498,40 +513,41 @@ FileResult ViewNextLine(TextFile& file, std::size_t capacity, std::string_view& 
 // The last `c` in [begin, end), or nullptr; a line is short, so looking back
 // from the end is quick.
 const char* FindLast(const char* begin, const char* end, char c) {
-  while (end > begin) {
-    if (*--end == c) return end;
-  }
-  return nullptr;
+  return FindLastByte(begin, end, c);
 }
 
-// The number of bytes `c` in [begin, end). Counted in blocks of 240 bytes,
-// whose count fits in one byte: the compiler counts a block many bytes at
-// a time in byte-wide counters, where a count of the whole range would
-// widen every byte's count to a 64-bit one.
-std::int64_t CountByte(const char* begin, const char* end, char c) {
-  constexpr std::size_t Block = 240;
-  std::int64_t total = 0;
-  while (static_cast<std::size_t>(end - begin) >= Block) {
-    unsigned char count = 0;
-    for (std::size_t k = 0; k < Block; ++k) count = static_cast<unsigned char>(count + (begin[k] == c));
-    total += count;
-    begin += Block;
-  }
-  return total + std::count(begin, end, c);
+// Where in `pattern` the search for it looks first: a bracket, which the
+// lines of a recipe hold rarely, or else its first character.
+std::size_t AnchorOf(std::string_view pattern) {
+  const std::size_t bracket = pattern.find_first_of("()");
+  return bracket != std::string_view::npos ? bracket : 0;
 }
 
 // Counts the lines that end in [begin, last], `last` being a line end, and
 // those whose first `capacity` characters hold `pattern`. `begin` is the
-// start of a line.
+// start of a line. The pattern is looked for only where its anchor
+// character stands.
 void CountWholeLines(const char* begin, const char* last, char terminator, bool skip_line_feed,
                      std::string_view pattern, std::size_t capacity, LineCount& count) {
-  count.Lines += CountByte(begin, last + 1, terminator);
-  const char* from = begin;
-  while (from < last) {
-    const std::size_t hit =
-        std::string_view(from, static_cast<std::size_t>(last - from)).find(pattern);
-    if (hit == std::string_view::npos) return;
-    const char* at = from + hit;
+  count.Lines += static_cast<std::int64_t>(CountBytes(begin, last + 1, terminator));
+  const std::size_t anchor = AnchorOf(pattern);
+  const char* from = begin;  // where the pattern may start
+  const char* look = begin + anchor;  // where its anchor may stand
+  while (look < last) {
+    const char* found =
+        static_cast<const char*>(std::memchr(look, pattern[anchor], static_cast<std::size_t>(last - look)));
+    if (found == nullptr) return;
+    const char* at = found - anchor;
+    if (at < from) {
+      look = found + 1;
+      continue;
+    }
+    // The pattern holds no line end: it ends before `last`, or nowhere.
+    if (static_cast<std::size_t>(last - at) < pattern.size()) return;
+    if (std::memcmp(at, pattern.data(), pattern.size()) != 0) {
+      look = found + 1;
+      continue;
+    }
     // The line that holds the hit starts after the line end before it (and
     // after the line feed that a carriage return takes with it).
     const char* before = FindLast(begin, at, terminator);
@@ -541,12 +557,13 @@ void CountWholeLines(const char* begin, const char* last, char terminator, bool 
     // One line counts once: go on after its end.
     from = static_cast<const char*>(
                std::memchr(at, terminator, static_cast<std::size_t>(last + 1 - at))) + 1;
+    look = from + anchor;
   }
 }
 
 }  // namespace
 
-FileResult ReadLineView(TextFile& file, std::size_t capacity, std::string_view& line) {
+FileResult ReadLineViewBeyondWindow(TextFile& file, std::size_t capacity, std::string_view& line) {
   line = {};
   if (FailsNow(file, FileOperation::Read)) return FileResult::ReadFailed;
   return ViewNextLine(file, capacity, line);
@@ -618,7 +635,8 @@ namespace {
 // made room for it.
 void AppendLine(TextFile& file, std::string_view text) {
   char* at = file.Pending.get() + file.PendingSize;
-  std::memcpy(at, text.data(), text.size());
+  // An empty text may have no characters at all to copy from.
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
   at[text.size()] = CarriageReturn;
   at[text.size() + 1] = LineFeed;
   file.PendingSize += text.size() + 2;

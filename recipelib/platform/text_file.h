@@ -6,6 +6,8 @@
 #ifndef RECIPELIB_PLATFORM_TEXT_FILE_H_
 #define RECIPELIB_PLATFORM_TEXT_FILE_H_
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,9 +17,18 @@
 #include <string_view>
 #include <vector>
 
+#include "recipelib/byte_blocks.h"
 #include "recipelib/short_text.h"
 
 namespace recipelib::platform {
+
+// The size of the window through which a file is read.
+inline constexpr std::size_t ReadWindowSize = 128 * 1024;
+// Room after the window's bytes in its buffer: the byte right after them is
+// always a line end, so that a search for the next line end stops there
+// without counting, and a block of characters may be loaded from any place
+// up to it.
+inline constexpr std::size_t WindowPadding = 2 * BlockSize;
 
 enum class FileResult {
   Ok = 0,
@@ -35,13 +46,17 @@ struct TextFile {
   std::string Name;          // the name it was opened with
   bool Writing = false;
   bool LineFeedEnds = false;  // the file holds no carriage return: LF ends a line
+  char Terminator = '\r';     // the byte that ends a line: CR, or LF when LineFeedEnds
   int ErrorNumber = 0;        // the system's code of the last failure, 0 if none
-  // Reading: a window of the file.
+  // Reading: a window of the file, in the first Filled bytes of Buffer;
+  // Buffer[Filled] is always the Terminator, and Buffer holds WindowPadding
+  // bytes more than the largest window.
   std::vector<char> Buffer;
   std::vector<char> LineCopy;  // a line that crosses the end of the window
   std::size_t Position = 0;
   std::size_t Filled = 0;
   std::size_t ControlZAt = 0;  // where the first Ctrl-Z of the window stands, or Filled
+                               // (0 while the window is empty or its read failed)
   bool PhysicalEnd = false;    // nothing more to read from the handle
   bool ControlZ = false;       // a Ctrl-Z byte was met: the file ends there
   bool SkipLineFeed = false;   // a line ended at CR: an LF right after it goes too
@@ -96,9 +111,82 @@ FileResult ReadLine(TextFile& file, ShortText<N>& line) {
   return result;
 }
 
+// True while a test has planned a failure of a read (file_faults.h): every
+// read then goes the general way, which counts the calls.
+extern bool ReadFailurePlanned;
+
+// Where the next line starts in the window when nothing is left over from
+// the line before (a line feed to pass over, a failure met) nor planned and
+// the window holds more bytes before its Ctrl-Z; nullptr otherwise, and the
+// general way reads the line. A Ctrl-Z once met leaves the reading at
+// ControlZAt. From the place given on, a line end stands at the latest
+// right after the window's bytes, and a block of BlockSize bytes may be
+// loaded from any place up to that line end.
+inline const char* NextLineInWindow(const TextFile& file) {
+  if (ReadFailurePlanned || file.SkipLineFeed || file.ReadError ||
+      file.Position >= file.ControlZAt) {
+    return nullptr;
+  }
+  return file.Buffer.data() + file.Position;
+}
+
+// True when the line end at `end`, found after NextLineInWindow, closes a
+// line that lies whole in the window, before its Ctrl-Z.
+inline bool EndsLineInWindow(const TextFile& file, const char* end) {
+  return end < file.Buffer.data() + file.ControlZAt;
+}
+
+// Where the next line ends when it lies whole in the window (see
+// NextLineInWindow); nullptr otherwise. Sixteen bytes are looked at a time;
+// the line end after the window stops the search.
+inline const char* FindLineEndInWindow(const TextFile& file) {
+  const char* at = NextLineInWindow(file);
+  if (at == nullptr) return nullptr;
+  for (;; at += BlockSize) {
+    const unsigned ends = BytesEqualMask(LoadBlock(at), file.Terminator);
+    if (ends != 0) {
+      const char* end = at + std::countr_zero(ends);
+      return EndsLineInWindow(file, end) ? end : nullptr;
+    }
+  }
+}
+
+// Moves the reading past the line end at `end` (from FindLineEndInWindow),
+// and past the line feed after a carriage return; when the window ends
+// right after the carriage return, the next read looks for the line feed.
+inline void PassLineEnd(TextFile& file, const char* end) {
+  const char* const window = file.Buffer.data();
+  auto next = static_cast<std::size_t>(end - window) + 1;
+  if (!file.LineFeedEnds) {
+    file.SkipLineFeed = next == file.Filled;
+    // The byte after the window is a carriage return, never a line feed.
+    if (window[next] == '\n') ++next;
+  }
+  file.Position = next;
+}
+
+// The first `capacity` characters of the line that ends at `end` (from
+// FindLineEndInWindow), where they stand; the reading moves past the line.
+inline std::string_view TakeLineInWindow(TextFile& file, const char* end, std::size_t capacity) {
+  const char* begin = file.Buffer.data() + file.Position;
+  const std::string_view line(begin, std::min(static_cast<std::size_t>(end - begin), capacity));
+  PassLineEnd(file, end);
+  return line;
+}
+
+// ReadLineView for a line that FindLineEndInWindow does not find.
+FileResult ReadLineViewBeyondWindow(TextFile& file, std::size_t capacity, std::string_view& line);
+
 // Like ReadLine, without copying: `line` shows the first `capacity`
 // characters of the next line, valid until the next operation on `file`.
-FileResult ReadLineView(TextFile& file, std::size_t capacity, std::string_view& line);
+// A line that lies whole in the window is shown where it stands, without a
+// call.
+inline FileResult ReadLineView(TextFile& file, std::size_t capacity, std::string_view& line) {
+  const char* end = FindLineEndInWindow(file);
+  if (end == nullptr) [[unlikely]] return ReadLineViewBeyondWindow(file, capacity, line);
+  line = TakeLineInWindow(file, end, capacity);
+  return FileResult::Ok;
+}
 
 // The lines from where `file` stands to its end, and how many of them hold
 // `pattern` within their first `capacity` characters.
@@ -152,7 +240,8 @@ inline FileResult WriteLineFast(TextFile& file, std::string_view text) {
     return WriteLine(file, text);
   }
   char* at = file.Pending.get() + file.PendingSize;
-  std::memcpy(at, text.data(), text.size());
+  // An empty text may have no characters at all to copy from.
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
   at[text.size()] = '\r';
   at[text.size() + 1] = '\n';
   file.PendingSize += text.size() + 2;

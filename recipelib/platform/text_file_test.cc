@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -133,6 +134,111 @@ LineCount CountByReading(const std::string& path, std::string_view pattern, std:
   }
   EXPECT_EQ(Close(file), FileResult::Ok);
   return count;
+}
+
+// Plain lines of filler ending in `line_end`, then `piece`, so that the
+// first byte of `piece` stands at `offset` in the file.
+std::string PlacedAt(std::size_t offset, const std::string& piece, const std::string& line_end) {
+  std::string bytes;
+  while (offset - bytes.size() > 60) bytes += std::string(40, 'f') + line_end;
+  const std::size_t rest = offset - bytes.size();
+  if (rest >= line_end.size()) bytes += std::string(rest - line_end.size(), 'g') + line_end;
+  else bytes += std::string(rest, 'g');  // joins the first line of the piece
+  return bytes + piece;
+}
+
+// The lines of `bytes` by the rules of a text file, each cut to `capacity`:
+// a Ctrl-Z ends the file, a carriage return ends a line and takes a line
+// feed right after it along, and a line feed ends a line in a file without
+// carriage returns.
+std::vector<std::string> ModelLines(const std::string& bytes, std::size_t capacity) {
+  const std::string text = bytes.substr(0, bytes.find('\x1A'));
+  const char line_end = text.find('\r') != std::string::npos ? '\r' : '\n';
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(line_end, at), text.size());
+    lines.push_back(text.substr(at, std::min(end - at, capacity)));
+    at = end + 1;
+    if (line_end == '\r' && at < text.size() && text[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+TEST(ReadLine, ReadsLineEndsAndCtrlZAtTheEdgeOfTheWindow) {
+  // Each piece placed so that its byte `key` is the window's last or the
+  // next window's first byte; what is read must be what the rules give.
+  struct Case {
+    const char* name;
+    std::string piece;
+    std::size_t key;
+    std::string line_end;  // of the filler before the piece
+  };
+  const std::string long_line(ReadWindowSize + 100, 'y');
+  const Case cases[] = {
+      {"CR, then LF in the next window", "end\r\nnext\r\n", 3, "\r\n"},
+      {"CR without LF", "end\rnext\r\n", 3, "\r\n"},
+      {"CR LF, then a line that starts with LF", "end\r\n\nnext\r\n", 3, "\r\n"},
+      {"LF of a CR LF pair", "end\r\nnext\r\n", 4, "\r\n"},
+      {"LF ends, LF of an empty line next", "end\n\nnext\n", 3, "\n"},
+      {"LF as the last byte of the file", "end\n", 3, "\n"},
+      {"CR as the last byte of the file", "end\r", 3, "\r\n"},
+      {"Ctrl-Z at a line start", "end\r\n\x1Anext\r\n", 5, "\r\n"},
+      {"Ctrl-Z inside a line", "end\x1Anext\r\n", 3, "\r\n"},
+      {"Ctrl-Z after a CR, before its LF", "end\r\x1A\nnext\r\n", 4, "\r\n"},
+      {"a line longer than the window", long_line + "\r\nnext\r\n", 0, "\r\n"},
+      {"a tab and a high byte across the edge", "a\tb\xE9\xF8" "c\r\nnext\r\n", 2, "\r\n"},
+      {"a line of 100 characters", std::string(100, 'h') + "\r\nnext\r\n", 50, "\r\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    for (const std::size_t edge : {ReadWindowSize - 1, ReadWindowSize}) {
+      SCOPED_TRACE(std::string(c.name) + (edge < ReadWindowSize ? ", last byte" : ", first byte"));
+      const std::string bytes = PlacedAt(edge - c.key, c.piece, c.line_end);
+      ASSERT_EQ(bytes[edge], c.piece[c.key]);
+      WriteFileBytes(dir.File("in"), bytes);
+      EXPECT_EQ(ReadAllLines<100>(dir.File("in")), ModelLines(bytes, 100));
+      // The count of the same lines, and of those that hold "next".
+      TextFile file;
+      ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+      LineCount counted;
+      ASSERT_EQ(CountLines(file, "next", 100, counted), FileResult::Ok);
+      const std::vector<std::string> lines = ModelLines(bytes, 100);
+      EXPECT_EQ(counted.Lines, static_cast<std::int64_t>(lines.size()));
+      EXPECT_EQ(counted.Holding, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                  return line.find("next") != std::string::npos;
+                }));
+      EXPECT_EQ(Close(file), FileResult::Ok);
+    }
+  }
+}
+
+TEST(CountLines, FindsThePatternAcrossTheEdgeOfTheWindow) {
+  // The pattern with its bracket, its first or its last character at the
+  // window's last or the next window's first byte, and at the edge of the
+  // characters that count.
+  const std::string pattern = "Meal-Master (tm)";
+  TempDir dir;
+  for (const std::size_t key : {std::size_t{0}, std::size_t{12}, pattern.size() - 1}) {
+    for (const std::size_t edge : {ReadWindowSize - 1, ReadWindowSize}) {
+      for (const std::size_t before : {std::size_t{0}, std::size_t{84}, std::size_t{85}}) {
+        SCOPED_TRACE("key " + std::to_string(key) + ", edge " + std::to_string(edge) + ", after " +
+                     std::to_string(before));
+        const std::string line = std::string(before, ' ') + pattern + " (x)";
+        const std::string bytes = PlacedAt(edge - key - before, line + "\r\nnext\r\n", "\r\n");
+        WriteFileBytes(dir.File("in"), bytes);
+        const LineCount expected = CountByReading(dir.File("in"), pattern, 100);
+        EXPECT_EQ(expected.Holding, before + pattern.size() <= 100 ? 1 : 0);
+        TextFile file;
+        ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+        LineCount counted;
+        ASSERT_EQ(CountLines(file, pattern, 100, counted), FileResult::Ok);
+        EXPECT_EQ(counted.Lines, expected.Lines);
+        EXPECT_EQ(counted.Holding, expected.Holding);
+        EXPECT_EQ(Close(file), FileResult::Ok);
+      }
+    }
+  }
 }
 
 TEST(CountLines, CountsAsReadingLineByLineWould) {
