@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "recipelib/byte_blocks.h"
@@ -51,6 +52,8 @@ std::vector<WindowLine> ingredient_lines;
 // The most lines laid out as one group: the 50 lines of the Ingredients
 // window.
 constexpr std::size_t MaxGroupSize = 50;
+// The fields of the group of ingredient columns being laid out.
+std::array<recipelib::IngredientFields, MaxGroupSize> ingredient_fields;
 
 // What a recipe line from 5 on may hold, found in one look at the line so
 // that the searches for a rule of dashes, a degree sign and a tilde are made
@@ -250,61 +253,135 @@ void WritePreparationLine(std::string_view line) {
   }
 }
 
-// Doubles the room for ingredient columns. Apart from NextIngredientLine,
-// so that the test of every column stays a few instructions.
-void GrowIngredientLines() {
-  ingredient_lines.resize(std::max<std::size_t>(2 * ingredient_lines.size(), 64));
+// Doubles the room for ingredient columns, until there is room for `count`.
+void GrowIngredientLines(std::size_t count) {
+  while (ingredient_lines.size() < count) {
+    ingredient_lines.resize(std::max<std::size_t>(2 * ingredient_lines.size(), 64));
+  }
 }
 
-inline WindowLine& NextIngredientLine(std::size_t& count) {
-  if (count == ingredient_lines.size()) [[unlikely]] GrowIngredientLines();
-  return ingredient_lines[count++];
+// The unit of an ingredient column: characters 9 and 10 without their
+// first blank, so that a code of one letter followed by a blank gives that
+// letter and two blanks give one; a Meal-Master unit code becomes its
+// measurement name.
+ShortText<NameWidth> UnitOfColumn(std::string_view column) {
+  ShortText<NameWidth> unit = recipelib::SubText(column, UnitStart, UnitWidth);
+  if (unit.Length() == UnitWidth && unit.At(2) == ' ' && unit.At(1) != ' ') {
+    unit.Truncate(1);
+  } else if (!unit.Empty() && unit.At(1) == ' ') {
+    recipelib::DeleteText(unit, 1, 1);
+  }
+  LookUpUnitCode(unit);
+  return unit;
 }
 
-// Splits lines 5 to last into their two columns, rebuilds the columns that
-// begin with a space and lays them all out; returns the number of lines.
+// The units of the columns read last, by the column's characters 9 and 10:
+// a file's columns repeat a few unit codes. Valid for UnitCodeTable and the
+// unit lookup as they stood when they were read (CheckColumnUnits).
+struct ColumnUnit {
+  std::uint32_t Key = 0;  // as in CachedUnitOfColumn; 0 for a free entry
+  recipelib::JoinedUnit Unit;
+};
+struct ColumnUnitCache {
+  UnitCodeTableType Source;  // the table the entries were found with
+  std::uint64_t LookupBuilds = 0;
+  std::array<ColumnUnit, 64> Entries;
+};
+ColumnUnitCache column_units;
+
+// Empties the cache of column units unless UnitCodeTable and the unit
+// lookup are those its entries were read with. After PrepareUnitLookup.
+void CheckColumnUnits() {
+  static_assert(std::is_trivially_copyable_v<UnitCodeTableType>);
+  if (column_units.LookupBuilds == recipelib::UnitLookupBuilds() &&
+      std::memcmp(&column_units.Source, &UnitCodeTable, sizeof UnitCodeTable) == 0) {
+    return;
+  }
+  std::memcpy(&column_units.Source, &UnitCodeTable, sizeof UnitCodeTable);
+  column_units.LookupBuilds = recipelib::UnitLookupBuilds();
+  column_units.Entries = {};
+}
+
+// The unit of a column (UnitOfColumn) read for ReadJoinedIngredientFields,
+// through the cache.
+const recipelib::JoinedUnit& CachedUnitOfColumn(std::string_view column) {
+  const std::string_view code = recipelib::SubText(column, UnitStart, UnitWidth);
+  std::uint32_t key = 1u << 24 | static_cast<std::uint32_t>(code.size()) << 16;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    key |= static_cast<std::uint32_t>(static_cast<unsigned char>(code[i])) << (8 * i);
+  }
+  ColumnUnit& entry = column_units.Entries[(key * 0x9E3779B1u) >> 26];
+  if (entry.Key != key) {
+    entry.Unit = recipelib::ReadJoinedUnit(UnitOfColumn(column).View());
+    entry.Key = key;
+  }
+  return entry.Unit;
+}
+
+// Reads ingredient column `column` for the layout into `fields`: a column
+// that begins with a blank as RebuildIngredientLine rebuilds it, folded when
+// the recipe holds stand-ins. `line` is the column's line of the layout; it
+// holds the column's text where the fields need it. The common columns are
+// read straight from their amount, unit and text; the others are copied,
+// rebuilt and parsed whole.
+void ReadColumn(std::string_view column, WindowLine& line, recipelib::IngredientFields& fields) {
+  const bool rebuilt = !column.empty() && column.front() == ' ';
+  if (rebuilt && !MasterLines.HoldsStandIns) {
+    if (recipelib::ReadJoinedIngredientFields(recipelib::SubText(column, 1, AmountWidth),
+                                              CachedUnitOfColumn(column),
+                                              recipelib::SubText(column, TextStart, column.size()),
+                                              line, fields)) {
+      return;
+    }
+  }
+  line.Assign(column);
+  if (rebuilt) RebuildIngredientLine(line);
+  if (MasterLines.HoldsStandIns) FoldColumn(line);
+  if (line.Empty()) {
+    recipelib::ClearIngredientFields(fields);
+  } else {
+    recipelib::ReadIngredientFields(line, fields);
+  }
+}
+
+// Splits lines 5 to last into their two columns, reads them and lays them
+// all out; returns the number of lines.
 std::size_t BuildIngredientLines(std::int64_t last) {
-  std::size_t count = 0;
-  for (std::int64_t number = FirstBlockLine; number <= last; ++number) {
-    const MasterLine& line = MasterLines.At(number);
-    NextIngredientLine(count).Assign(recipelib::SubText(line, 1, LeftColumnWidth));
-    NextIngredientLine(count).Assign(recipelib::SubText(line, RightColumnStart, line.Length()));
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    WindowLine& line = ingredient_lines[i];
-    if (!line.Empty() && line.At(1) == ' ') RebuildIngredientLine(line);
-    if (MasterLines.HoldsStandIns) FoldColumn(line);
-  }
+  const std::size_t count =
+      last >= FirstBlockLine ? 2 * static_cast<std::size_t>(last - FirstBlockLine + 1) : 0;
+  GrowIngredientLines(count);
   // More than the 50 lines of the Ingredients window are laid out 50 at a
-  // time, each group on its own. An empty column comes out of the layout as
-  // a line of 79 blanks and, being blank in every column, keeps no column of
-  // the other lines from being squeezed out: so only the non-empty lines of
-  // a group are handed to the normaliser, and the empty ones become blank
-  // lines. Most blocks have one column, so this halves the work.
+  // time, each group on its own. An empty column would be read as a line of
+  // no quantity, no unit and no text, which comes out of the layout as a
+  // line of 79 blanks and, being blank in every column, keeps no column of
+  // the other lines from being squeezed out: so it is written as a blank
+  // line at once, and only the other columns of the group are laid out.
   const std::size_t group_size =
       std::min<std::size_t>(recipelib::IngredientsWindow.LineCount, MaxGroupSize);
-  std::array<bool, MaxGroupSize> empty{};
+  if (group_size == 0) return count;
+  recipelib::PrepareUnitLookup();
+  CheckColumnUnits();
+  std::array<recipelib::IngredientFields, MaxGroupSize>& fields = ingredient_fields;
+  std::array<WindowLine*, MaxGroupSize> laid_out;
   for (std::size_t first = 0; first < count; first += group_size) {
     const std::size_t end = std::min(count, first + group_size);
-    // The non-empty lines of the group move up to its front, in order ...
-    std::size_t used = first;
+    std::size_t used = 0;
     for (std::size_t i = first; i < end; ++i) {
-      empty[i - first] = ingredient_lines[i].Empty();
-      if (empty[i - first]) continue;
-      if (used != i) ingredient_lines[used] = ingredient_lines[i];
-      ++used;
-    }
-    recipelib::NormaliseIngredientLines(
-        std::span<WindowLine>(ingredient_lines.data() + first, used - first));
-    // ... and go back to their places from the last one down, which never
-    // overwrites a line still to be moved.
-    for (std::size_t i = end; i-- > first;) {
-      if (empty[i - first]) {
+      // Column i is the left (even i) or right column of block line i / 2.
+      const MasterLine& source = MasterLines.At(FirstBlockLine + static_cast<std::int64_t>(i / 2));
+      const std::string_view column =
+          i % 2 == 0 ? recipelib::SubText(source, 1, LeftColumnWidth)
+                     : recipelib::SubText(source, RightColumnStart, source.Length());
+      if (column.empty()) {
         ingredient_lines[i] = recipelib::BlankLine;
-      } else if (--used != i) {
-        ingredient_lines[i] = ingredient_lines[used];
+        continue;
       }
+      ReadColumn(column, ingredient_lines[i], fields[used]);
+      laid_out[used++] = &ingredient_lines[i];
     }
+    recipelib::LayOutIngredientGroup(
+        std::span<WindowLine* const>(laid_out.data(), used),
+        std::span<const recipelib::IngredientFields>(fields.data(), used));
   }
   return count;
 }
@@ -314,14 +391,7 @@ std::size_t BuildIngredientLines(std::int64_t last) {
 void RebuildIngredientLine(WindowLine& line) {
   char* const chars = line.Data();
   const std::size_t length = line.Length();
-  // The unit: characters 9 and 10 without their first blank.
-  ShortText<NameWidth> unit = recipelib::SubText(line.View(), UnitStart, UnitWidth);
-  if (unit.Length() == UnitWidth && unit.At(2) == ' ' && unit.At(1) != ' ') {
-    unit.Truncate(1);
-  } else if (!unit.Empty() && unit.At(1) == ' ') {
-    recipelib::DeleteText(unit, 1, 1);
-  }
-  LookUpUnitCode(unit);
+  ShortText<NameWidth> unit = UnitOfColumn(line.View());
   recipelib::PadText(unit, Blanks, NameWidth);
   // The line is rebuilt where it stands: the text from character 12 moves
   // right to make room for the unit and the gaps after the amount, which

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "mastimpt/master_reader.h"
+#include "recipelib/ingredient_columns.h"
+#include "recipelib/ingredient_parser.h"
 #include "recipelib/testing/test_support.h"
 
 namespace mastimpt {
@@ -32,6 +40,64 @@ TEST_F(MasterWriter, RebuildsIngredientColumns) {
     RebuildIngredientLine(line);
     EXPECT_EQ(line, c.rebuilt);
   }
+}
+
+// Every ingredient column of the corpus that the writer reads straight from
+// its amount, unit and text gives the fields that parsing its rebuilt line
+// gives.
+TEST_F(MasterWriter, ReadsCorpusColumnsStraightAsTheirRebuiltLines) {
+  const std::string corpus = recipelib::testing::CorpusDirectory();
+  if (corpus.empty()) GTEST_SKIP() << "the Meal-Master corpus is not there";
+  recipelib::PrepareUnitLookup();
+  std::size_t columns = 0;
+  std::size_t straight = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "SOURCES.md") continue;
+    const std::string bytes = recipelib::testing::ReadFileBytes(entry.path().string());
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+      std::string_view line = rest.substr(0, std::min<std::size_t>(end, 100));
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      for (const std::string_view column :
+           {line.substr(0, 39), line.size() > 41 ? line.substr(41) : std::string_view()}) {
+        if (column.empty() || column.front() != ' ') continue;
+        ++columns;
+        // The unit as the writer takes it: characters 9 and 10 without
+        // their first blank, a unit code made its name.
+        ShortText<6> unit = recipelib::SubText(column, 9, 2);
+        if (unit.Length() == 2 && unit.At(2) == ' ' && unit.At(1) != ' ') {
+          unit.Truncate(1);
+        } else if (!unit.Empty() && unit.At(1) == ' ') {
+          recipelib::DeleteText(unit, 1, 1);
+        }
+        LookUpUnitCode(unit);
+        recipelib::WindowLine room;
+        recipelib::IngredientFields read;
+        if (!recipelib::ReadJoinedIngredientFields(recipelib::SubText(column, 1, 7), unit.View(),
+                                                   recipelib::SubText(column, 12, column.size()),
+                                                   room, read)) {
+          continue;
+        }
+        ++straight;
+        recipelib::WindowLine rebuilt = column;
+        RebuildIngredientLine(rebuilt);
+        recipelib::IngredientFields parsed;
+        recipelib::ReadIngredientFields(rebuilt, parsed);
+        const auto same = [](const recipelib::IngredientFields& a,
+                             const recipelib::IngredientFields& b) {
+          return a.Front == b.Front && a.QuantityLength == b.QuantityLength &&
+                 a.Unit == b.Unit && a.UnitLength == b.UnitLength &&
+                 std::string_view(a.Text, a.TextLength) == std::string_view(b.Text, b.TextLength);
+        };
+        ASSERT_TRUE(same(read, parsed)) << entry.path() << ": '" << column << "'";
+      }
+    }
+  }
+  // Most ingredient columns have a common shape (the columns counted here
+  // include the preparation lines that begin with a blank).
+  EXPECT_GT(straight, columns / 4);
 }
 
 TEST_F(MasterWriter, ClearsLinesOfOneRepeatedCharacter) {

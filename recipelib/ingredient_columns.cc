@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string_view>
 
+#include "recipelib/byte_blocks.h"
 #include "recipelib/byte_words.h"
 
 namespace recipelib {
@@ -48,12 +50,18 @@ struct FractionalPart {
 
 constexpr std::string_view NextWholeNumber = "1";
 
+// The largest denominator of an exact quantity whose fractional part is
+// found by long division: its remainders times ten do not overflow.
+constexpr std::int64_t LargestDenominator = std::numeric_limits<std::int64_t>::max() / 10;
+
 // Columns of a laid-out line.
 constexpr std::size_t QuantityWidth = 10;
 constexpr std::size_t TextColumn = 23;
 constexpr std::size_t FirstUnitColumn = 13;
 constexpr std::size_t LastSqueezedUnitColumn = 20;
 constexpr std::size_t LineWidth = 79;
+constexpr std::size_t FrontWidth = 12;  // the quantity columns and the two blanks after them
+constexpr std::size_t TextWidth = LineWidth - (TextColumn - 1);  // the text's first 57 characters
 
 constexpr bool IsBlankCharacter(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -62,22 +70,6 @@ bool ColumnIsBlankIn(std::span<const WindowLine> lines, std::size_t column) {
     if (column <= line.Length() && !IsBlankCharacter(line.At(column))) return false;
   }
   return true;
-}
-
-// The number of columns from column 1 on that are blank in every line: what
-// removing column 1 while it is blank takes away. When every column is
-// blank, 79.
-std::size_t LeadingBlankColumns(std::span<const WindowLine> lines) {
-  std::size_t columns = LineWidth;
-  for (const WindowLine& line : lines) {
-    std::size_t blank = 0;
-    while (blank < columns && (blank >= line.Length() || IsBlankCharacter(line.At(blank + 1)))) {
-      ++blank;
-    }
-    columns = blank;
-    if (columns == 0) break;
-  }
-  return columns;
 }
 
 // One byte of `eight` for each of its eight characters, with the high bit
@@ -93,6 +85,17 @@ constexpr std::uint64_t NonBlankBytes(std::uint64_t eight) {
 
 constexpr std::size_t SqueezedUnitColumns = LastSqueezedUnitColumn - FirstUnitColumn + 1;
 static_assert(SqueezedUnitColumns == 8, "the unit columns are judged as one 64-bit word");
+
+// For each count n from 0 to 8, eight places of which the first n hold
+// 0xFF and the others 0: the mask of a word's first n characters in either
+// byte order.
+constexpr std::array<std::array<unsigned char, 8>, 9> LeadingPlaces = [] {
+  std::array<std::array<unsigned char, 8>, 9> places{};
+  for (std::size_t n = 0; n <= 8; ++n) {
+    for (std::size_t i = 0; i < n; ++i) places[n][i] = 0xFF;
+  }
+  return places;
+}();
 
 // Appends the decimal digits of `whole`, a whole number of at least 1.
 template <std::size_t N>
@@ -137,71 +140,224 @@ void LayOutLine(double quantity, const ExactQuantity& exact, std::string_view un
   line.SetLength(std::min(at + text_width, LineWidth));
 }
 
-// Lays out lines that hold what NormaliseIngredients was given: parses and
-// rebuilds each, then squeezes out the unit columns that no line needs and
-// the blank columns at the front.
-void NormaliseLines(std::span<WindowLine> lines) {
-  PrepareUnitLookup();
-  IngredientReading reading;
-  for (WindowLine& line : lines) {
-    ReadIngredientLine(line, reading);
-    LayOutLine(reading.Quantity, reading.Exact, reading.Unit.View(), IngredientText(reading),
-               LineWidth, line);
-  }
+// The fields of every line that NormaliseLines lays out: as many as a
+// window can have lines.
+std::array<IngredientFields, 255> GroupFields;
+static_assert(GroupFields.size() >= std::numeric_limits<decltype(TextWindow::LineCount)>::max());
 
-  // Each unit column is judged where it stood before any removal, since a
-  // removal further right never moves it; so all of them are judged first,
-  // the eight of a line at once, and then taken out of every line in one
-  // pass. Every line holds its 79 characters now.
+// The reading that ReadIngredientFields works in, kept between calls so
+// that its texts are not cleared for every line.
+IngredientReading Reading;
+
+// Which of the unit columns 13 to 20 a group keeps: those that hold a
+// character above 32 in some line.
+struct KeptUnitColumns {
+  std::array<std::uint8_t, SqueezedUnitColumns> Columns;  // 0 to 7, in order
+  std::size_t Count = 0;
+  bool Leading = true;  // the kept ones are the first Count of them
+};
+
+KeptUnitColumns KeptColumnsOf(std::span<const IngredientFields> fields) {
   std::uint64_t non_blank = 0;
-  for (const WindowLine& line : lines) {
-    non_blank |= NonBlankBytes(LoadWord(line.View().data() + FirstUnitColumn - 1));
-  }
+  for (const IngredientFields& f : fields) non_blank |= NonBlankBytes(LoadWord(f.Unit.data()));
   std::array<unsigned char, SqueezedUnitColumns> column_used;
   std::memcpy(column_used.data(), &non_blank, SqueezedUnitColumns);
-  std::array<std::size_t, SqueezedUnitColumns> kept_columns;  // 0-based
-  std::size_t kept_count = 0;
+  KeptUnitColumns kept;
   for (std::size_t i = 0; i < SqueezedUnitColumns; ++i) {
-    if (column_used[i] != 0) kept_columns[kept_count++] = FirstUnitColumn - 1 + i;
+    if (column_used[i] == 0) continue;
+    kept.Leading = kept.Leading && i == kept.Count;
+    kept.Columns[kept.Count++] = static_cast<std::uint8_t>(i);
   }
-  if (kept_count < SqueezedUnitColumns) {
-    // Characters only move left, so each is read before it is written over.
-    const std::size_t tail = LineWidth - LastSqueezedUnitColumn;
-    for (WindowLine& line : lines) {
-      char* chars = line.Data();
-      std::size_t kept = FirstUnitColumn - 1;
-      for (std::size_t i = 0; i < kept_count; ++i) chars[kept++] = chars[kept_columns[i]];
-      std::memmove(chars + kept, chars + LastSqueezedUnitColumn, tail);
-      std::fill(chars + kept + tail, chars + LineWidth, ' ');
-    }
-  }
+  return kept;
+}
 
-  // The front: removing column 1 while it is blank, all at once. When every
-  // column of every line is blank this ends with lines of 79 blanks.
-  const std::size_t front = LeadingBlankColumns(lines);
-  if (front > 0) {
-    for (WindowLine& line : lines) {
-      char* chars = line.Data();
-      std::memmove(chars, chars + front, LineWidth - front);
-      std::fill(chars + LineWidth - front, chars + LineWidth, ' ');
+// The unit columns that the group keeps, of one line, followed by blanks
+// up to eight characters.
+std::array<char, SqueezedUnitColumns> KeptUnitText(const IngredientFields& fields,
+                                                   const KeptUnitColumns& kept) {
+  std::array<char, SqueezedUnitColumns> text;
+  if (kept.Leading) {
+    // The unit's first Count characters and blanks, as one word.
+    std::uint64_t places;
+    std::memcpy(&places, LeadingPlaces[kept.Count].data(), sizeof places);
+    const std::uint64_t word = (LoadWord(fields.Unit.data()) & places) | (EveryByte(' ') & ~places);
+    std::memcpy(text.data(), &word, sizeof word);
+  } else {
+    text.fill(' ');
+    for (std::size_t i = 0; i < std::min(kept.Count, text.size()); ++i) {
+      text[i] = fields.Unit[kept.Columns[i]];
     }
   }
+  return text;
+}
+
+// The number of columns from column 1 on of the line that `fields` lays out
+// (after the unit squeeze) that hold a blank or a control character; 79
+// when all of them do.
+std::size_t LeadingBlankColumns(const IngredientFields& fields, const KeptUnitColumns& kept) {
+  if (fields.QuantityLength > 0) return QuantityWidth - fields.QuantityLength;
+  std::size_t blank = FirstUnitColumn - 1;
+  const std::array<char, SqueezedUnitColumns> unit = KeptUnitText(fields, kept);
+  for (std::size_t i = 0; i < kept.Count; ++i, ++blank) {
+    if (!IsBlankCharacter(unit[i])) return blank;
+  }
+  blank += 2;
+  const std::size_t text_width = std::min<std::size_t>(fields.TextLength, TextWidth);
+  for (std::size_t i = 0; i < text_width; ++i, ++blank) {
+    if (!IsBlankCharacter(fields.Text[i])) return blank;
+  }
+  return LineWidth;
+}
+
+// The columns that the front squeeze takes away: as many as every line
+// begins with blanks.
+std::size_t FrontColumns(std::span<const IngredientFields> fields, const KeptUnitColumns& kept) {
+  std::size_t longest_quantity = 0;
+  for (const IngredientFields& f : fields) {
+    longest_quantity = std::max<std::size_t>(longest_quantity, f.QuantityLength);
+  }
+  // A line with a quantity begins with fewer blanks than one without.
+  if (longest_quantity > 0) return QuantityWidth - longest_quantity;
+  std::size_t front = LineWidth;
+  for (const IngredientFields& f : fields) {
+    front = std::min(front, LeadingBlankColumns(f, kept));
+    if (front == 0) break;
+  }
+  return front;
+}
+
+// Copies `count` characters (at most 64) from `from` to `to`, which lie
+// apart: a few words or blocks, the last one ending where the text ends,
+// rather than a library call for a text of a few dozen characters.
+void CopyShortText(const char* from, std::size_t count, char* to) {
+  if (count >= BlockSize) {
+    for (std::size_t at = 0; at + BlockSize < count; at += BlockSize) {
+      StoreBlock(to + at, LoadBlock(from + at));
+    }
+    StoreBlock(to + count - BlockSize, LoadBlock(from + count - BlockSize));
+  } else if (count >= 8) {
+    const std::uint64_t first = LoadWord(from);
+    const std::uint64_t last = LoadWord(from + count - 8);
+    StoreWord(to, first);
+    StoreWord(to + count - 8, last);
+  } else if (count >= 4) {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + count - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + count - 4, &last, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
+// Writes the line of `fields` into `line`, the unit columns that the group
+// does not keep and the first `front` columns left out.
+void WriteLaidOutLine(const IngredientFields& fields, const KeptUnitColumns& kept,
+                      std::size_t front, WindowLine& line) {
+  if (fields.QuantityLength == 0 && fields.UnitLength == 0 && fields.TextLength == 0) {
+    // Nothing in any column: 79 blanks, whatever the squeezes take.
+    std::memset(line.Data(), ' ', LineWidth);
+    line.SetLength(LineWidth);
+    return;
+  }
+  const std::size_t text_width = std::min<std::size_t>(fields.TextLength, TextWidth);
+  const std::array<char, SqueezedUnitColumns> unit = KeptUnitText(fields, kept);
+  const char* const line_chars = line.Data();
+  const bool text_in_line = std::greater_equal<const char*>()(fields.Text, line_chars) &&
+                            std::less<const char*>()(fields.Text, line_chars + sizeof line);
+  if (front <= FrontWidth && !text_in_line) {
+    // Straight into the line: the front columns that are left (blanks
+    // follow them in Front), the unit, the gap and the text.
+    char* const chars = line.Data();
+    std::memset(chars, ' ', LineWidth);
+    std::memcpy(chars, fields.Front.data() + front, FrontWidth);
+    std::memcpy(chars + FrontWidth - front, unit.data(), unit.size());
+    char* const text = chars + FrontWidth - front + kept.Count;
+    std::memset(text, ' ', 2);
+    CopyShortText(fields.Text, text_width, text + 2);
+    line.SetLength(LineWidth);
+    return;
+  }
+  // Through a work area whose first `front` places are dropped: they can
+  // only hold blanks, control characters and the characters before them.
+  // The text may lie in the line itself.
+  std::array<char, 2 * LineWidth + 2> area;
+  char* const chars = area.data() + LineWidth - front;  // column 1 of the line before the squeeze
+  // What is not written below stays blank: the places of the line after
+  // the text. Those before the line are dropped.
+  std::fill(area.data() + LineWidth, area.data() + area.size(), ' ');
+  std::memcpy(chars, fields.Front.data(), FrontWidth);
+  std::memcpy(chars + FirstUnitColumn - 1, unit.data(), unit.size());
+  // Behind the kept unit columns, the two blank columns 21 and 22 and the
+  // first 57 characters of the text.
+  char* const text = chars + FirstUnitColumn - 1 + kept.Count + 2;
+  std::fill_n(chars + FirstUnitColumn - 1 + kept.Count, 2, ' ');
+  std::copy_n(fields.Text, text_width, text);
+  std::memcpy(line.Data(), area.data() + LineWidth, LineWidth);
+  line.SetLength(LineWidth);
+}
+
+// Lays out lines that hold what NormaliseIngredients was given: parses
+// each, then writes each in columns, without the unit columns that no line
+// needs and the blank columns at the front.
+void NormaliseLines(std::span<WindowLine> lines) {
+  PrepareUnitLookup();
+  const std::span<IngredientFields> fields(GroupFields.data(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ReadIngredientFields(lines[i], fields[i]);
+  LayOutIngredientGroup(lines, fields);
 }
 
 }  // namespace
 
 namespace {
 
+// The kitchen fraction that the table gives for `part`: empty when there
+// is none, NextWholeNumber for the next whole number.
+// The row of the fraction table that each fractional part falls in, by
+// its thousandths and whether more follows (index 2 * Thousandths +
+// Beyond); FractionTable.size() for none.
+constexpr std::array<std::uint8_t, 2000> FractionRows = [] {
+  std::array<std::uint8_t, 2000> rows{};
+  for (int thousandths = 0; thousandths < 1000; ++thousandths) {
+    for (int beyond = 0; beyond < 2; ++beyond) {
+      std::size_t row = 0;
+      while (row < FractionTable.size() &&
+             !(thousandths > FractionTable[row].Above ||
+               (thousandths == FractionTable[row].Above && beyond != 0))) {
+        ++row;
+      }
+      rows[static_cast<std::size_t>(2 * thousandths + beyond)] = static_cast<std::uint8_t>(row);
+    }
+  }
+  return rows;
+}();
+
+std::string_view FractionOf(FractionalPart part) {
+  const std::size_t row =
+      FractionRows[static_cast<std::size_t>(2 * part.Thousandths + (part.Beyond ? 1 : 0))];
+  return row < FractionTable.size() ? FractionTable[row].Text : std::string_view();
+}
+
+// The fractional part `rest` / `denominator` (0 <= rest < denominator) as
+// the table compares it: its first three decimals by long division, and
+// whether anything is left over after them.
+FractionalPart ExactFractionalPart(std::int64_t rest, std::int64_t denominator) {
+  FractionalPart part;
+  for (int i = 0; i < 3; ++i) {
+    rest *= 10;
+    part.Thousandths = part.Thousandths * 10 + static_cast<int>(rest / denominator);
+    rest %= denominator;
+  }
+  part.Beyond = rest != 0;
+  return part;
+}
+
 // The text of a quantity of `whole` and `part`: the kitchen fraction that
 // the table gives for the part, a whole number one higher for "1".
 ShortText<79> QuantityText(double whole, FractionalPart part) {
-  std::string_view fraction;
-  for (const FractionRow& row : FractionTable) {
-    if (part.Thousandths > row.Above || (part.Thousandths == row.Above && part.Beyond)) {
-      fraction = row.Text;
-      break;
-    }
-  }
+  std::string_view fraction = FractionOf(part);
   if (fraction == NextWholeNumber) {
     whole += 1;
     fraction = {};
@@ -212,6 +368,173 @@ ShortText<79> QuantityText(double whole, FractionalPart part) {
   if (!text.Empty() && !fraction.empty()) text.Append(' ');
   text.Append(fraction);
   return text;
+}
+
+// The quantity text of the ratio `numerator` / `denominator` (both above 0,
+// the ratio at most QuantityLimit) as FractionText gives it, written
+// right-aligned into the quantity columns of `fields`, without building a
+// text of 79 characters.
+void SetExactQuantity(IngredientFields& fields, std::int64_t numerator, std::int64_t denominator) {
+  auto whole = static_cast<std::uint32_t>(numerator / denominator);
+  const std::int64_t rest = numerator % denominator;
+  // A whole number has no fractional part to look up.
+  std::string_view fraction =
+      rest == 0 ? std::string_view() : FractionOf(ExactFractionalPart(rest, denominator));
+  if (fraction == NextWholeNumber) {
+    whole += 1;
+    fraction = {};
+  }
+  // Written from column 10 leftwards: the fraction, the blank, the digits.
+  char* const front = fields.Front.data();
+  std::size_t at = QuantityWidth;
+  at -= fraction.size();
+  std::copy_n(fraction.data(), fraction.size(), front + at);
+  if (whole > 0) {
+    if (!fraction.empty()) front[--at] = ' ';
+    for (; whole != 0; whole /= 10) front[--at] = static_cast<char>('0' + whole % 10);
+  }
+  fields.QuantityLength = static_cast<std::uint8_t>(QuantityWidth - at);
+}
+
+// The unit's width and the gaps around it in a line that the Meal-Master
+// writer rebuilds from a column's amount, unit and text.
+constexpr std::size_t JoinedUnitWidth = 6;
+constexpr std::size_t JoinedGap = 2;
+
+// The blank and "." to "9" in character-code order: ".", "/" and the digits.
+constexpr bool IsQuantityCharacter(char c) { return c == ' ' || (c >= '.' && c <= '9'); }
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsAllBlanks(std::string_view text) {
+  for (const char c : text) {
+    if (c != ' ') return false;
+  }
+  return true;
+}
+
+std::string_view TrimmedBlanks(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && text[first] == ' ') ++first;
+  while (end > first && text[end - 1] == ' ') --end;
+  return text.substr(first, end - first);
+}
+
+// True when two blanks stand side by side somewhere in `text`. Sixteen
+// characters at a time, each block starting at the last character of the
+// one before so that no pair falls between two blocks; a shorter text eight
+// at a time likewise, and one of fewer than eight character by character.
+bool HasDoubleBlank(std::string_view text) {
+  const char* const chars = text.data();
+  const std::size_t size = text.size();
+  if (size >= BlockSize) {
+    for (std::size_t at = 0;; at += BlockSize - 1) {
+      const std::size_t from = std::min(at, size - BlockSize);
+      const unsigned blanks = BytesEqualMask(LoadBlock(chars + from), ' ');
+      if ((blanks & (blanks >> 1)) != 0) return true;
+      if (from == size - BlockSize) return false;
+    }
+  }
+  if (size >= 8) {
+    for (std::size_t at = 0;; at += 7) {
+      const std::size_t from = std::min(at, size - 8);
+      const std::uint64_t blanks = BytesEqual(LoadWord(chars + from), ' ');
+      // Neighbouring characters are neighbouring bytes of the word, in
+      // either byte order.
+      if ((blanks & (blanks >> 8)) != 0) return true;
+      if (from == size - 8) return false;
+    }
+  }
+  for (std::size_t i = 1; i < size; ++i) {
+    if (chars[i] == ' ' && chars[i - 1] == ' ') return true;
+  }
+  return false;
+}
+
+// Reads the digits at the front of `text` into `value`, at most
+// `most` of them; returns how many there were.
+std::size_t ReadDigits(std::string_view text, std::size_t most, std::int64_t& value) {
+  std::size_t count = 0;
+  value = 0;
+  while (count < text.size() && count < most && IsDigit(text[count])) {
+    value = value * 10 + (text[count] - '0');
+    ++count;
+  }
+  return count;
+}
+
+// Sets the quantity of `fields` from an amount of blanks and "w", "n/d" or
+// "w n/d" (w, n, d digits; blanks anywhere between the parts) when its value
+// can be told exactly and is accepted; returns false for any other amount.
+// A value of 0 gives no quantity text.
+bool ReadSimpleAmount(std::string_view amount, IngredientFields& fields) {
+  constexpr std::size_t MostDigits = 7;
+  if (amount.size() > MostDigits) return false;
+  amount = TrimmedBlanks(amount);
+  if (amount.empty()) return true;
+  std::int64_t first = 0;
+  const std::size_t first_digits = ReadDigits(amount, MostDigits, first);
+  if (first_digits == 0) return false;
+  amount.remove_prefix(first_digits);
+  std::int64_t whole = 0;
+  if (!amount.empty() && amount.front() == ' ') {
+    // "w n/d": the whole number, then the fraction.
+    whole = first;
+    amount = TrimmedBlanks(amount);
+    const std::size_t digits = ReadDigits(amount, MostDigits, first);
+    if (digits == 0) return false;
+    amount.remove_prefix(digits);
+    if (amount.empty()) return false;  // "2 3" is no quantity
+  }
+  std::int64_t numerator = first;
+  std::int64_t denominator = 1;
+  if (!amount.empty()) {
+    if (amount.front() != '/') return false;
+    amount.remove_prefix(1);
+    const std::size_t digits = ReadDigits(amount, MostDigits, denominator);
+    if (digits == 0 || digits != amount.size() || denominator == 0) return false;
+  }
+  numerator += whole * denominator;
+  // Above the limit the quantity is rejected. Seven characters make no
+  // value close enough to the limit for the floating-point value, which the
+  // rejection judges, to fall on the other side of it than the exact one.
+  if (numerator > static_cast<std::int64_t>(QuantityLimit) * denominator) return false;
+  if (numerator == 0) return true;
+  SetExactQuantity(fields, numerator, denominator);
+  return true;
+}
+
+// The amounts read last, by their characters: most columns of a file
+// repeat a few amounts ("1", "1/2", "1 1/2" right-aligned), and an amount's
+// quantity columns depend on nothing else.
+struct AmountEntry {
+  std::uint64_t Key = 0;  // ShortTextKey of the amount
+  std::uint8_t Length = 0xFF;  // of the amount; 0xFF for a free entry
+  bool Simple = false;
+  std::array<char, 2 * FrontWidth> Front;
+  std::uint8_t QuantityLength = 0;
+};
+std::array<AmountEntry, 64> AmountCache;
+
+// ReadSimpleAmount through AmountCache.
+bool ReadAmount(std::string_view amount, IngredientFields& fields) {
+  if (amount.size() > 7) return ReadSimpleAmount(amount, fields);
+  const std::uint64_t key = ShortTextKey(amount);
+  AmountEntry& entry = AmountCache[((key + amount.size()) * 0x9E3779B97F4A7C15) >> 58];
+  if (entry.Key != key || entry.Length != amount.size()) {
+    IngredientFields read;
+    read.Front.fill(' ');
+    read.QuantityLength = 0;
+    entry.Simple = ReadSimpleAmount(amount, read);
+    entry.Front = read.Front;
+    entry.QuantityLength = read.QuantityLength;
+    entry.Key = key;
+    entry.Length = static_cast<std::uint8_t>(amount.size());
+  }
+  fields.Front = entry.Front;
+  fields.QuantityLength = entry.QuantityLength;
+  return entry.Simple;
 }
 
 }  // namespace
@@ -239,21 +562,12 @@ ShortText<79> FractionText(double q) {
 ShortText<79> FractionText(double q, const ExactQuantity& exact) {
   // A ratio whose remainder could overflow when it is multiplied by ten is
   // none that a line can write; it is judged as a floating-point value.
-  constexpr std::int64_t LargestDenominator = std::numeric_limits<std::int64_t>::max() / 10;
   if (exact.Denominator <= 0 || exact.Denominator > LargestDenominator || exact.Numerator < 0) {
     return FractionText(q);
   }
   if (exact.Numerator == 0) return {};
-  // The first three decimals of the fractional part by long division; what
-  // is left over tells whether more decimals follow.
-  std::int64_t rest = exact.Numerator % exact.Denominator;
-  FractionalPart part;
-  for (int i = 0; i < 3; ++i) {
-    rest *= 10;
-    part.Thousandths = part.Thousandths * 10 + static_cast<int>(rest / exact.Denominator);
-    rest %= exact.Denominator;
-  }
-  part.Beyond = rest != 0;
+  const FractionalPart part =
+      ExactFractionalPart(exact.Numerator % exact.Denominator, exact.Denominator);
   return QuantityText(static_cast<double>(exact.Numerator / exact.Denominator), part);
 }
 
@@ -261,6 +575,137 @@ ShortText<79> FormatIngredientLine(const ParsedIngredient& p) {
   ShortText<79> line;
   LayOutLine(p.Quantity, ExactQuantity{}, p.Unit.View(), p.Text.View(), p.Text.Length(), line);
   return line;
+}
+
+void ClearIngredientFields(IngredientFields& fields) {
+  fields.Front.fill(' ');
+  fields.QuantityLength = 0;
+  fields.Unit.fill(' ');
+  fields.UnitLength = 0;
+  fields.TextLength = 0;
+  fields.Text = nullptr;
+}
+
+void SetQuantityText(IngredientFields& fields, std::string_view text) {
+  const std::size_t length = std::min(text.size(), QuantityWidth);
+  fields.Front.fill(' ');
+  std::copy_n(text.data(), length, fields.Front.data() + QuantityWidth - length);
+  fields.QuantityLength = static_cast<std::uint8_t>(length);
+}
+
+void SetUnit(IngredientFields& fields, const ShortText<8>& unit) {
+  // The unit's eight places as one word, those after its end made blanks.
+  std::uint64_t kept;
+  std::memcpy(&kept, LeadingPlaces[unit.Length()].data(), sizeof kept);
+  const std::uint64_t word = (LoadWord(unit.View().data()) & kept) | (EveryByte(' ') & ~kept);
+  std::memcpy(fields.Unit.data(), &word, sizeof word);
+  fields.UnitLength = static_cast<std::uint8_t>(unit.Length());
+}
+
+void SetUnit(IngredientFields& fields, std::string_view unit) {
+  const std::size_t length = std::min(unit.size(), fields.Unit.size());
+  fields.Unit.fill(' ');
+  std::copy_n(unit.data(), length, fields.Unit.data());
+  fields.UnitLength = static_cast<std::uint8_t>(length);
+}
+
+void ReadIngredientFields(WindowLine& line, IngredientFields& fields) {
+  ReadIngredientLine(line, Reading);
+  const ExactQuantity& exact = Reading.Exact;
+  if (!(Reading.Quantity > 0)) {
+    SetQuantityText(fields, {});
+  } else if (exact.Denominator > 0 && exact.Denominator <= LargestDenominator &&
+             exact.Numerator > 0 &&
+             exact.Numerator / exact.Denominator <= static_cast<std::int64_t>(QuantityLimit)) {
+    fields.Front.fill(' ');
+    SetExactQuantity(fields, exact.Numerator, exact.Denominator);
+  } else {
+    SetQuantityText(fields, FractionText(Reading.Quantity, exact).View());
+  }
+  SetUnit(fields, Reading.Unit);
+  line = Reading.Line;
+  const std::size_t start = std::min(Reading.TextStart, line.Length());
+  fields.Text = line.Data() + start;
+  fields.TextLength = static_cast<std::uint8_t>(line.Length() - start);
+}
+
+JoinedUnit ReadJoinedUnit(std::string_view unit) {
+  JoinedUnit read;
+  read.Text = unit;
+  read.Readable = unit.size() <= JoinedUnitWidth;
+  read.Blank = IsAllBlanks(unit);
+  // A unit of more than one word is read with the whole line.
+  if (!read.Blank && unit.find(' ') != std::string_view::npos) read.Readable = false;
+  if (read.Readable && !read.Blank) read.Named = UnitNamedBy(unit);
+  return read;
+}
+
+bool ReadJoinedIngredientFields(std::string_view amount, const JoinedUnit& unit,
+                                std::string_view text, WindowLine& room,
+                                IngredientFields& fields) {
+  // The joined line must fit in a line of 79 characters, uncut.
+  if (!unit.Readable || amount.size() + 2 * JoinedGap + JoinedUnitWidth + text.size() > LineWidth) {
+    return false;
+  }
+  // Collapsing the blanks makes the parts one blank apart. The unit is one
+  // word or blanks; the text loses its leading and trailing blanks.
+  text = TrimmedBlanks(text);
+  if (HasDoubleBlank(text)) return false;
+
+  // The quantity is the amount when what follows it does not go on with
+  // quantity characters.
+  const std::string_view after = unit.Blank ? text : unit.Text.View();
+  if (!after.empty() && IsQuantityCharacter(after.front())) return false;
+  if (!ReadAmount(amount, fields)) return false;
+
+  // The unit: the first word of what follows, when it names one.
+  if (!unit.Blank) {
+    SetUnit(fields, unit.Named);
+    if (fields.UnitLength == 0) {
+      // The word stays in the text, one blank before the rest.
+      char* const chars = room.Data();
+      const std::string_view word = unit.Text.View();
+      std::copy_n(word.data(), word.size(), chars);
+      std::size_t length = word.size();
+      if (!text.empty()) {
+        chars[length++] = ' ';
+        std::copy_n(text.data(), text.size(), chars + length);
+        length += text.size();
+      }
+      room.SetLength(length);
+      text = room.View();
+    }
+  } else {
+    // Most first words of a text name no unit; they are told at once.
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    SetUnit(fields, MayNameUnit(word) ? UnitNamedBy(word) : ShortText<8>());
+    if (fields.UnitLength != 0) {
+      text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    }
+  }
+  fields.Text = text.data();
+  fields.TextLength = static_cast<std::uint8_t>(text.size());
+  return true;
+}
+
+bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
+                                std::string_view text, WindowLine& room,
+                                IngredientFields& fields) {
+  return ReadJoinedIngredientFields(amount, ReadJoinedUnit(unit), text, room, fields);
+}
+
+void LayOutIngredientGroup(std::span<WindowLine> lines, std::span<const IngredientFields> fields) {
+  const KeptUnitColumns kept = KeptColumnsOf(fields);
+  const std::size_t front = FrontColumns(fields, kept);
+  for (std::size_t i = 0; i < lines.size(); ++i) WriteLaidOutLine(fields[i], kept, front, lines[i]);
+}
+
+void LayOutIngredientGroup(std::span<WindowLine* const> lines,
+                           std::span<const IngredientFields> fields) {
+  const KeptUnitColumns kept = KeptColumnsOf(fields);
+  const std::size_t front = FrontColumns(fields, kept);
+  for (std::size_t i = 0; i < lines.size(); ++i) WriteLaidOutLine(fields[i], kept, front, *lines[i]);
 }
 
 bool ColumnIsBlank(const TextWindow& window, std::size_t n, std::size_t column) {

@@ -4,8 +4,11 @@
 #ifndef RECIPELIB_INGREDIENT_COLUMNS_H_
 #define RECIPELIB_INGREDIENT_COLUMNS_H_
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "recipelib/ingredient_parser.h"
 #include "recipelib/short_text.h"
@@ -58,6 +61,84 @@ void NormaliseIngredients(TextWindow& window);
 // The window's buffer is left as it is. Needs InitMeasurementTable and
 // InitTextWindows (before it, nothing is done). Allocates nothing.
 void NormaliseIngredientLines(std::span<WindowLine> lines);
+
+// What the column layout takes from one ingredient line: the quantity
+// text already right-aligned in columns 1 to 10 with the two blanks after
+// it, the unit, and the ingredient text without padding blanks. The text
+// lies in characters that outlive the layout: the line's own, or a text of
+// the caller's that the layout does not write.
+struct IngredientFields {
+  // The quantity text's columns 1 to 12, then 12 blanks: the columns that
+  // are left after the front squeeze are the 12 from any of its first 13.
+  std::array<char, 24> Front;
+  std::uint8_t QuantityLength = 0;
+  std::array<char, 8> Unit;  // the unit's columns 13 to 20, blanks after it
+  std::uint8_t UnitLength = 0;
+  std::uint8_t TextLength = 0;
+  const char* Text = nullptr;
+};
+
+// Fields of a line that holds no quantity, no unit and no text.
+void ClearIngredientFields(IngredientFields& fields);
+
+// Sets the quantity of `fields` to `text`, a quantity text as FractionText
+// gives it (at most 10 characters).
+void SetQuantityText(IngredientFields& fields, std::string_view text);
+
+// Sets the unit of `fields` to `unit` (at most 8 characters).
+void SetUnit(IngredientFields& fields, std::string_view unit);
+void SetUnit(IngredientFields& fields, const ShortText<8>& unit);
+
+// Reads `line` as ParseIngredientLine does and gives its fields; the line
+// is left holding its collapsed text, which the fields' text points into.
+// Needs PrepareUnitLookup.
+void ReadIngredientFields(WindowLine& line, IngredientFields& fields);
+
+// The fields of the line made of `amount`, two blanks, `unit` filled with
+// blanks to 6 characters, two blanks and `text` (the line that the
+// Meal-Master writer rebuilds from a column's fields), read straight from
+// the three parts when the line has a common shape: an amount of blanks and
+// a whole number or a fraction ("2", "1/2", "1 1/2") or none, a unit of one
+// word or of blanks, no quantity character where the amount ends, no two
+// blanks side by side inside the text, and at most 79 characters. Then
+// it returns true, with the fields that ReadIngredientFields gives for that
+// line; the fields' text is part of `text` or, when it is not one piece of
+// it, written to `room`, which must lie apart from the three parts. For any
+// other line it returns false, and `fields` and `room` are to be taken as
+// undefined. Needs PrepareUnitLookup.
+bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
+                                std::string_view text, WindowLine& room,
+                                IngredientFields& fields);
+
+// The unit part of a joined line as ReadJoinedIngredientFields reads it, so
+// that a caller can keep the readings of the units it meets often: valid
+// while the unit lookup is not built again (UnitLookupBuilds).
+struct JoinedUnit {
+  ShortText<6> Text;       // the unit as it stands
+  bool Readable = false;   // of at most 6 characters, blanks or one word
+  bool Blank = false;      // blanks only, or empty
+  ShortText<8> Named;      // UnitNamedBy(Text) for one word
+};
+JoinedUnit ReadJoinedUnit(std::string_view unit);
+
+// ReadJoinedIngredientFields with the unit read by ReadJoinedUnit.
+bool ReadJoinedIngredientFields(std::string_view amount, const JoinedUnit& unit,
+                                std::string_view text, WindowLine& room,
+                                IngredientFields& fields);
+
+// Lays out lines whose fields are `fields` (one each) exactly as
+// NormaliseIngredients lays out lines that read as those fields: each line
+// becomes its quantity, unit and text in columns, without the unit columns
+// 13 to 20 and the front columns that are blank in every line. Each line
+// is written once, to 79 characters; a field's text may lie in its own
+// line.
+void LayOutIngredientGroup(std::span<WindowLine> lines, std::span<const IngredientFields> fields);
+
+// The same for lines that lie apart: line i is *lines[i]. A group laid out
+// with some of its lines left out, which hold no quantity, no unit and no
+// text, is laid out as with them: they keep no column from being removed.
+void LayOutIngredientGroup(std::span<WindowLine* const> lines,
+                           std::span<const IngredientFields> fields);
 
 }  // namespace recipelib
 

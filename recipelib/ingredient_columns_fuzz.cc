@@ -2,9 +2,14 @@
 // lines of any bytes (one line per "\n"). Each line is parsed and laid out
 // on its own, then the lines are normalised in the Ingredients window and,
 // as a second opinion, through NormaliseIngredientLines, which must agree.
+// Each line is also taken apart into an amount, a unit and a text (by its
+// first two bytes: the amount's length modulo 8 and the unit's modulo 7),
+// and when ReadJoinedIngredientFields reads them straight, its fields must
+// be those of the full reading of the joined line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +17,38 @@
 #include "recipelib/ingredient_parser.h"
 #include "recipelib/measurement_table.h"
 #include "recipelib/text_windows.h"
+
+namespace {
+
+void CheckJoinedFields(std::string_view bytes) {
+  using namespace recipelib;
+  if (bytes.size() < 2) return;
+  const std::size_t amount_length = static_cast<unsigned char>(bytes[0]) % 8;
+  const std::size_t unit_length = static_cast<unsigned char>(bytes[1]) % 7;
+  std::string_view rest = bytes.substr(2);
+  const std::string_view amount = rest.substr(0, amount_length);
+  rest.remove_prefix(amount.size());
+  const std::string_view unit = rest.substr(0, unit_length);
+  rest.remove_prefix(unit.size());
+  const std::string_view text = rest;
+  WindowLine room;
+  IngredientFields straight;
+  if (!ReadJoinedIngredientFields(amount, unit, text, room, straight)) return;
+  const std::string joined = std::string(amount) + "  " + std::string(unit) +
+                             std::string(6 - unit.size(), ' ') + "  " + std::string(text);
+  if (joined.size() > 79) std::abort();  // a cut line is never read straight
+  WindowLine line = std::string_view(joined);
+  IngredientFields full;
+  ReadIngredientFields(line, full);
+  if (straight.Front != full.Front || straight.QuantityLength != full.QuantityLength ||
+      straight.Unit != full.Unit || straight.UnitLength != full.UnitLength ||
+      std::string_view(straight.Text, straight.TextLength) !=
+          std::string_view(full.Text, full.TextLength)) {
+    std::abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace recipelib;
@@ -22,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)prepared;
   std::string_view rest(reinterpret_cast<const char*>(data), size);
+  PrepareUnitLookup();
   ClearWindow(IngredientsWindow);
   std::size_t number = 0;
   while (!rest.empty() && number < IngredientsWindow.LineCount) {
@@ -29,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WindowLine line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     FormatIngredientLine(ParseIngredientLine(line));
+    CheckJoinedFields(line.View());
     WindowLineAt(IngredientsWindow, ++number) = line;
   }
   std::vector<WindowLine> copy(IngredientsWindow.Buffer.begin(),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,37 @@ class IngredientColumnsTest : public ::testing::Test {
       result.emplace_back(WindowLineAt(IngredientsWindow, i + 1).View());
     }
     return result;
+  }
+
+  // The lines laid out by the literal steps: each parsed and formatted,
+  // then the unit columns 20 down to 13 removed where blank, then column 1
+  // while it is blank (at most 79 times).
+  static std::vector<std::string> LaidOutColumnByColumn(const std::vector<std::string>& lines) {
+    const std::size_t n = lines.size();
+    ClearWindow(IngredientsWindow);
+    for (std::size_t i = 0; i < n; ++i) {
+      WindowLineAt(IngredientsWindow, i + 1) =
+          FormatIngredientLine(ParseIngredientLine(std::string_view(lines[i])));
+    }
+    for (std::size_t column = 20; column >= 13; --column) {
+      if (ColumnIsBlank(IngredientsWindow, n, column)) RemoveColumn(IngredientsWindow, n, column);
+    }
+    for (int removed = 0; removed < 79 && ColumnIsBlank(IngredientsWindow, n, 1); ++removed) {
+      RemoveColumn(IngredientsWindow, n, 1);
+    }
+    std::vector<std::string> laid_out;
+    for (std::size_t i = 0; i < n; ++i) {
+      laid_out.emplace_back(WindowLineAt(IngredientsWindow, i + 1).View());
+    }
+    return laid_out;
+  }
+
+  // A unit name of the user's, in slot 61 on, for units that the built-in
+  // table does not have.
+  static void AddUnitName(std::size_t slot, std::string_view name) {
+    MeasurementTable.Slots.At(slot).UnitName = name;
+    MeasurementTable.UsedCount =
+        std::max<std::uint8_t>(MeasurementTable.UsedCount, static_cast<std::uint8_t>(slot));
   }
 };
 
@@ -283,6 +316,143 @@ TEST_F(IngredientColumnsTest, SqueezesAsRemovingOneColumnAtATimeDoes) {
       expected.emplace_back(WindowLineAt(IngredientsWindow, i + 1).View());
     }
     EXPECT_EQ(Normalised(lines), expected);
+  }
+}
+
+// Control characters count as blank columns: the squeezes take them out
+// where every other line is blank too, also in the middle of a unit and at
+// the front of a text; a unit column between two kept ones can go.
+TEST_F(IngredientColumnsTest, SqueezesControlCharactersAsRemovingOneColumnAtATimeDoes) {
+  AddUnitName(61, "a\x01b");  // a blank column inside the unit
+  AddUnitName(62, "\x01z");   // one in front of it
+  AddUnitName(63, "abcdefgh");
+  const std::vector<std::vector<std::string>> windows = {
+      {"\x01salt", "\x02pepper"},
+      {"\x01salt", "pepper"},
+      {"1 a\x01b food"},
+      {"a\x01b food", "\x01z drink"},
+      {"\x01z drink"},
+      {"2 a\x01b x", "1 cup y"},
+      {"abcdefgh", "x"},
+      {"\x03", "\x04\x05"},
+      {"0", ".", ""},
+      {"", "", "salt"},
+      {"\t1 cup", " \x7F"},
+      {"1 cup 123456789012345678901234567890123456789012345678901234567890"},
+      {"\x01\x01\x01 x", "\x01 y"},
+  };
+  for (const std::vector<std::string>& lines : windows) {
+    SCOPED_TRACE(lines.front());
+    EXPECT_EQ(Normalised(lines), LaidOutColumnByColumn(lines));
+  }
+}
+
+// The fields of the line that ReadJoinedIngredientFields reads straight from
+// its parts are those that the full reading of the joined line gives; and
+// the common shapes are read straight.
+TEST_F(IngredientColumnsTest, ReadsJoinedFieldsAsTheJoinedLine) {
+  struct Case {
+    std::string amount;
+    std::string unit;
+    std::string text;
+    bool straight;  // read straight from the parts
+  };
+  const Case cases[] = {
+      {"      1", "cup", "Flour", true},
+      {"    1/2", "tbl", "Butter, soft", true},
+      {"  1 1/2", "carton", "Cream", true},
+      {"      1", "C", "Milk", true},          // no unit: stays in the text
+      {"      1", "slice", "bread", true},
+      {"      1", "slice", "", true},
+      {"       ", " ", "Salt", true},
+      {"      4", " ", "Eggs", true},
+      {"      2", "", "cups sugar", true},      // the unit is the text's first word
+      {"      2", "", "tsp. salt", true},
+      {"      2", "", "cans", true},
+      {"      2", "", "per_servs x", true},
+      {"      3", "lb", "beef      ", true},    // the left column's trailing blanks
+      {"      1", "x", "  two leading blanks", true},
+      {"      0", "cup", "water", true},        // a quantity of 0 is taken away
+      {"    0/3", "cup", "x", true},
+      {"    3/2", "", "", true},
+      {"    7/8", "", "", true},
+      {"      1", "", "", true},
+      {"", "", "", true},
+      {"1/2    ", "cup", "x", true},
+      {" 1  1/2", "cup", "x", true},
+      {"  99999", "", "", true},
+      {" 999999", "cup", "rice", true},
+      {"      1", "\t", "tab", true},
+      {"      1", "cup", "-1 thing", true},
+      {"      1", "cup", "7-Up", true},
+      {"   2/16", "", "", true},
+      {"  1 2/3", "", "", true},
+      {"  5 6/6", "", "", true},
+      {"  1/999", "", "", true},
+      // Shapes that the full reading handles.
+      {"      2", "", "1/2 cups", false},      // the quantity goes on in the text
+      {"      1", "", "7-Up", false},
+      {"      2", "1/", "x", false},
+      {"      1", "cup", "two  blanks", false},
+      {"1234567", "", "", false},               // above the limit
+      {"    1/0", "cup", "x", false},           // no value
+      {"   1/2/", "", "", false},
+      {"    1 2", "", "", false},
+      {"    1.5", "cup", "milk", false},
+      {"      .", "", "", false},
+      {"    /2", "", "", false},
+      {"    a 1", "", "", false},
+      {"  1 1 1", "", "", false},
+      {"  1-2", "", "", false},
+      {"  1 1/2 ", "", "", false},              // longer than an amount
+      {"      1", "a b", "x", false},
+      {"      1", "cup", std::string(70, 'x'), false},  // the joined line is cut
+  };
+  PrepareUnitLookup();
+  for (const Case& c : cases) {
+    const std::string unit_field = c.unit + std::string(6 - std::min<std::size_t>(6, c.unit.size()), ' ');
+    const std::string joined = c.amount + "  " + unit_field + "  " + c.text;
+    SCOPED_TRACE("'" + joined + "'");
+    WindowLine line = std::string_view(joined);
+    IngredientFields full;
+    ReadIngredientFields(line, full);
+    WindowLine room;
+    IngredientFields straight;
+    const bool read = ReadJoinedIngredientFields(c.amount, c.unit, c.text, room, straight);
+    EXPECT_EQ(read, c.straight);
+    if (!read) continue;
+    EXPECT_EQ(std::string_view(straight.Front.data(), 12), std::string_view(full.Front.data(), 12));
+    EXPECT_EQ(straight.QuantityLength, full.QuantityLength);
+    EXPECT_EQ(std::string_view(straight.Unit.data(), 8), std::string_view(full.Unit.data(), 8));
+    EXPECT_EQ(straight.UnitLength, full.UnitLength);
+    EXPECT_EQ(std::string_view(straight.Text, straight.TextLength),
+              std::string_view(full.Text, full.TextLength));
+  }
+}
+
+// Lines laid out where they lie, the empty ones left out of the group,
+// come out as the whole group laid out, the empty ones as 79 blanks.
+TEST_F(IngredientColumnsTest, LaysOutAGroupWithoutItsEmptyLines) {
+  const std::vector<std::string> lines = {"1 1/2 cups flour", "", "2 T butter", "", "", "salt"};
+  std::vector<WindowLine> laid_out(lines.size());
+  std::vector<WindowLine*> used_lines;
+  std::vector<IngredientFields> fields;
+  PrepareUnitLookup();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) {
+      laid_out[i] = BlankLine;
+      continue;
+    }
+    laid_out[i] = std::string_view(lines[i]);
+    fields.emplace_back();
+    ReadIngredientFields(laid_out[i], fields.back());
+    used_lines.push_back(&laid_out[i]);
+  }
+  LayOutIngredientGroup(used_lines, fields);
+  const std::vector<std::string> expected = Normalised(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(laid_out[i].View(), expected[i]);
   }
 }
 

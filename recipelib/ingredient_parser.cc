@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -91,12 +92,19 @@ NumberReading ReadWholeNumber(std::string_view text) {
 // that matches in a bucket is the first in the table. It remembers the
 // table it was built from, so a changed table is looked up afresh.
 constexpr std::size_t LongestUnitName = 8;
+// The longest word that can be a unit: a full name, its "s" and a full stop.
+constexpr std::size_t LongestUnitWord = LongestUnitName + 2;
 constexpr std::size_t BucketCount = (LongestUnitName + 1) * 256;
 struct UnitLookupTable {
   MeasurementTableType Source;  // the table as it stood when this was built
   bool Built = false;
   std::array<std::uint8_t, BucketCount + 1> BucketStart{};  // into Slots
   std::array<std::uint8_t, 75> Slots{};
+  // For each first character, bit n set when a name of n characters begins
+  // with it; and whether an empty name is in use, which any word ending in
+  // "s" could name with its "s".
+  std::array<std::uint16_t, 256> LengthsByFirst{};
+  bool HasEmptyName = false;
 };
 static_assert(std::is_trivially_copyable_v<MeasurementTableType>);
 static_assert(sizeof(UnitLookupTable::Slots) == MeasurementTableType{}.Slots.Size());
@@ -109,7 +117,21 @@ constexpr std::size_t BucketOf(std::string_view name) {
   return name.size() * 256 + (name.empty() ? 0 : static_cast<unsigned char>(name[0]));
 }
 
+// The words that UnitNamedBy looked up last, with the unit each names:
+// a file's columns repeat a few unit words. Emptied whenever the lookup is
+// built, since what a word names depends on the table.
+struct NamedUnit {
+  std::uint64_t Key = 0;  // ShortTextKey of the word
+  std::uint8_t Length = 0;  // of the word; 0 for a free entry
+  ShortText<8> Unit;
+};
+std::array<NamedUnit, 64> NamedUnits;
+
+std::uint64_t unit_lookup_builds = 0;
+
 void BuildUnitLookup() {
+  ++unit_lookup_builds;
+  NamedUnits = {};
   std::memcpy(&UnitLookup.Source, &MeasurementTable, sizeof MeasurementTable);
   UnitLookup.Built = true;
   const std::size_t used = MeasurementTable.UsedCount;
@@ -125,7 +147,30 @@ void BuildUnitLookup() {
     const std::size_t bucket = BucketOf(MeasurementTable.Slots.At(slot).UnitName.View());
     UnitLookup.Slots[next[bucket]++] = static_cast<std::uint8_t>(slot);
   }
+  UnitLookup.LengthsByFirst = {};
+  UnitLookup.HasEmptyName = false;
+  for (std::size_t slot = 1; slot <= used; ++slot) {
+    const std::string_view name = MeasurementTable.Slots.At(slot).UnitName.View();
+    if (name.empty()) {
+      UnitLookup.HasEmptyName = true;
+    } else {
+      UnitLookup.LengthsByFirst[static_cast<unsigned char>(name[0])] |=
+          static_cast<std::uint16_t>(1u << name.size());
+    }
+  }
 }
+
+}  // namespace
+
+bool MayNameUnit(std::string_view word) {
+  if (word.empty() || word.size() > LongestUnitWord) return false;
+  if (UnitLookup.HasEmptyName) return true;
+  const std::size_t n = word.size();
+  const unsigned lengths = 7u << n >> 2;  // bits n - 2 to n (those above 0)
+  return (UnitLookup.LengthsByFirst[static_cast<unsigned char>(word[0])] & lengths) != 0;
+}
+
+namespace {
 
 // The first slot of 1 to UsedCount whose name is `name` exactly, or 0.
 std::size_t FirstSlotNamed(std::string_view name) {
@@ -155,8 +200,6 @@ constexpr std::string_view WithoutLast(std::string_view word, char last) {
   return !word.empty() && word.back() == last ? word.substr(0, word.size() - 1) : std::string_view();
 }
 
-// The longest word that can be a unit: a full name, its "s" and a full stop.
-constexpr std::size_t LongestUnitWord = LongestUnitName + 2;
 
 // The unit that `word`, the first word of a line, names: a table name with
 // "s" or else a table name; a name with "s" anywhere in the table wins over
@@ -193,19 +236,36 @@ ShortText<8> UnitOfWord(std::string_view word) {
 // leading and trailing blanks left out; returns the number of characters
 // kept. `kept` has room for text.size() characters.
 std::size_t CollapseBlanks(std::string_view text, char* kept) {
-  // Trailing blanks first, sixteen at a time: padded lines end in many.
+  constexpr unsigned AllBlanks = (1u << BlockSize) - 1;
+  // Trailing blanks first, sixteen at a time: padded lines end in many. In
+  // the last block that is not all blanks, the last character that is not a
+  // blank ends the text.
   const char* chars = text.data();
   std::size_t end = text.size();
-  while (end >= BlockSize && BytesEqualMask(LoadBlock(chars + end - BlockSize), ' ') == 0xFFFF) {
+  while (end >= BlockSize && BytesEqualMask(LoadBlock(chars + end - BlockSize), ' ') == AllBlanks) {
     end -= BlockSize;
   }
-  while (end > 0 && chars[end - 1] == ' ') --end;
+  if (end >= BlockSize) {
+    const unsigned others = ~BytesEqualMask(LoadBlock(chars + end - BlockSize), ' ') & AllBlanks;
+    end = end - BlockSize + static_cast<std::size_t>(std::bit_width(others));
+  } else if (text.size() >= BlockSize) {
+    // The first block holds the rest.
+    const unsigned others = ~BytesEqualMask(LoadBlock(chars), ' ') & ((1u << end) - 1);
+    end = static_cast<std::size_t>(std::bit_width(others));
+  } else {
+    while (end > 0 && chars[end - 1] == ' ') --end;
+  }
   // Leading blanks likewise: a line laid out in columns begins with many.
   std::size_t i = 0;
-  while (end - i >= BlockSize && BytesEqualMask(LoadBlock(chars + i), ' ') == 0xFFFF) {
+  while (end - i >= BlockSize && BytesEqualMask(LoadBlock(chars + i), ' ') == AllBlanks) {
     i += BlockSize;
   }
-  while (i < end && chars[i] == ' ') ++i;
+  if (end - i >= BlockSize) {
+    const unsigned others = ~BytesEqualMask(LoadBlock(chars + i), ' ') & AllBlanks;
+    i += static_cast<std::size_t>(std::countr_zero(others));
+  } else {
+    while (i < end && chars[i] == ' ') ++i;
+  }
 
   // A block of sixteen characters in which no blank follows a blank is
   // copied as it stands. In the others each character is written, and a
@@ -226,6 +286,19 @@ std::size_t CollapseBlanks(std::string_view text, char* kept) {
     }
     after_blank = (blanks >> (BlockSize - 1)) & 1;
     i += BlockSize;
+  }
+  // The rest, shorter than a block, is copied whole when no blank in it
+  // follows a blank: it is judged in the block that ends where it ends, or
+  // in the text's first block.
+  const std::size_t rest = end - i;
+  if (rest > 0 && text.size() >= BlockSize) {
+    const std::size_t from = end >= BlockSize ? end - BlockSize : 0;
+    const unsigned blanks =
+        (BytesEqualMask(LoadBlock(chars + from), ' ') >> (i - from)) & ((1u << rest) - 1);
+    if ((blanks & ((blanks << 1) | after_blank)) == 0) {
+      std::memcpy(kept + length, chars + i, rest);
+      return length + rest;
+    }
   }
   for (; i < end; ++i) {
     const unsigned blank = chars[i] == ' ' ? 1 : 0;
@@ -317,6 +390,20 @@ void PrepareUnitLookup() {
   BuildUnitLookup();
 }
 
+ShortText<8> UnitNamedBy(std::string_view word) {
+  if (word.empty() || word.size() > 8) return UnitOfWord(word);
+  const std::uint64_t key = ShortTextKey(word);
+  NamedUnit& entry = NamedUnits[((key + word.size()) * 0x9E3779B97F4A7C15) >> 58];
+  if (entry.Key != key || entry.Length != word.size()) {
+    entry.Unit = UnitOfWord(word);
+    entry.Key = key;
+    entry.Length = static_cast<std::uint8_t>(word.size());
+  }
+  return entry.Unit;
+}
+
+std::uint64_t UnitLookupBuilds() { return unit_lookup_builds; }
+
 void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading) {
   // The line L that the parse works on is the collapsed line padded with
   // blanks to 79 characters. Its blanks past the collapsed characters are
@@ -382,7 +469,7 @@ void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading) {
     while (end < looked && chars[start + end] != ' ') ++end;
     if (end < looked || (end == rest && length < Width)) word = std::string_view(chars + start, end);
   }
-  reading.Unit = UnitOfWord(word);
+  reading.Unit = UnitNamedBy(word);
   if (!reading.Unit.Empty()) {
     // The unit, with its "s" and its full stop, is the whole first word;
     // the blanks behind it go with it.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "recipelib/short_text.h"
@@ -89,6 +90,42 @@ std::string_view IngredientText(const IngredientReading& reading);
 // it before a run of ReadIngredientLine calls, after any change to the
 // table.
 void PrepareUnitLookup();
+
+// How many times the unit lookup was built: what a word names can only have
+// changed when this has.
+std::uint64_t UnitLookupBuilds();
+
+// The unit that `word`, the first word of a line, names, as
+// ParseIngredientLine recognises it: a table name with "s" (cut to 8
+// characters) or else a table name, a full stop behind it dropped; empty
+// when it names none. Reads the unit lookup that PrepareUnitLookup built.
+ShortText<8> UnitNamedBy(std::string_view word);
+
+// The characters of a text of at most 8 characters as one number, for the
+// small tables of texts read last that the parser and the normaliser keep:
+// two texts of the same length have the same key only when they are equal.
+// (The length is kept beside the key.)
+inline std::uint64_t ShortTextKey(std::string_view text) {
+  if (text.size() >= 4) {
+    // The first four and the last four characters, overlapping when the
+    // text is shorter than 8.
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, text.data(), sizeof first);
+    std::memcpy(&last, text.data() + text.size() - 4, sizeof last);
+    return first | static_cast<std::uint64_t>(last) << 32;
+  }
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+  }
+  return key;
+}
+
+// False when `word` names no unit for certain, told from its length and
+// first character alone (UnitNamedBy then gives the empty text); true when
+// it may. Reads the unit lookup that PrepareUnitLookup built.
+bool MayNameUnit(std::string_view word);
 
 // ParseIngredientLine into `reading`, which is rewritten whole. Reads the
 // unit lookup that PrepareUnitLookup built; InitTextWindows need not have

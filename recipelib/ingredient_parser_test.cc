@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "recipelib/measurement_table.h"
 #include "recipelib/testing/test_support.h"
@@ -139,6 +141,35 @@ TEST_F(IngredientParserTest, CollapsesBlankRunsWhereverTheyStand) {
   for (const LineCase& c : cases) ExpectParsed(c);
 }
 
+// Runs of blanks and leading and trailing blanks at every place of a line,
+// across and within the blocks of sixteen characters that the collapse
+// looks at together: the text is the words one blank apart.
+TEST_F(IngredientParserTest, CollapsesBlanksAtEveryPlaceOfTheLine) {
+  for (std::size_t length = 1; length <= 79; ++length) {
+    for (std::size_t lead = 0; lead < 18 && lead < length; ++lead) {
+      for (std::size_t run = 2; run <= 3; ++run) {
+        for (std::size_t at = lead; at + run <= length; at += 5) {
+          // q's (no unit) with `lead` blanks in front, a run of blanks at `at`, and
+          // blanks from a quarter of the way after it to the end.
+          std::string line(length, 'q');
+          std::fill_n(line.begin(), lead, ' ');
+          std::fill_n(line.begin() + static_cast<long>(at), run, ' ');
+          const std::size_t tail = at + run + (length - at - run) / 4 * 3;
+          std::fill(line.begin() + static_cast<long>(tail), line.end(), ' ');
+          std::string expected;
+          for (const char c : line) {
+            if (c == ' ' && (expected.empty() || expected.back() == ' ')) continue;
+            expected.push_back(c);
+          }
+          while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+          SCOPED_TRACE("'" + line + "'");
+          EXPECT_EQ(ParseIngredientLine(std::string_view(line)).Text, PaddedTo79(expected));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(IngredientParserTest, TakesAQuantityThatRunsIntoTheBlanksBehindIt) {
   const LineCase cases[] = {
       {"5", 5, "", ""},
@@ -166,6 +197,37 @@ TEST_F(IngredientParserTest, FollowsChangesToTheMeasurementTable) {
   MeasurementTable.Slots.At(62).UnitName = "a";
   MeasurementTable.UsedCount = 62;
   ExpectParsed({"1 as. x", 1, "as", "x"});
+}
+
+// MayNameUnit rules out only words that name no unit: every name of the
+// table with and without its "s" and full stop may name one, also with an
+// empty slot among those in use, which makes "s" a unit.
+TEST_F(IngredientParserTest, MayNameUnitRulesOutOnlyWordsThatNameNone) {
+  const auto check = [](const std::vector<std::string>& words) {
+    PrepareUnitLookup();
+    for (const std::string& word : words) {
+      SCOPED_TRACE("'" + word + "'");
+      if (!UnitNamedBy(word).Empty()) {
+        EXPECT_TRUE(MayNameUnit(word));
+      }
+    }
+  };
+  std::vector<std::string> words = {"", "s", "s.", ".", "x", "xs", "eggs", "Cup", "cupss"};
+  for (std::size_t slot = 1; slot <= MeasurementTable.UsedCount; ++slot) {
+    const std::string name(MeasurementTable.Slots.At(slot).UnitName.View());
+    for (const char* end : {"", "s", ".", "s."}) words.push_back(name + end);
+  }
+  check(words);
+  // No name begins with "a" or "z"; none of 1 character with "s".
+  EXPECT_FALSE(MayNameUnit("apples"));
+  EXPECT_FALSE(MayNameUnit("zest"));
+  EXPECT_FALSE(MayNameUnit("s"));
+  MeasurementTable.Slots.At(62).UnitName = "q";  // slot 61 stays empty
+  MeasurementTable.UsedCount = 62;
+  words.push_back("qs.");
+  check(words);
+  EXPECT_EQ(UnitNamedBy("s"), "s");
+  EXPECT_TRUE(MayNameUnit("s"));
 }
 
 TEST(ClassifyQuantity, GivesTheClassWithItsCodeCharacter) {
