@@ -37,7 +37,12 @@ TEST(HeapFigures, FollowTheAddressSpaceLimit) {
   const testing::RunResult result = testing::RunInChild(
       [] {
         UseSystemHeapFigures();
-        // A limit two pages above the space in use leaves about two pages.
+        // One look before the limit, so that the allocator has what the
+        // look needs; the limit leaves 32 pages, room for the sanitizer
+        // build to note where blocks were taken (it takes 16 pages at a
+        // time), and far below what the system would give otherwise.
+        if (LargestFreeBlock() == 0) std::_Exit(5);
+        constexpr unsigned long long MarginPages = 32;
         unsigned long long pages = 0;
         std::FILE* statm = std::fopen("/proc/self/statm", "r");
         if (statm == nullptr || std::fscanf(statm, "%llu", &pages) != 1) std::_Exit(2);
@@ -45,9 +50,9 @@ TEST(HeapFigures, FollowTheAddressSpaceLimit) {
         rlimit limit{};
         if (getrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
         const unsigned long long page_size = static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
-        limit.rlim_cur = (pages + 2) * page_size;
+        limit.rlim_cur = (pages + MarginPages) * page_size;
         if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
-        std::_Exit(LargestFreeBlock() <= 3 * page_size ? 0 : 1);
+        std::_Exit(LargestFreeBlock() <= (MarginPages + 1) * page_size ? 0 : 1);
       },
       "", "");
   EXPECT_EQ(result.ExitCode, 0);
