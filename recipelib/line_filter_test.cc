@@ -154,9 +154,11 @@ TEST(ReadPlainLines, ReadWhatReadingAndFilteringGive) {
         if (lf_only && odd == '\n') odd = '(';
         line[next() % line.size()] = odd;
       }
-      bytes += line + (lf_only ? "\n" : next() % 8 == 0 ? "\r" : "\r\n");
+      // Appended one after the other: GCC 12 warns wrongly about line + end.
+      bytes += line;
+      bytes += lf_only ? "\n" : next() % 8 == 0 ? "\r" : "\r\n";
     }
-    if (round % 4 == 1) bytes.insert(bytes.size() - 1000, "\x1A");
+    if (round % 4 == 1) bytes.insert(bytes.size() - 1000, 1, '\x1A');
     SCOPED_TRACE("round " + std::to_string(round));
     testing::WriteFileBytes(dir.File("in"), bytes);
     const ReadLines general = ReadEveryLine(dir.File("in"), '(', 0);
