@@ -301,10 +301,7 @@ TEST(MakeColonList, EqualsTheRepeatedSearchAndReplace) {
   // Texts of letters, colons and spaces from a fixed seed, up to the
   // field's 99 characters (the list's last colon still fits).
   unsigned seed = 2024;
-  auto next = [&seed](unsigned below) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % below;
-  };
+  auto next = [&seed](unsigned below) { return recipelib::testing::NextSeeded(seed, below); };
   for (int n = 0; n < 3000; ++n) {
     std::string text;
     const unsigned length = next(100);

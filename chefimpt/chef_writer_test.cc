@@ -109,10 +109,7 @@ TEST(LayOutIngredientLine, EqualsTheOneByOneLayOut) {
   };
   // Lines of letters and runs of spaces of every length, from a fixed seed.
   unsigned seed = 12345;
-  auto next = [&seed](unsigned below) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % below;
-  };
+  auto next = [&seed](unsigned below) { return recipelib::testing::NextSeeded(seed, below); };
   for (int n = 0; n < 2000; ++n) {
     std::string line;
     const unsigned length = next(101);

@@ -299,22 +299,7 @@ TEST_F(IngredientColumnsTest, SqueezesAsRemovingOneColumnAtATimeDoes) {
   };
   for (const std::vector<std::string>& lines : windows) {
     SCOPED_TRACE(lines.front());
-    const std::size_t n = lines.size();
-    ClearWindow(IngredientsWindow);
-    for (std::size_t i = 0; i < n; ++i) {
-      WindowLineAt(IngredientsWindow, i + 1) =
-          FormatIngredientLine(ParseIngredientLine(std::string_view(lines[i])));
-    }
-    for (std::size_t column = 20; column >= 13; --column) {
-      if (ColumnIsBlank(IngredientsWindow, n, column)) RemoveColumn(IngredientsWindow, n, column);
-    }
-    for (int removed = 0; removed < 79 && ColumnIsBlank(IngredientsWindow, n, 1); ++removed) {
-      RemoveColumn(IngredientsWindow, n, 1);
-    }
-    std::vector<std::string> expected;
-    for (std::size_t i = 0; i < n; ++i) {
-      expected.emplace_back(WindowLineAt(IngredientsWindow, i + 1).View());
-    }
+    const std::vector<std::string> expected = LaidOutColumnByColumn(lines);
     EXPECT_EQ(Normalised(lines), expected);
   }
 }

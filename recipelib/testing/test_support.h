@@ -220,6 +220,14 @@ std::string CorpusDirectory();
 // `text` followed by blanks up to 79 characters.
 ShortText<79> PaddedTo79(std::string_view text);
 
+// The next number from 0 to below - 1 of the fixed sequence that `seed`
+// stands at, the same in every run and on every system: for tests that try
+// many generated texts.
+inline unsigned NextSeeded(unsigned& seed, unsigned below) {
+  seed = seed * 1103515245u + 12345u;
+  return (seed >> 16) % below;
+}
+
 }  // namespace recipelib::testing
 
 namespace recipelib {
