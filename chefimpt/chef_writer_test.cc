@@ -104,7 +104,7 @@ TEST(LayOutIngredientLine, EqualsTheOneByOneLayOut) {
       std::string(15, 'a') + " " + std::string(20, ' ') + "x",  // a run over a whole block
       std::string(100, 'x'),                               // cut to 79
       std::string(90, 'x') + "          ",
-      "a" + std::string(99, ' '),
+      std::string(1, 'a') + std::string(99, ' '),  // not "a" + ...: GCC 12 warns wrongly
       std::string(100, ' '),
   };
   // Lines of letters and runs of spaces of every length, from a fixed seed.
