@@ -295,10 +295,10 @@ int CountChefRecipes() {
 }
 
 // The most lines read at once by ReadPlainLines, and the marker's
-// character that a line must hold to be the marker line.
+// character that a line must hold to be the marker line, the one the count
+// looks for first.
 constexpr std::size_t PlainLinesAtOnce = 64;
-constexpr char MarkerAnchor = '(';
-static_assert(RecipeMarkerText.find(MarkerAnchor) != std::string_view::npos);
+constexpr char MarkerAnchor = RecipeMarkerText[recipelib::AnchorOf(RecipeMarkerText)];
 
 void ReadChefBlock() {
   using recipelib::SourceFile;

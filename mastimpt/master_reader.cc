@@ -95,9 +95,9 @@ void StartAgain() {
 }
 
 // The character of the header text that the lines of an export hold least
-// often: a line without it is no header line.
-constexpr char HeaderAnchor = '(';
-static_assert(HeaderText.find(HeaderAnchor) != std::string_view::npos);
+// often, the one the count looks for first: a line without it is no header
+// line.
+constexpr char HeaderAnchor = HeaderText[recipelib::AnchorOf(HeaderText)];
 
 void NoteHeaderLine() {
   ++headers_read;

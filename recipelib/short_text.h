@@ -95,6 +95,14 @@ constexpr std::size_t FindText(const ShortText<N>& text, std::string_view patter
   return FindText(text.View(), pattern);
 }
 
+// Where in `pattern` a search for it looks first: a bracket, which the lines
+// of a recipe hold rarely, or else its first character. A line can hold the
+// pattern only where it holds the character there.
+constexpr std::size_t AnchorOf(std::string_view pattern) {
+  const std::size_t bracket = pattern.find_first_of("()");
+  return bracket != std::string_view::npos ? bracket : 0;
+}
+
 // True when `pattern` stands anywhere in `text`.
 constexpr bool ContainsText(std::string_view text, std::string_view pattern) {
   return FindText(text, pattern) != 0;

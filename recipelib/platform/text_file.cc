@@ -516,13 +516,6 @@ const char* FindLast(const char* begin, const char* end, char c) {
   return FindLastByte(begin, end, c);
 }
 
-// Where in `pattern` the search for it looks first: a bracket, which the
-// lines of a recipe hold rarely, or else its first character.
-std::size_t AnchorOf(std::string_view pattern) {
-  const std::size_t bracket = pattern.find_first_of("()");
-  return bracket != std::string_view::npos ? bracket : 0;
-}
-
 // Counts the lines that end in [begin, last], `last` being a line end, and
 // those whose first `capacity` characters hold `pattern`. `begin` is the
 // start of a line. The pattern is looked for only where its anchor
