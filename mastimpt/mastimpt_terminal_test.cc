@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "recipelib/recipe_format.h"
 #include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/test_support.h"
 
@@ -153,6 +155,51 @@ TEST_F(MastimptTerminal, LeavesNoTypeAheadForTheShell) {
   TypeKeys(run, " zzz");  // no pause reads the keys after the Space
   EXPECT_EQ(WaitForTerminalExit(run), 0);
   EXPECT_EQ(Escaped(TerminalTypeAhead(run)), "");
+}
+
+// An export of `count` recipes titled B1, B2, ..., each with `lines`
+// preparation lines of 60 characters.
+std::string LargeExport(int count, int lines) {
+  std::vector<std::string> all;
+  for (int k = 1; k <= count; ++k) {
+    all.insert(all.end(), {Header, " ", "Title: B" + std::to_string(k), "Categories: X",
+                           "Yield: 1", " ", "1 c  Rice", " "});
+    for (int i = 0; i < lines; ++i) {
+      all.push_back("Stir " + std::to_string(k) + "." + std::to_string(i) + std::string(50, 'x'));
+    }
+    all.insert(all.end(), {"", "MMMMM"});
+  }
+  all.insert(all.end(), {"", ""});
+  return DosLines(all);
+}
+
+TEST_F(MastimptTerminal, BreakKeyWhileRecordsAreHandedOverKeepsWholeRecords) {
+  // Records of about 0.6 MB: every second one hands a block to the system,
+  // which takes it while the next records are converted. The break key,
+  // typed once the fourth title shows, leaves the first three records or
+  // more, each whole, as a run to the end writes them.
+  WriteFileBytes(dir.File("large.mmf"), LargeExport(6, 10000));
+  TempDir other;
+  ASSERT_EQ(RunProgram(Program, {dir.File("large.mmf")}, other.Path(), "Y").ExitCode, 0);
+  const std::string all = ReadFileBytes(other.File("RECIPE.TXT"));
+  ASSERT_GT(all.size(), 3u * 1024u * 1024u);
+  TerminalRun run = StartInTerminal(Program, {"large.mmf"}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, Prompt));
+  TypeKeys(run, "y");
+  ASSERT_TRUE(WaitForScreenText(run, " B4\r\n"));
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  const std::string kept = ReadFileBytes(dir.File("RECIPE.TXT"));
+  const std::string_view start = recipelib::RecordStartLine;
+  std::size_t records = 0;
+  for (std::size_t at = kept.find(start); at != std::string::npos; at = kept.find(start, at + 1)) {
+    ++records;
+  }
+  EXPECT_GE(records, 3u);
+  EXPECT_TRUE(SameBytes(kept, all.substr(0, kept.size())));
+  EXPECT_TRUE(kept.size() == all.size() || all.substr(kept.size()).starts_with(start))
+      << kept.size() << " bytes kept";
+  EXPECT_TRUE(TerminalIsCooked(run));
 }
 
 TEST_F(MastimptTerminal, QuestionShownWhenOutputIsAFile) {

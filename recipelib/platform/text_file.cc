@@ -4,7 +4,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <utility>
 
+#include "recipelib/platform/background_thread.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/directory.h"
 #include "recipelib/platform/file_faults.h"
@@ -129,12 +133,18 @@ std::size_t ReadWindow(std::FILE* handle, char* buffer, std::size_t size) {
   }
 }
 
+// Sets an output file's record back to nothing written; no hand-over may be
+// under way.
 void ResetWriting(TextFile& file) {
   file.PendingSize = 0;
   file.Written = 0;
   file.RecordEnd = 0;
   file.WholeEnd = 0;
   file.RecordEnds.clear();
+  file.HandedSize = 0;
+  file.HandedTaken = 0;
+  file.HandedError = 0;
+  file.HandOverFailed = false;
 }
 
 // Reads the next window of the file. False on a read failure.
@@ -214,43 +224,119 @@ bool DecideLineEnd(TextFile& file) {
   return true;
 }
 
-// Hands the pending bytes up to offset `end` to the system. What it takes
-// is written, even when it fails part-way: those bytes leave Pending and
-// the records they complete count as whole. `take_half` makes the system
-// take only the first half and then report a full disk (the file-fault
-// seam). False on a failure, with the reason in the file.
-bool WriteOut(TextFile& file, std::uint64_t end, bool take_half = false) {
-  if (end <= file.Written) return true;
-  const auto count = static_cast<std::size_t>(end - file.Written);
-  const std::size_t offered = take_half ? count / 2 : count;
+// Hands the `count` bytes from `bytes` to the system and gives how many it
+// took, all of them unless it failed; `error` is then the system's reason,
+// else 0.
+std::size_t PutBytes(std::FILE* handle, const char* bytes, std::size_t count, int& error) {
   std::size_t put = 0;
-  std::clearerr(file.Handle);  // only a failure of this hand-over counts
+  std::clearerr(handle);  // only a failure of this hand-over counts
   errno = 0;
-  while (put < offered) {
-    const std::size_t taken = std::fwrite(file.Pending.get() + put, 1, offered - put, file.Handle);
+  while (put < count) {
+    const std::size_t taken = std::fwrite(bytes + put, 1, count - put, handle);
     put += taken;
-    if (taken == 0 || std::ferror(file.Handle)) break;
+    if (taken == 0 || std::ferror(handle)) break;
   }
-  const int error = put < offered ? SystemError() : take_half ? ENOSPC : 0;
-  // What is left moves to the front: nothing after a record end, a few
-  // lines of an unfinished record otherwise.
-  std::memmove(file.Pending.get(), file.Pending.get() + put, file.PendingSize - put);
-  file.PendingSize -= put;
+  error = put < count ? SystemError() : 0;
+  return put;
+}
+
+// Counts `put` more bytes as taken by the system: the records they
+// complete are whole in the file.
+void CountTaken(TextFile& file, std::size_t put) {
   file.Written += put;
   const auto whole = std::upper_bound(file.RecordEnds.begin(), file.RecordEnds.end(), file.Written);
   if (whole != file.RecordEnds.begin()) {
     file.WholeEnd = *(whole - 1);
     file.RecordEnds.erase(file.RecordEnds.begin(), whole);
   }
+}
+
+// Waits for the hand-over on its own thread, when one is under way, and
+// counts what the system took. False when a hand-over failed, now or
+// before, with the reason in the file: the lines written after it are
+// dropped, as what it did not take is, and nothing more goes to the file,
+// which keeps the records the system took whole.
+bool FinishHandOver(TextFile& file) {
+  if (file.HandOver.Thread.joinable()) {
+    file.HandOver.Thread.join();
+    CountTaken(file, file.HandedTaken);
+    if (file.HandedError != 0) {
+      file.ErrorNumber = file.HandedError;
+      file.HandOverFailed = true;
+      file.PendingSize = 0;
+      file.RecordEnd = file.Written;
+      file.RecordEnds.clear();
+    }
+    file.HandedSize = 0;
+  }
+  return !file.HandOverFailed;
+}
+
+// Where the lines written so far end in the file.
+std::uint64_t PendingEnd(const TextFile& file) {
+  return file.Written + file.HandedSize + file.PendingSize;
+}
+
+// Hands the pending bytes up to offset `end` to the system, after the
+// hand-over under way, if any. What it takes is written, even when it fails
+// part-way: those bytes leave Pending and the records they complete count
+// as whole. `take_half` makes the system take only the first half and then
+// report a full disk (the file-fault seam). False on a failure, now or of a
+// hand-over before, with the reason in the file.
+bool WriteOut(TextFile& file, std::uint64_t end, bool take_half = false) {
+  if (!FinishHandOver(file)) return false;
+  if (end <= file.Written) return true;
+  const auto count = static_cast<std::size_t>(end - file.Written);
+  const std::size_t offered = take_half ? count / 2 : count;
+  int error = 0;
+  const std::size_t put = PutBytes(file.Handle, file.Pending.get(), offered, error);
+  if (error == 0 && take_half) error = ENOSPC;
+  // What is left moves to the front: nothing after a record end, a few
+  // lines of an unfinished record otherwise.
+  std::memmove(file.Pending.get(), file.Pending.get() + put, file.PendingSize - put);
+  file.PendingSize -= put;
+  CountTaken(file, put);
   if (error == 0) return true;
   file.ErrorNumber = error;
   return false;
+}
+
+// Hands every pending line, which all belong to finished records, to the
+// system on a thread of their own, so that the next records are converted
+// while the system copies these; the lines written meanwhile go to a
+// second buffer. The hand-over before is waited for first, and a failure
+// of it is reported here. Where no thread or second buffer can be had, the
+// lines are handed over at once.
+bool HandOver(TextFile& file) {
+  if (!FinishHandOver(file)) return false;
+  if (file.Handed == nullptr) {
+    try {
+      file.Handed = std::make_unique_for_overwrite<char[]>(WriteBufferSize);
+    } catch (const std::bad_alloc&) {
+      return WriteOut(file, file.RecordEnd);
+    }
+  }
+  std::swap(file.Pending, file.Handed);
+  file.HandedSize = file.PendingSize;
+  file.PendingSize = 0;
+  try {
+    file.HandOver.Thread = StartBackgroundThread([&file] {
+      file.HandedTaken = PutBytes(file.Handle, file.Handed.get(), file.HandedSize, file.HandedError);
+    });
+  } catch (const std::system_error&) {
+    std::swap(file.Pending, file.Handed);
+    file.PendingSize = file.HandedSize;
+    file.HandedSize = 0;
+    return WriteOut(file, file.RecordEnd);
+  }
+  return true;
 }
 
 // Cuts an output file back to the end of the last record the system took
 // whole, then closes it. Failures are ignored: the caller reports the one
 // that brought it here.
 void CutAndClose(TextFile& file) {
+  FinishHandOver(file);
   if (file.Written > file.WholeEnd) CutFile(file.Handle, file.WholeEnd);
   std::fclose(file.Handle);
   file.Handle = nullptr;
@@ -402,6 +488,7 @@ FileResult EmptyForWriting(TextFile& file) {
     file.ErrorNumber = EBADF;
     return FileResult::OpenFailed;
   }
+  FinishHandOver(file);
   errno = 0;
   // Reopening the same name for writing empties it and leaves the file at
   // its start.
@@ -635,8 +722,6 @@ void AppendLine(TextFile& file, std::string_view text) {
   file.PendingSize += text.size() + 2;
 }
 
-std::uint64_t PendingEnd(const TextFile& file) { return file.Written + file.PendingSize; }
-
 // Makes room for `size` more bytes: the finished records go to the system
 // first, and when the unfinished one alone leaves no room, it goes too.
 bool MakeRoom(TextFile& file, std::size_t size) {
@@ -694,10 +779,11 @@ void NoteRecordEnd(TextFile& file) {
 FileResult MarkRecordEnd(TextFile& file) {
   NoteRecordEnd(file);
   if (file.PendingSize < WriteChunk) return FileResult::Ok;
-  return WriteOut(file, file.RecordEnd) ? FileResult::Ok : FileResult::WriteFailed;
+  return HandOver(file) ? FileResult::Ok : FileResult::WriteFailed;
 }
 
 void DropUnfinishedLines(TextFile& file) {
+  FinishHandOver(file);
   if (file.RecordEnd >= file.Written) {
     file.PendingSize = static_cast<std::size_t>(file.RecordEnd - file.Written);
     return;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "recipelib/byte_blocks.h"
@@ -72,6 +73,27 @@ struct TextFile {
   std::uint64_t RecordEnd = 0;  // where the last finished record ends
   std::uint64_t WholeEnd = 0;   // the end of the last finished record written whole
   std::vector<std::uint64_t> RecordEnds;  // ends of finished records past WholeEnd
+  // A hand-over the system is still taking on a thread of its own while the
+  // next lines are written: the first HandedSize bytes of Handed, which
+  // follow the Written bytes in the file. Once the thread has ended, it
+  // has set HandedTaken and HandedError (the system's code, 0 if none).
+  // A failed hand-over stays failed: HandOverFailed.
+  std::unique_ptr<char[]> Handed;
+  std::size_t HandedSize = 0;
+  std::size_t HandedTaken = 0;
+  int HandedError = 0;
+  bool HandOverFailed = false;
+  // Last, so that a record that goes away waits for its thread before
+  // anything the thread uses goes.
+  struct JoinedThread {
+    std::thread Thread;
+    JoinedThread() = default;
+    JoinedThread(const JoinedThread&) = delete;
+    JoinedThread& operator=(const JoinedThread&) = delete;
+    ~JoinedThread() {
+      if (Thread.joinable()) Thread.join();
+    }
+  } HandOver;
 };
 
 // Opens an existing file for reading at its first line. A directory, or a

@@ -534,11 +534,14 @@ TEST(WriteLine, KeepsWholeRecordsWhenTheSystemStopsTakingBytes) {
   // The file size limit makes the system take part of a block and then
   // refuse (EFBIG), as a filling disk does. Whatever the limit, the file
   // holds the whole records that fit and nothing more, whether the failure
-  // comes at a block handed over while writing or at the close, and whether
-  // the program then closes the file or leaves through its way out.
-  const std::vector<std::vector<std::string>> records = NumberedRecords(1500, 9, 100);
-  const std::size_t all = RecordBytes(records).size();  // about 1.5 MB
-  const std::size_t limits[] = {0, 1, 1000, 2100, 524288, 700000, 1048576 + 17, all - 1};
+  // comes at a block handed over while writing (reported at the next record
+  // end or line that needs the system, as the system takes the block beside
+  // the writing) or at the close, and whether the program then closes the
+  // file or leaves through its way out.
+  const std::vector<std::vector<std::string>> records = NumberedRecords(3500, 9, 100);
+  const std::size_t all = RecordBytes(records).size();  // about 3.5 MB
+  const std::size_t limits[] = {0,       1,       1000,        2100,        524288,
+                                700000,  1048576 + 17, 2200000, 3000000, all - 1};
   for (const std::size_t limit : limits) {
     for (const bool way_out : {false, true}) {
       SCOPED_TRACE("limit " + std::to_string(limit) + (way_out ? ", way out" : ", close"));
@@ -551,14 +554,17 @@ TEST(WriteLine, KeepsWholeRecordsWhenTheSystemStopsTakingBytes) {
             TextFile out;
             if (CreateForWriting(out, dir.File("out")) != FileResult::Ok) _exit(2);
             for (const std::vector<std::string>& record : records) {
+              bool failed = false;
               for (const std::string& line : record) {
-                if (WriteLine(out, line) == FileResult::Ok) continue;
-                if (FailureReason(out) != std::strerror(EFBIG)) _exit(3);
-                if (way_out) CloseOutputFilesAtExit();
-                if (!way_out && Close(out) != FileResult::WriteFailed) _exit(4);
-                _exit(10);
+                failed = WriteLine(out, line) != FileResult::Ok;
+                if (failed) break;
               }
-              MarkRecordEnd(out);
+              if (!failed) failed = MarkRecordEnd(out) != FileResult::Ok;
+              if (!failed) continue;
+              if (FailureReason(out) != std::strerror(EFBIG)) _exit(3);
+              if (way_out) CloseOutputFilesAtExit();
+              if (!way_out && Close(out) != FileResult::WriteFailed) _exit(4);
+              _exit(10);
             }
             if (Close(out) != FileResult::WriteFailed) _exit(5);
             if (FailureReason(out) != std::strerror(EFBIG)) _exit(6);
@@ -571,6 +577,28 @@ TEST(WriteLine, KeepsWholeRecordsWhenTheSystemStopsTakingBytes) {
   }
 }
 #endif
+
+TEST(MarkRecordEnd, HandsBlocksOverWhileTheNextLinesAreWritten) {
+  // Each block of about a megabyte is taken by the system while the next
+  // lines are written: the file holds every record, in order, and none of
+  // the lines dropped after the last one. The same record serves a second
+  // file after the first is closed.
+  const std::vector<std::vector<std::string>> records = NumberedRecords(3500, 9, 100);
+  TempDir dir;
+  TextFile out;
+  for (const char* name : {"one", "two"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(CreateForWriting(out, dir.File(name)), FileResult::Ok);
+    for (const std::vector<std::string>& record : records) {
+      for (const std::string& line : record) ASSERT_EQ(WriteLine(out, line), FileResult::Ok);
+      ASSERT_EQ(MarkRecordEnd(out), FileResult::Ok);
+    }
+    EXPECT_EQ(WriteLine(out, "unfinished"), FileResult::Ok);
+    DropUnfinishedLines(out);
+    EXPECT_EQ(Close(out), FileResult::Ok);
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File(name)), RecordBytes(records)));
+  }
+}
 
 TEST(WriteLine, CountsWhatTheSystemTookBeforeAFailure) {
   // The planned short write hands every pending line over and the system
