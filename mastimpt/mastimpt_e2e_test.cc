@@ -745,39 +745,58 @@ TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {
   // A file-size limit makes the system take part of a block of records and
   // then refuse the rest, as a filling disk does: RECIPE.TXT keeps the whole
   // records before the limit, and the report gives the system's reason.
-  std::vector<std::string> lines;
-  for (int k = 1; k <= 4000; ++k) {
-    lines.insert(lines.end(), {Header, " ", "Title: R" + std::to_string(k), "Categories: X",
-                               "Yield: 1", " ", "      1 c  Rice", " ", "Boil."});
-  }
-  lines.insert(lines.end(), {"MMMMM", " ", ""});
-  TempDir dir;
-  WriteFileBytes(dir.File("EXPORT.MMF"), DosLines(lines));
-  const RunResult clean = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), "Y");
-  ASSERT_EQ(clean.ExitCode, 0);
-  const std::string all = ReadFileBytes(dir.File("RECIPE.TXT"));
-  for (const rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{600000}, rlim_t{1048576 + 7}}) {
-    SCOPED_TRACE("limit " + std::to_string(limit));
-    ASSERT_GT(all.size(), limit);
-    const RunResult run = RunInChild(
-        [&] {
-          ::signal(SIGXFSZ, SIG_IGN);
-          const rlimit size{limit, limit};
-          ::setrlimit(RLIMIT_FSIZE, &size);
-          ConvertExport();
-        },
-        dir.Path(), "Y");
-    EXPECT_EQ(run.ExitCode, 1);
-    const std::string report = "\nError writing RECIPE.TXT: File too large\n";
-    ASSERT_GE(run.Output.size(), report.size());
-    EXPECT_EQ(run.Output.substr(run.Output.size() - report.size()), report);
-    const std::string kept = ReadFileBytes(dir.File("RECIPE.TXT"));
-    EXPECT_LE(kept.size(), limit);
-    EXPECT_TRUE(SameBytes(kept, all.substr(0, kept.size())));
-    // It ends where the next record starts; and no whole record that fits is lost.
-    EXPECT_TRUE(kept.empty() || all.compare(kept.size(), Start.size(), Start) == 0);
-    const std::size_t next = all.find(Start, kept.size() + 1);
-    EXPECT_GT(next, limit);
+  // A large export is handed to the system in blocks while it is converted,
+  // a small one at the close.
+  for (const int count : {4000, 100}) {
+    std::vector<std::string> lines;
+    for (int k = 1; k <= count; ++k) {
+      lines.insert(lines.end(), {Header, " ", "Title: R" + std::to_string(k), "Categories: X",
+                                 "Yield: 1", " ", "      1 c  Rice", " ", "Boil."});
+    }
+    lines.insert(lines.end(), {"MMMMM", " ", ""});
+    TempDir dir;
+    WriteFileBytes(dir.File("EXPORT.MMF"), DosLines(lines));
+    const RunResult clean = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), "Y");
+    ASSERT_EQ(clean.ExitCode, 0);
+    const std::string all = ReadFileBytes(dir.File("RECIPE.TXT"));
+    // Each limit both in this process and in the program itself, started as
+    // a shell starts it, with the signal of the limit (SIGXFSZ) at its
+    // default, which ends a program that does not set it aside.
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{600000}, rlim_t{1048576 + 7}}) {
+      if (limit >= all.size()) continue;
+      for (const bool program : {false, true}) {
+        SCOPED_TRACE(std::to_string(count) + " recipes, limit " + std::to_string(limit) +
+                     (program ? ", the program" : ""));
+        const RunResult run = RunInChild(
+            [&] {
+              ::signal(SIGXFSZ, program ? SIG_DFL : SIG_IGN);
+              const rlimit size{limit, limit};
+              ::setrlimit(RLIMIT_FSIZE, &size);
+              if (!program) {
+                ConvertExport();
+                return;
+              }
+              std::string path = Program;
+              std::string source = "EXPORT.MMF";
+              char* const argv[] = {path.data(), source.data(), nullptr};
+              ::execv(path.c_str(), argv);
+              _exit(127);
+            },
+            dir.Path(), "Y");
+        EXPECT_EQ(run.ExitCode, 1);
+        const std::string report = "\nError writing RECIPE.TXT: File too large\n";
+        ASSERT_GE(run.Output.size(), report.size());
+        EXPECT_EQ(run.Output.substr(run.Output.size() - report.size()), report);
+        const std::string kept = ReadFileBytes(dir.File("RECIPE.TXT"));
+        EXPECT_LE(kept.size(), limit);
+        EXPECT_TRUE(SameBytes(kept, all.substr(0, kept.size())));
+        // It ends where the next record starts; and no whole record that
+        // fits is lost.
+        EXPECT_TRUE(kept.empty() || all.compare(kept.size(), Start.size(), Start) == 0);
+        const std::size_t next = all.find(Start, kept.size() + 1);
+        EXPECT_GT(next, limit);
+      }
+    }
   }
 }
 #endif

@@ -395,6 +395,10 @@ void InitConsole() {
 
   // A console that went away must not end the conversion half-way.
   ::signal(SIGPIPE, SIG_IGN);
+  // Nor a file-size limit reached (ulimit -f): the write that meets it fails
+  // instead (EFBIG), and the program reports it and keeps the whole records,
+  // as for a full disk.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool OutputIsTerminal() { return console.OutputTerminal; }
