@@ -156,6 +156,19 @@ void TrimTrailingS(CategoryField& field) {
 constexpr std::string_view GroupMarker = "MMMMM";
 constexpr std::string_view GroupDashes = "-----";
 
+// The characters around a sub-heading's words. A heading holds dozens of
+// them, so they are told one by one here rather than by a search of a set
+// for each character.
+constexpr bool IsDashOrBlank(char c) { return c == '-' || c == ' '; }
+
+// Where the first character of `text` other than a dash or a blank stands;
+// the end of `text` when there is none.
+std::size_t FirstWordCharacter(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && IsDashOrBlank(text[at])) ++at;
+  return at;
+}
+
 bool IsSubHeadingLine(const MasterLine& line) {
   std::string_view text = line.View();
   if (text.starts_with(GroupMarker) && text.size() > GroupMarker.size() &&
@@ -166,7 +179,7 @@ bool IsSubHeadingLine(const MasterLine& line) {
   } else {
     return false;
   }
-  return text.find_first_not_of("- ") != std::string_view::npos;
+  return FirstWordCharacter(text) < text.size();
 }
 
 // A sub-heading line of the ingredient block becomes its text: without the
@@ -175,9 +188,10 @@ bool IsSubHeadingLine(const MasterLine& line) {
 void TakeSubHeadingText(MasterLine& line) {
   std::string_view text = line.View();
   if (text.starts_with(GroupMarker)) text.remove_prefix(GroupMarker.size());
-  const std::size_t first = text.find_first_not_of("- ");
-  const std::size_t last = text.find_last_not_of("- ");
-  line = text.substr(first, last - first + 1);
+  std::size_t end = text.size();
+  while (end > 0 && IsDashOrBlank(text[end - 1])) --end;
+  const std::size_t first = FirstWordCharacter(text);
+  line = text.substr(first, end - first);
 }
 
 // The first guess of where the preparation begins, from 5 to n + 1: the line
