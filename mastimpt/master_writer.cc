@@ -68,32 +68,41 @@ enum LineMark : unsigned char {
 // longest recipe and never shrinks.
 std::vector<unsigned char> line_marks;
 
-unsigned char MarksOf(const MasterLine& line) {
+// Calls `look_at` with each block of sixteen characters of `line`, the last
+// sixteen overlapping the ones before; a line shorter than a block is given
+// as one, the places after it filled with blanks, which are none of the
+// characters the marks look for.
+template <typename LookAt>
+void ForEachBlock(const MasterLine& line, LookAt look_at) {
   const char* chars = line.View().data();
   const std::size_t length = line.Length();
-  unsigned dash = 0;
-  unsigned degree = 0;
-  unsigned tilde = 0;
-  // Most blocks hold none of the three: one test tells, and only a block
-  // that holds one is looked at for each.
-  const auto look_at = [&](recipelib::ByteBlock block) {
-    if (recipelib::BytesEqualAnyMask(block, '-', DegreeSign, Tilde) == 0) return;
-    dash |= recipelib::BytesEqualMask(block, '-');
-    degree |= recipelib::BytesEqualMask(block, DegreeSign);
-    tilde |= recipelib::BytesEqualMask(block, Tilde);
-  };
   if (length >= recipelib::BlockSize) {
-    // Sixteen characters at a time, the last sixteen overlapping the ones
-    // before.
     for (std::size_t at = 0; at + recipelib::BlockSize < length; at += recipelib::BlockSize) {
       look_at(recipelib::LoadBlock(chars + at));
     }
     look_at(recipelib::LoadBlock(chars + length - recipelib::BlockSize));
   } else {
-    // The places after the line filled with blanks, which are none of the
-    // three.
     look_at(recipelib::LoadShortBlock(chars, length, ' '));
   }
+}
+
+// The marks of `line` for a dash, a degree sign and a tilde.
+unsigned char MarksOf(const MasterLine& line) {
+  // Most lines hold none of the three: one look at each block tells, and
+  // only a line that holds one is looked at again for each.
+  unsigned any = 0;
+  ForEachBlock(line, [&](recipelib::ByteBlock block) {
+    any |= recipelib::BytesEqualAnyMask(block, '-', DegreeSign, Tilde);
+  });
+  if (any == 0) return 0;
+  unsigned dash = 0;
+  unsigned degree = 0;
+  unsigned tilde = 0;
+  ForEachBlock(line, [&](recipelib::ByteBlock block) {
+    dash |= recipelib::BytesEqualMask(block, '-');
+    degree |= recipelib::BytesEqualMask(block, DegreeSign);
+    tilde |= recipelib::BytesEqualMask(block, Tilde);
+  });
   return static_cast<unsigned char>((dash != 0 ? HoldsDash : 0) |
                                     (degree != 0 ? HoldsDegreeSign : 0) |
                                     (tilde != 0 ? HoldsTilde : 0));
@@ -377,21 +386,24 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   CheckColumnUnits();
   std::array<recipelib::IngredientFields, MaxGroupSize>& fields = ingredient_fields;
   std::array<WindowLine*, MaxGroupSize> laid_out;
+  // Pointers of their own, as in WriteMasterRecipe: entry 0 is line 5.
+  const MasterLine* const block_lines = MasterLines.Lines.data() + (FirstBlockLine - 1);
+  WindowLine* const columns = ingredient_lines.data();
   for (std::size_t first = 0; first < count; first += group_size) {
     const std::size_t end = std::min(count, first + group_size);
     std::size_t used = 0;
     for (std::size_t i = first; i < end; ++i) {
       // Column i is the left (even i) or right column of block line i / 2.
-      const MasterLine& source = MasterLines.At(FirstBlockLine + static_cast<std::int64_t>(i / 2));
+      const MasterLine& source = block_lines[i / 2];
       const std::string_view column =
           i % 2 == 0 ? recipelib::SubText(source, 1, LeftColumnWidth)
                      : recipelib::SubText(source, RightColumnStart, source.Length());
       if (column.empty()) {
-        ingredient_lines[i] = recipelib::BlankLine;
+        columns[i] = recipelib::BlankLine;
         continue;
       }
-      ReadColumn(column, ingredient_lines[i], fields[used]);
-      laid_out[used++] = &ingredient_lines[i];
+      ReadColumn(column, columns[i], fields[used]);
+      laid_out[used++] = &columns[i];
     }
     recipelib::LayOutIngredientGroup(
         std::span<WindowLine* const>(laid_out.data(), used),
@@ -474,9 +486,15 @@ void WriteMasterRecipe(std::int64_t n) {
   if (n >= FirstBlockLine && line_marks.size() < static_cast<std::size_t>(n)) {
     line_marks.resize(std::max(static_cast<std::size_t>(n), 2 * line_marks.size()));
   }
+  // The loops over lines 5 to n reach the lines and their marks through
+  // pointers of their own: the characters they change could otherwise be
+  // taken to change where the tables stand, to be looked up again at every
+  // line. Entry 0 is line 5.
+  MasterLine* const block_lines = MasterLines.Lines.data() + (FirstBlockLine - 1);
+  unsigned char* const marks_of = line_marks.data();
   bool sub_headings = false;  // whether any line is a sub-heading line
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
-    MasterLine& line = MasterLines.At(number);
+    MasterLine& line = block_lines[number - FirstBlockLine];
     recipelib::TrimTrailingSpaces(line);
     unsigned char marks = MarksOf(line);
     // A sub-heading keeps its dashes until it is known whether it lies in
@@ -485,7 +503,7 @@ void WriteMasterRecipe(std::int64_t n) {
       marks |= IsSubHeading;
       sub_headings = true;
     }
-    line_marks[static_cast<std::size_t>(number - FirstBlockLine)] = marks;
+    marks_of[number - FirstBlockLine] = marks;
     // Taking the dashes out leaves the degree signs and tildes as they are.
     if ((marks & (HoldsDash | IsSubHeading)) == HoldsDash &&
         recipelib::ContainsText(line, DashRule)) {
@@ -509,20 +527,21 @@ void WriteMasterRecipe(std::int64_t n) {
   recipelib::WriteRecordLine(MasterLines.At(ServingsLine).View());
   recipelib::WriteRecordLine(MasterLines.At(CategoriesLine).View());
   recipelib::WriteRecordLine(recipelib::IngredientsMarker);
+  const WindowLine* const columns = ingredient_lines.data();
   for (std::size_t i = 0; i < ingredient_count; ++i) {
-    if (!ingredient_lines[i].Empty()) recipelib::WriteRecordLine(ingredient_lines[i].View());
+    if (!columns[i].Empty()) recipelib::WriteRecordLine(columns[i].View());
   }
   recipelib::WriteRecordLine(recipelib::PreparationMarker);
   // A preparation line is written without its leading spaces, empty when
   // it is one character repeated, its tildes turned into degree signs. What
   // is written is taken from where it stands in the line.
   for (std::int64_t number = preparation; number <= n; ++number) {
-    MasterLine& line = MasterLines.At(number);
+    MasterLine& line = block_lines[number - FirstBlockLine];
     std::size_t first = 0;
     while (first < line.Length() && line.Data()[first] == ' ') ++first;
     std::string_view text = line.View().substr(first);
     ClearUniformLine(text);
-    if (!text.empty() && HasMark(number, HoldsTilde)) {
+    if (!text.empty() && (marks_of[number - FirstBlockLine] & HoldsTilde) != 0) {
       TurnTildesIntoDegreeSigns(line.Data() + first, text.size());
     }
     WritePreparationLine(text);

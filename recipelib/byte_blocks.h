@@ -175,6 +175,36 @@ inline std::size_t CountBytes(const char* begin, const char* end, char c) {
   return total;
 }
 
+// Copies the `length` characters from `chars` to `out`, which do not
+// overlap them, reading and writing no place outside the two. For the short
+// texts of a line: whole blocks (or words), the last one overlapping the
+// ones before, where a compiler's copy of a text of unknown length may start
+// up slowly.
+inline void CopyShortText(char* out, const char* chars, std::size_t length) {
+  if (length >= BlockSize) {
+    for (std::size_t at = 0; at + BlockSize < length; at += BlockSize) {
+      StoreBlock(out + at, LoadBlock(chars + at));
+    }
+    StoreBlock(out + length - BlockSize, LoadBlock(chars + length - BlockSize));
+  } else if (length >= 8) {
+    const std::uint64_t first = LoadWord(chars);
+    const std::uint64_t last = LoadWord(chars + length - 8);
+    StoreWord(out, first);
+    StoreWord(out + length - 8, last);
+  } else if (length >= 4) {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::memcpy(&first, chars, 4);
+    std::memcpy(&last, chars + length - 4, 4);
+    std::memcpy(out, &first, 4);
+    std::memcpy(out + length - 4, &last, 4);
+  } else if (length > 0) {
+    out[0] = chars[0];
+    out[length / 2] = chars[length / 2];
+    out[length - 1] = chars[length - 1];
+  }
+}
+
 // A text of fewer than 16 characters as a block, the places after it filled
 // with `fill`.
 inline ByteBlock LoadShortBlock(const char* chars, std::size_t length, char fill) {

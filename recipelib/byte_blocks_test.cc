@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace recipelib {
 namespace {
@@ -66,6 +67,27 @@ TEST(ByteBlocks, FindsTheLastAndCountsEveryOne) {
   // A block of 255 bytes of one value: the byte-wide counters must not run over.
   const std::string same(64 * 300, '\xFF');
   EXPECT_EQ(CountBytes(same.data(), same.data() + same.size(), '\xFF'), same.size());
+}
+
+TEST(ByteBlocks, CopiesShortTextsExactly) {
+  // Every length a line can have, from and to every alignment: the copy
+  // holds the text, and the bytes around it, in the source and the target,
+  // are untouched (the sanitizer build also sees any read outside).
+  for (std::size_t length = 0; length <= 300; ++length) {
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+      std::string source(length, ' ');
+      for (std::size_t k = 0; k < length; ++k) source[k] = static_cast<char>('A' + (k * 7 + shift) % 58);
+      // A buffer of exactly the text, so that a read past it is seen.
+      const std::vector<char> from(source.begin(), source.end());
+      std::string target(length + 2 * BlockSize + shift, '#');
+      CopyShortText(target.data() + BlockSize + shift, from.data(), length);
+      SCOPED_TRACE("length " + std::to_string(length) + ", shift " + std::to_string(shift));
+      EXPECT_EQ(target.substr(BlockSize + shift, length), source);
+      EXPECT_EQ(target.substr(0, BlockSize + shift), std::string(BlockSize + shift, '#'));
+      EXPECT_EQ(target.substr(BlockSize + shift + length), std::string(BlockSize, '#'));
+      EXPECT_EQ(std::string(from.begin(), from.end()), source);
+    }
+  }
 }
 
 }  // namespace

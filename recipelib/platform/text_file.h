@@ -262,8 +262,7 @@ inline FileResult WriteLineFast(TextFile& file, std::string_view text) {
     return WriteLine(file, text);
   }
   char* at = file.Pending.get() + file.PendingSize;
-  // An empty text may have no characters at all to copy from.
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  CopyShortText(at, text.data(), text.size());
   at[text.size()] = '\r';
   at[text.size() + 1] = '\n';
   file.PendingSize += text.size() + 2;
