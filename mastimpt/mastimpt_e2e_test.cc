@@ -740,6 +740,18 @@ TEST(Mastimpt, ConvertsAPipeAsItConvertsTheFile) {
 }
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool UnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool UnderThreadSanitizer = true;
+#else
+constexpr bool UnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool UnderThreadSanitizer = false;
+#endif
+
 #ifndef _WIN32  // closed descriptors, named pipes and file-size limits are POSIX
 TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {
   // A file-size limit makes the system take part of a block of records and
@@ -765,6 +777,9 @@ TEST(Mastimpt, AFileThatStopsGrowingKeepsWholeRecords) {
     for (const rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{600000}, rlim_t{1048576 + 7}}) {
       if (limit >= all.size()) continue;
       for (const bool program : {false, true}) {
+        // The ThreadSanitizer runtime writes a file of its own before the
+        // program starts, which no limit of 0 lets through.
+        if (program && limit == 0 && UnderThreadSanitizer) continue;
         SCOPED_TRACE(std::to_string(count) + " recipes, limit " + std::to_string(limit) +
                      (program ? ", the program" : ""));
         const RunResult run = RunInChild(

@@ -257,8 +257,12 @@ void CountTaken(TextFile& file, std::size_t put) {
 // dropped, as what it did not take is, and nothing more goes to the file,
 // which keeps the records the system took whole.
 bool FinishHandOver(TextFile& file) {
-  if (file.HandOver.Thread.joinable()) {
-    file.HandOver.Thread.join();
+  if (file.HandedSize != 0) {
+    TextFile::HandOverThread& thread = file.HandOver;
+    {
+      std::unique_lock<std::mutex> hold(thread.Lock);
+      thread.Changed.wait(hold, [&] { return !thread.Given; });
+    }
     CountTaken(file, file.HandedTaken);
     if (file.HandedError != 0) {
       file.ErrorNumber = file.HandedError;
@@ -301,6 +305,41 @@ bool WriteOut(TextFile& file, std::uint64_t end, bool take_half = false) {
   return false;
 }
 
+// The hand-over thread of `file`: hands over each block it is given, until
+// it is told to stop.
+void TakeHandOvers(TextFile& file) {
+  TextFile::HandOverThread& thread = file.HandOver;
+  std::unique_lock<std::mutex> hold(thread.Lock);
+  for (;;) {
+    thread.Changed.wait(hold, [&] { return thread.Given || thread.Stop; });
+    if (!thread.Given) return;
+    hold.unlock();
+    file.HandedTaken = PutBytes(file.Handle, file.Handed.get(), file.HandedSize, file.HandedError);
+    hold.lock();
+    thread.Given = false;
+    thread.Changed.notify_all();
+  }
+}
+
+// Gives the HandedSize bytes of Handed to the hand-over thread, which is
+// started at the first one. False when the system has no thread to give.
+bool StartHandOver(TextFile& file) {
+  TextFile::HandOverThread& thread = file.HandOver;
+  if (!thread.Thread.joinable()) {
+    try {
+      thread.Thread = StartBackgroundThread([&file] { TakeHandOvers(file); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  {
+    const std::lock_guard<std::mutex> hold(thread.Lock);
+    thread.Given = true;
+  }
+  thread.Changed.notify_all();
+  return true;
+}
+
 // Hands every pending line, which all belong to finished records, to the
 // system on a thread of their own, so that the next records are converted
 // while the system copies these; the lines written meanwhile go to a
@@ -319,11 +358,7 @@ bool HandOver(TextFile& file) {
   std::swap(file.Pending, file.Handed);
   file.HandedSize = file.PendingSize;
   file.PendingSize = 0;
-  try {
-    file.HandOver.Thread = StartBackgroundThread([&file] {
-      file.HandedTaken = PutBytes(file.Handle, file.Handed.get(), file.HandedSize, file.HandedError);
-    });
-  } catch (const std::system_error&) {
+  if (!StartHandOver(file)) {
     std::swap(file.Pending, file.Handed);
     file.PendingSize = file.HandedSize;
     file.HandedSize = 0;
@@ -337,6 +372,7 @@ bool HandOver(TextFile& file) {
 // that brought it here.
 void CutAndClose(TextFile& file) {
   FinishHandOver(file);
+  file.HandOver.End();
   if (file.Written > file.WholeEnd) CutFile(file.Handle, file.WholeEnd);
   std::fclose(file.Handle);
   file.Handle = nullptr;
@@ -812,6 +848,7 @@ FileResult Close(TextFile& file) {
       CutAndClose(file);
       return FileResult::WriteFailed;
     }
+    file.HandOver.End();
     ResetWriting(file);
   }
   // Closing ended the last record, so everything handed over is whole

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <condition_variable>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -74,24 +76,40 @@ struct TextFile {
   std::uint64_t WholeEnd = 0;   // the end of the last finished record written whole
   std::vector<std::uint64_t> RecordEnds;  // ends of finished records past WholeEnd
   // A hand-over the system is still taking on a thread of its own while the
-  // next lines are written: the first HandedSize bytes of Handed, which
-  // follow the Written bytes in the file. Once the thread has ended, it
-  // has set HandedTaken and HandedError (the system's code, 0 if none).
-  // A failed hand-over stays failed: HandOverFailed.
+  // next lines are written, when HandedSize is not 0: the first HandedSize
+  // bytes of Handed, which follow the Written bytes in the file. Once the
+  // thread is done with it, it has set HandedTaken and HandedError (the
+  // system's code, 0 if none). A failed hand-over stays failed:
+  // HandOverFailed.
   std::unique_ptr<char[]> Handed;
   std::size_t HandedSize = 0;
   std::size_t HandedTaken = 0;
   int HandedError = 0;
   bool HandOverFailed = false;
-  // Last, so that a record that goes away waits for its thread before
-  // anything the thread uses goes.
-  struct JoinedThread {
+  // The thread that takes the hand-overs, from the first one to the close.
+  // Given is set when a hand-over is given to it and cleared when it is
+  // done; Stop ends it. Last, so that a record that goes away stops its
+  // thread before anything the thread uses goes.
+  struct HandOverThread {
     std::thread Thread;
-    JoinedThread() = default;
-    JoinedThread(const JoinedThread&) = delete;
-    JoinedThread& operator=(const JoinedThread&) = delete;
-    ~JoinedThread() {
-      if (Thread.joinable()) Thread.join();
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Given = false;
+    bool Stop = false;
+    HandOverThread() = default;
+    HandOverThread(const HandOverThread&) = delete;
+    HandOverThread& operator=(const HandOverThread&) = delete;
+    ~HandOverThread() { End(); }
+    // Ends the thread, if there is one, once it is done.
+    void End() {
+      if (!Thread.joinable()) return;
+      {
+        const std::lock_guard<std::mutex> hold(Lock);
+        Stop = true;
+      }
+      Changed.notify_all();
+      Thread.join();
+      Stop = false;
     }
   } HandOver;
 };
