@@ -175,12 +175,12 @@ inline std::size_t CountBytes(const char* begin, const char* end, char c) {
   return total;
 }
 
-// Copies the `length` characters from `chars` to `out`, which do not
-// overlap them, reading and writing no place outside the two. For the short
-// texts of a line: whole blocks (or words), the last one overlapping the
-// ones before, where a compiler's copy of a text of unknown length may start
-// up slowly.
-inline void CopyShortText(char* out, const char* chars, std::size_t length) {
+// Copies the first `length` characters of `chars` to `out`, which lies
+// apart from them, reading and writing no place outside the two. For the
+// short texts of a line: whole blocks (or words), the last one ending where
+// the text ends, rather than a library call, or a compiler's copy of a text
+// of unknown length, which starts up slowly for a few dozen characters.
+inline void CopyShortText(const char* chars, std::size_t length, char* out) {
   if (length >= BlockSize) {
     for (std::size_t at = 0; at + BlockSize < length; at += BlockSize) {
       StoreBlock(out + at, LoadBlock(chars + at));

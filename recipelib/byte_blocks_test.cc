@@ -80,7 +80,7 @@ TEST(ByteBlocks, CopiesShortTextsExactly) {
       // A buffer of exactly the text, so that a read past it is seen.
       const std::vector<char> from(source.begin(), source.end());
       std::string target(length + 2 * BlockSize + shift, '#');
-      CopyShortText(target.data() + BlockSize + shift, from.data(), length);
+      CopyShortText(from.data(), length, target.data() + BlockSize + shift);
       SCOPED_TRACE("length " + std::to_string(length) + ", shift " + std::to_string(shift));
       EXPECT_EQ(target.substr(BlockSize + shift, length), source);
       EXPECT_EQ(target.substr(0, BlockSize + shift), std::string(BlockSize + shift, '#'));

@@ -226,32 +226,6 @@ std::size_t FrontColumns(std::span<const IngredientFields> fields, const KeptUni
   return front;
 }
 
-// Copies `count` characters (at most 64) from `from` to `to`, which lie
-// apart: a few words or blocks, the last one ending where the text ends,
-// rather than a library call for a text of a few dozen characters.
-void CopyShortText(const char* from, std::size_t count, char* to) {
-  if (count >= BlockSize) {
-    for (std::size_t at = 0; at + BlockSize < count; at += BlockSize) {
-      StoreBlock(to + at, LoadBlock(from + at));
-    }
-    StoreBlock(to + count - BlockSize, LoadBlock(from + count - BlockSize));
-  } else if (count >= 8) {
-    const std::uint64_t first = LoadWord(from);
-    const std::uint64_t last = LoadWord(from + count - 8);
-    StoreWord(to, first);
-    StoreWord(to + count - 8, last);
-  } else if (count >= 4) {
-    std::uint32_t first;
-    std::uint32_t last;
-    std::memcpy(&first, from, 4);
-    std::memcpy(&last, from + count - 4, 4);
-    std::memcpy(to, &first, 4);
-    std::memcpy(to + count - 4, &last, 4);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
-  }
-}
-
 // Writes the line of `fields` into `line`, the unit columns that the group
 // does not keep and the first `front` columns left out.
 void WriteLaidOutLine(const IngredientFields& fields, const KeptUnitColumns& kept,

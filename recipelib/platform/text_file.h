@@ -280,7 +280,7 @@ inline FileResult WriteLineFast(TextFile& file, std::string_view text) {
     return WriteLine(file, text);
   }
   char* at = file.Pending.get() + file.PendingSize;
-  CopyShortText(at, text.data(), text.size());
+  CopyShortText(text.data(), text.size(), at);
   at[text.size()] = '\r';
   at[text.size() + 1] = '\n';
   file.PendingSize += text.size() + 2;
