@@ -1,6 +1,5 @@
 #include "bookimpt/book_converter.h"
 
-#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -32,29 +31,13 @@ const BookEntry EntryPastTheEnd = {NoEntry, NoEntry, NoEntry};
 
 using SourceLine = ShortText<255>;
 
-// `text` without its leading and trailing spaces. Most lines end in their
-// text; the columns of LIST.ECB end in long runs of spaces, looked over
-// sixteen characters at a time from the end, the last block that holds
-// another character telling where the text ends.
+// `text` without its leading and trailing spaces. The columns of LIST.ECB
+// end in long runs of spaces (see LengthWithoutTrailingSpaces).
 inline std::string_view TrimmedView(std::string_view text) {
   std::size_t first = 0;
   while (first < text.size() && text[first] == ' ') ++first;
-  if (first == text.size()) return {};
-  std::size_t end = text.size();
-  if (text[end - 1] != ' ') return text.substr(first);
-  while (end - first >= recipelib::BlockSize) {
-    const unsigned others =
-        ~recipelib::BytesEqualMask(recipelib::LoadBlock(text.data() + end - recipelib::BlockSize),
-                                   ' ') &
-        0xFFFF;
-    if (others != 0) {
-      end = end - recipelib::BlockSize + static_cast<std::size_t>(std::bit_width(others));
-      return text.substr(first, end - first);
-    }
-    end -= recipelib::BlockSize;
-  }
-  while (text[end - 1] == ' ') --end;
-  return text.substr(first, end - first);
+  text.remove_prefix(first);
+  return text.substr(0, recipelib::LengthWithoutTrailingSpaces(text));
 }
 
 // Reads the next line of `file` into `line`, decoded (one byte per source

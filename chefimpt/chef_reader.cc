@@ -204,7 +204,7 @@ void ExamineLine(ChefLine& line, const CleanedLine& signs) {
 // Makes `field` the part `part` of its own text, without the part's leading
 // and trailing spaces: one move of the characters that stay.
 void KeepTrimmedPart(ChefLine& field, std::string_view part) {
-  part = part.substr(0, LengthWithoutTrailingSpaces(part));
+  part = part.substr(0, recipelib::LengthWithoutTrailingSpaces(part));
   while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
   const std::size_t from = static_cast<std::size_t>(part.data() - field.View().data());
   if (from != 0) std::memmove(field.Data(), field.Data() + from, part.size());

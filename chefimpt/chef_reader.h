@@ -4,12 +4,10 @@
 #ifndef CHEFIMPT_CHEF_READER_H_
 #define CHEFIMPT_CHEF_READER_H_
 
-#include <bit>
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-#include "recipelib/byte_blocks.h"
 #include "recipelib/short_text.h"
 
 namespace chefimpt {
@@ -54,25 +52,6 @@ struct ChefFieldsType {
   ChefLine Marks;
 };
 extern ChefFieldsType ChefFields;
-
-// The length of `text` without its trailing spaces. The lines of a block
-// are widened with spaces, so sixteen characters at a time from the end,
-// the last block that holds another character telling where the text ends.
-inline std::size_t LengthWithoutTrailingSpaces(std::string_view text) {
-  std::size_t length = text.size();
-  while (length >= recipelib::BlockSize) {
-    const unsigned others =
-        ~recipelib::BytesEqualMask(recipelib::LoadBlock(text.data() + length - recipelib::BlockSize),
-                                   ' ') &
-        0xFFFF;
-    if (others != 0) {
-      return length - recipelib::BlockSize + static_cast<std::size_t>(std::bit_width(others));
-    }
-    length -= recipelib::BlockSize;
-  }
-  while (length > 0 && text[length - 1] == ' ') --length;
-  return length;
-}
 
 // Builds Spaces100, makes room for 255 lines in RecipeLines, switches the
 // Note Pad and Shopping List windows off and sets up the measurement table

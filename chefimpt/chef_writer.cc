@@ -56,20 +56,6 @@ int MarkerLineNumber() { return RecipeLines.Count; }
 
 constexpr char SixteenSpaces[recipelib::BlockSize + 1] = "                ";
 
-// Copies `count` characters, at least sixteen, from `from` to `to`, sixteen
-// at a time, the last sixteen overlapping the ones before: for the copies
-// of fixed size, which then stay a few block moves.
-inline void CopyBlocks(const char* from, std::size_t count, char* to) {
-  std::size_t i = 0;
-  for (; i + recipelib::BlockSize <= count; i += recipelib::BlockSize) {
-    recipelib::StoreBlock(to + i, recipelib::LoadBlock(from + i));
-  }
-  if (i < count) {
-    recipelib::StoreBlock(to + count - recipelib::BlockSize,
-                          recipelib::LoadBlock(from + count - recipelib::BlockSize));
-  }
-}
-
 }  // namespace
 
 void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_line) {
@@ -77,13 +63,13 @@ void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_li
   // and each run of kept characters is moved as one block (what a block
   // carries past the run is overwritten after it).
   using recipelib::BlockSize;
-  const std::size_t length = LengthWithoutTrailingSpaces(line.View());
+  const std::size_t length = recipelib::LengthWithoutTrailingSpaces(line.View());
   const recipelib::ByteBlock spaces_block = recipelib::LoadBlock(SixteenSpaces);
   // Room for a whole block read from any place of the line, and for a
   // whole block written at any place of the window line; the copies are
   // made of whole blocks.
   char source[ChefLine::Capacity + 2 * BlockSize];
-  CopyBlocks(line.View().data(), ChefLine::Capacity, source);
+  recipelib::CopyShortText(line.View().data(), ChefLine::Capacity, source);
   recipelib::StoreBlock(source + ChefLine::Capacity, spaces_block);
   recipelib::StoreBlock(source + ChefLine::Capacity + BlockSize, spaces_block);
   // Spaces first: the runs are written over them, and the one block that
@@ -113,7 +99,7 @@ void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_li
     }
   }
   recipelib::StoreBlock(out + std::min(kept, WindowLine::Capacity), spaces_block);
-  CopyBlocks(out, WindowLine::Capacity, window_line.Data());
+  recipelib::CopyShortText(out, WindowLine::Capacity, window_line.Data());
   window_line.SetLength(WindowLine::Capacity);
 }
 
@@ -207,11 +193,10 @@ void WritePreparationSection(const SectionBounds& bounds) {
     // Only the remainder of a cut can be pending here, and it is shorter
     // than 47 characters, so the joined text always fits.
     if (!pending.Empty()) pending.Append(' ');
-    // The line's text only: the spaces that widened it would be trimmed
-    // off again at once.
+    // The line's text only, without the spaces that widened it: the joined
+    // text then ends in a character other than a space.
     const std::string_view text = line.View();
-    pending.Append(text.substr(0, LengthWithoutTrailingSpaces(text)));
-    recipelib::TrimTrailingSpaces(pending);
+    pending.Append(text.substr(0, recipelib::LengthWithoutTrailingSpaces(text)));
     if (pending.Length() < PreparationWidth) {
       WriteRecordLine(pending.View());
       pending.Clear();

@@ -13,7 +13,7 @@ std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std:
   const char* const window = file.Buffer.data();
   const char* const stop = window + file.ControlZAt;
   const char terminator = file.Terminator;
-  const bool pairs = !file.LineFeedEnds;  // a CR takes the LF after it along
+  const bool pairs = terminator == '\r';  // a CR takes the LF after it along
   const char* at = window + file.Position;
   const char* last_end = nullptr;
   std::size_t read = 0;
@@ -36,9 +36,7 @@ std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std:
     }
   }
   if (read == 0) return 0;
-  file.Position = static_cast<std::size_t>(at - window);
-  // A CR that is the window's last byte: the next read looks for its LF.
-  file.SkipLineFeed = pairs && last_end + 1 == window + file.Filled;
+  platform::PassLineEnd(file, last_end);
   return read;
 }
 

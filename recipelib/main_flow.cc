@@ -378,12 +378,6 @@ void ReadLineChecked(platform::TextFile& file, char* out, std::size_t capacity,
   StopOnFailure(file, platform::ReadLine(file, out, capacity, length));
 }
 
-std::string_view ReadLineViewBeyondWindowChecked(platform::TextFile& file, std::size_t capacity) {
-  std::string_view line;
-  StopOnFailure(file, platform::ReadLineViewBeyondWindow(file, capacity, line));
-  return line;
-}
-
 platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view pattern,
                                       std::size_t capacity) {
   platform::LineCount count;

@@ -124,15 +124,13 @@ void ReadLineChecked(platform::TextFile& file, ShortText<N>& line) {
   ReadLineChecked(file, line.Data(), N, length);
   line.SetLength(length);
 }
-// ReadLineViewChecked for a line that does not lie whole in the window.
-std::string_view ReadLineViewBeyondWindowChecked(platform::TextFile& file, std::size_t capacity);
 // The next line without copying it, valid until the next read (see
-// platform::ReadLineView). The usual line, whole in the window, is found
-// without a call.
+// platform::ReadLineView, which finds the usual line without a call).
 inline std::string_view ReadLineViewChecked(platform::TextFile& file, std::size_t capacity) {
-  const char* end = platform::FindLineEndInWindow(file);
-  if (end == nullptr) [[unlikely]] return ReadLineViewBeyondWindowChecked(file, capacity);
-  return platform::TakeLineInWindow(file, end, capacity);
+  std::string_view line;
+  const platform::FileResult result = platform::ReadLineView(file, capacity, line);
+  if (result != platform::FileResult::Ok) FileFailureStop(file, result);
+  return line;
 }
 // The lines from where `file` stands to its end, and those holding
 // `pattern` in their first `capacity` characters (see platform::CountLines).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -167,17 +168,30 @@ constexpr void TrimLeadingSpaces(ShortText<N>& text) {
   if (first > 1) DeleteText(text, 1, first - 1);
 }
 
+// The length of `text` without its trailing spaces (character 32 only).
+// Most texts end in their text. Lines widened with spaces end in many: they
+// are looked over sixteen characters at a time from the end, the last block
+// that holds another character telling where the text ends.
+inline std::size_t LengthWithoutTrailingSpaces(std::string_view text) {
+  std::size_t length = text.size();
+  if (length == 0 || text[length - 1] != ' ') return length;
+  while (length >= BlockSize) {
+    const unsigned others = ~BytesEqualMask(LoadBlock(text.data() + length - BlockSize), ' ') & 0xFFFF;
+    if (others != 0) return length - BlockSize + static_cast<std::size_t>(std::bit_width(others));
+    length -= BlockSize;
+  }
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return length;
+}
+
 // Removes the trailing spaces (character 32 only, never tabs).
 template <std::size_t N>
 constexpr void TrimTrailingSpaces(ShortText<N>& text) {
   std::size_t length = text.Length();
   if (length == 0 || text.At(length) != ' ') return;
   if (!std::is_constant_evaluated()) {
-    // Lines widened with spaces end in many: sixteen at a time.
-    const char* chars = text.View().data();
-    while (length >= BlockSize && BytesEqualMask(LoadBlock(chars + length - BlockSize), ' ') == 0xFFFF) {
-      length -= BlockSize;
-    }
+    text.Truncate(LengthWithoutTrailingSpaces(text.View()));
+    return;
   }
   while (length > 0 && text.At(length) == ' ') --length;
   text.Truncate(length);

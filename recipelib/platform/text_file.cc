@@ -202,7 +202,6 @@ bool DecideLineEnd(TextFile& file) {
     if (stop != nullptr) end = stop;
     const bool has_cr = std::memchr(begin, CarriageReturn, static_cast<std::size_t>(end - begin));
     if (has_cr || stop != nullptr || file.PhysicalEnd || file.Filled == 0) {
-      file.LineFeedEnds = !has_cr;
       file.Terminator = has_cr ? CarriageReturn : LineFeed;
       MarkWindowEnd(file);
       break;
@@ -586,8 +585,6 @@ FileResult StartRead(TextFile& file) {
   return FileResult::Ok;
 }
 
-char Terminator(const TextFile& file) { return file.Terminator; }
-
 }  // namespace
 
 FileResult ReadLine(TextFile& file, char* out, std::size_t capacity, std::size_t& length) {
@@ -595,7 +592,7 @@ FileResult ReadLine(TextFile& file, char* out, std::size_t capacity, std::size_t
   if (FailsNow(file, FileOperation::Read)) return FileResult::ReadFailed;
   const FileResult started = StartRead(file);
   if (started != FileResult::Ok || file.ControlZ) return started;
-  return CopyLine(file, Terminator(file), out, capacity, length);
+  return CopyLine(file, file.Terminator, out, capacity, length);
 }
 
 namespace {
@@ -606,7 +603,7 @@ FileResult ViewNextLine(TextFile& file, std::size_t capacity, std::string_view& 
   const FileResult started = StartRead(file);
   if (started != FileResult::Ok || file.ControlZ) return started;
   if (!EnsureByte(file)) return Fail(file, FileResult::ReadFailed);
-  const char terminator = Terminator(file);
+  const char terminator = file.Terminator;
   // Most lines lie whole in the window: they are shown where they stand.
   const char* begin = file.Buffer.data() + file.Position;
   const std::size_t available = file.ControlZAt - file.Position;
@@ -633,11 +630,6 @@ FileResult ViewNextLine(TextFile& file, std::size_t capacity, std::string_view& 
   return result;
 }
 
-// The last `c` in [begin, end), or nullptr; a line is short, so looking back
-// from the end is quick.
-const char* FindLast(const char* begin, const char* end, char c) {
-  return FindLastByte(begin, end, c);
-}
 
 // Counts the lines that end in [begin, last], `last` being a line end, and
 // those whose first `capacity` characters hold `pattern`. `begin` is the
@@ -666,7 +658,7 @@ void CountWholeLines(const char* begin, const char* last, char terminator, bool 
     }
     // The line that holds the hit starts after the line end before it (and
     // after the line feed that a carriage return takes with it).
-    const char* before = FindLast(begin, at, terminator);
+    const char* before = FindLastByte(begin, at, terminator);
     const char* start = before ? before + 1 : begin;
     if (before != nullptr && skip_line_feed && *start == LineFeed) ++start;
     if (static_cast<std::size_t>(at - start) + pattern.size() <= capacity) ++count.Holding;
@@ -689,13 +681,13 @@ FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capa
                       LineCount& count) {
   count = {};
   if (FailsNow(file, FileOperation::Read)) return FileResult::ReadFailed;
-  const char terminator = Terminator(file);
+  const char terminator = file.Terminator;
   const bool skip_line_feed = terminator == CarriageReturn;
   while (!AtEnd(file)) {
     if (file.ReadError) return Fail(file, FileResult::ReadFailed);
     const char* begin = file.Buffer.data() + file.Position;
     const std::size_t available = file.ControlZAt - file.Position;
-    const char* last_end = FindLast(begin, begin + available, terminator);
+    const char* last_end = FindLastByte(begin, begin + available, terminator);
     if (last_end == nullptr) {
       // A line that runs on past the window, or the last one of the file.
       std::string_view line;
@@ -724,7 +716,7 @@ FileResult SkipLine(TextFile& file, bool& only_spaces) {
   if (FailsNow(file, FileOperation::Read)) return FileResult::ReadFailed;
   const FileResult started = StartRead(file);
   if (started != FileResult::Ok || file.ControlZ) return started;
-  const char terminator = Terminator(file);
+  const char terminator = file.Terminator;
   // The line is looked at window by window, so its length does not matter.
   return WalkLine(file, terminator, [&](const char* begin, std::size_t segment) {
     only_spaces =

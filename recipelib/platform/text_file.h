@@ -48,8 +48,9 @@ struct TextFile {
   std::FILE* Handle = nullptr;
   std::string Name;          // the name it was opened with
   bool Writing = false;
-  bool LineFeedEnds = false;  // the file holds no carriage return: LF ends a line
-  char Terminator = '\r';     // the byte that ends a line: CR, or LF when LineFeedEnds
+  // The byte that ends a line: CR, or LF in a file that holds no CR at all;
+  // a CR takes an LF right after it along.
+  char Terminator = '\r';
   int ErrorNumber = 0;        // the system's code of the last failure, 0 if none
   // Reading: a window of the file, in the first Filled bytes of Buffer;
   // Buffer[Filled] is always the Terminator, and Buffer holds WindowPadding
@@ -197,7 +198,7 @@ inline const char* FindLineEndInWindow(const TextFile& file) {
 inline void PassLineEnd(TextFile& file, const char* end) {
   const char* const window = file.Buffer.data();
   auto next = static_cast<std::size_t>(end - window) + 1;
-  if (!file.LineFeedEnds) {
+  if (file.Terminator == '\r') {
     file.SkipLineFeed = next == file.Filled;
     // The byte after the window is a carriage return, never a line feed.
     if (window[next] == '\n') ++next;
