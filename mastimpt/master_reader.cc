@@ -77,7 +77,9 @@ constexpr std::int64_t PlainLinesAtOnce = 64;
 // Grows MasterLines by doubling to at least `needed` lines. Apart from
 // StoredLine, so that the test of every line stays a few instructions.
 void GrowMasterLines(std::size_t needed) {
-  MasterLines.Lines.resize(std::max(needed, 2 * MasterLines.Lines.size()));
+  const std::size_t size = std::max(needed, 2 * MasterLines.Lines.size());
+  MasterLines.Lines.resize(size);
+  MasterLines.Notes.resize(size, NotNoted);
 }
 
 // Makes sure MasterLines has a line `number`.
@@ -86,6 +88,15 @@ inline MasterLine& StoredLine(std::int64_t number) {
   if (needed > MasterLines.Lines.size()) [[unlikely]] GrowMasterLines(needed);
   return MasterLines.At(number);
 }
+
+// The note of line `number`, which StoredLine made room for.
+inline unsigned char& NoteOf(std::int64_t number) {
+  return MasterLines.Notes[static_cast<std::size_t>(number - 1)];
+}
+
+// The characters that the reader notes of a usual line (LineNote).
+constexpr recipelib::NotedCharacters DashAndTilde = {'-', '~'};
+static_assert(HoldsDash == 1 && HoldsTilde == 2, "the notes of ReadPlainLines");
 
 void StartAgain() {
   recipelib::RewindChecked(SourceFile);
@@ -115,36 +126,42 @@ std::string_view ReadNextLine() {
   return line;
 }
 
-// Reads the next file line and notes a header line. The usual line, plain
-// text of a few dozen characters, is stored in `line` at once as FilterLine
-// makes it, which is the line as it stands, and the result is true. Any
-// other line is left to the caller, which gets its bytes as they stand in
-// `source` (as ReadNextLine gives them) and the result false.
-inline bool ReadNextLine(MasterLine& line, std::string_view& source) {
+// Reads the next file line into line `number` and notes a header line. The
+// usual line, plain text of a few dozen characters, is stored at once as
+// FilterLine makes it, which is the line as it stands, with its LineNote,
+// and the result is true. Any other line is left NotNoted to the caller,
+// which gets its bytes as they stand in `source` (as ReadNextLine gives
+// them) and the result false.
+inline bool ReadNextLine(std::int64_t number, std::string_view& source) {
+  MasterLine& line = StoredLine(number);
+  unsigned char& note = NoteOf(number);
   bool holds_anchor = false;
-  if (recipelib::ReadPlainLine(SourceFile, line, HeaderAnchor, holds_anchor)) [[likely]] {
+  if (recipelib::ReadPlainLine(SourceFile, line, note, DashAndTilde, HeaderAnchor, holds_anchor))
+      [[likely]] {
     ++lines_read;
     if (holds_anchor && IsHeaderLine(line.View())) [[unlikely]] NoteHeaderLine();
     return true;
   }
+  note = NotNoted;
   source = ReadNextLine();
   return false;
 }
 
-// Reads the next file line into `line` through FilterLine; notes a header
-// line.
-void ReadFilteredLine(MasterLine& line) {
+// Reads the next file line into line `number` through FilterLine; notes a
+// header line.
+void ReadFilteredLine(std::int64_t number) {
   std::string_view source;
-  if (!ReadNextLine(line, source)) recipelib::FilterLine(source, line);
+  if (!ReadNextLine(number, source)) recipelib::FilterLine(source, MasterLines.At(number));
 }
 
 // True when the line read last is a header line.
 bool LastReadIsHeader() { return lines_read > 0 && last_header_line == lines_read; }
 
-// Reads the next file line into `line` as it stands (its first 100 bytes,
-// not filtered); true when it is a header line.
-bool ReadNextLine(MasterLine& line) {
-  line.Assign(ReadNextLine());
+// Reads the next file line into line `number` as it stands (its first 100
+// bytes, not filtered), NotNoted; true when it is a header line.
+bool ReadNextLine(std::int64_t number) {
+  StoredLine(number).Assign(ReadNextLine());
+  NoteOf(number) = NotNoted;
   return LastReadIsHeader();
 }
 
@@ -170,7 +187,7 @@ bool IsTrailerLine(MasterLine line) {
 // returns the recipe's new number of lines. Otherwise returns n.
 std::int64_t KeepLinesOfCutOffEnd(std::int64_t n) {
   std::int64_t last = n + 1;
-  while (!recipelib::platform::AtEnd(SourceFile)) ReadNextLine(StoredLine(++last));
+  while (!recipelib::platform::AtEnd(SourceFile)) ReadNextLine(++last);
   bool cut_off = false;
   for (std::int64_t number = n + 1; number <= last; ++number) {
     cut_off = cut_off || !IsTrailerLine(MasterLines.At(number));
@@ -205,6 +222,7 @@ void InitMasterConverter() {
   }
   IndexUnitCodes();
   MasterLines.Lines.assign(InitialMasterLines, MasterLine{});
+  MasterLines.Notes.assign(InitialMasterLines, NotNoted);
   RecipeStartLines = {};
   lines_read = 0;
   headers_read = 0;
@@ -269,7 +287,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   ReadNextLine();
   bool closed_too_early = LastReadIsHeader();
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
-  ReadFilteredLine(StoredLine(1));
+  ReadFilteredLine(1);
   closed_too_early |= LastReadIsHeader();
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
   // The last recipe closes at the file's third-last line; one at or before
@@ -290,7 +308,8 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
       StoredLine(n + most);
       bool marked = false;
       const auto got = static_cast<std::int64_t>(recipelib::ReadPlainLines(
-          SourceFile, &MasterLines.At(n + 1), static_cast<std::size_t>(most), HeaderAnchor, marked));
+          SourceFile, &MasterLines.At(n + 1), &NoteOf(n + 1), DashAndTilde,
+          static_cast<std::size_t>(most), HeaderAnchor, marked));
       lines_read += got;
       if (marked && IsHeaderLine(MasterLines.At(n + got).View())) {
         NoteHeaderLine();
@@ -305,9 +324,9 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
         continue;
       }
     }
-    MasterLine& line = StoredLine(n + 1);
     std::string_view source;
-    const bool stored = ReadNextLine(line, source);
+    const bool stored = ReadNextLine(n + 1, source);
+    MasterLine& line = MasterLines.At(n + 1);
     if (last_recipe ? lines_read == closing_line : LastReadIsHeader()) {
       if (!stored) line.Assign(source);
       break;

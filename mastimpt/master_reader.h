@@ -52,11 +52,26 @@ extern RecipeStartLinesType RecipeStartLines;
 // byte per source character; the writer folds them).
 using MasterLine = ShortText<100>;
 
+// What the reader notes of a line it reads, so that the writer, which asks
+// of every recipe line whether it holds a dash or a tilde, looks at the
+// line again only when it does. A usual line is noted as it is read, and
+// can hold no degree sign; any other line is left NotNoted, and the writer
+// looks at it itself.
+enum LineNote : unsigned char {
+  HoldsDash = 1,
+  HoldsTilde = 2,
+  HoldsDegreeSign = 4,
+  NotNoted = 128,
+};
+
 // The lines of the recipe in hand, numbered from 1. Only lines 1 to the n
 // that ReadMasterRecipe returned belong to the recipe; the table grows when a
 // recipe is longer than every one before it and never shrinks.
 struct MasterLinesType {
   std::vector<MasterLine> Lines;
+  // What the reader noted of each line as it read it (LineNote), entry 0
+  // for line 1; as long as Lines.
+  std::vector<unsigned char> Notes;
   // True when a line of the recipe in hand holds a character still to be
   // folded (see character_folding.h); the writer folds nothing otherwise.
   bool HoldsStandIns = false;

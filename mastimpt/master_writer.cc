@@ -55,18 +55,13 @@ constexpr std::size_t MaxGroupSize = 50;
 // The fields of the group of ingredient columns being laid out.
 std::array<recipelib::IngredientFields, MaxGroupSize> ingredient_fields;
 
-// What a recipe line from 5 on may hold, found in one look at the line so
-// that the searches for a rule of dashes, a degree sign and a tilde are made
-// only on the lines that hold the character they look for.
-enum LineMark : unsigned char {
-  HoldsDash = 1,
-  HoldsDegreeSign = 2,
-  HoldsTilde = 4,
-  IsSubHeading = 8,  // an ingredient group's heading (see IsSubHeadingLine)
-};
-// The marks of MasterLines 5 to n (entry 0 for line 5); grows with the
-// longest recipe and never shrinks.
-std::vector<unsigned char> line_marks;
+// What a recipe line from 5 on holds, so that the searches for a rule of
+// dashes, a degree sign and a tilde are made only on the lines that hold
+// the character they look for: the LineNote of the reader, or for a line it
+// left NotNoted the marks found by MarksOf, and whether the line is a
+// sub-heading. They take the place of the line's note in MasterLines.
+constexpr unsigned char IsSubHeading = 8;  // an ingredient group's heading (IsSubHeadingLine)
+static_assert((IsSubHeading & (HoldsDash | HoldsTilde | HoldsDegreeSign | NotNoted)) == 0);
 
 // Calls `look_at` with each block of sixteen characters of `line`, the last
 // sixteen overlapping the ones before; a line shorter than a block is given
@@ -108,8 +103,8 @@ unsigned char MarksOf(const MasterLine& line) {
                                     (tilde != 0 ? HoldsTilde : 0));
 }
 
-bool HasMark(std::int64_t number, LineMark mark) {
-  return (line_marks[static_cast<std::size_t>(number - FirstBlockLine)] & mark) != 0;
+bool HasMark(std::int64_t number, unsigned char mark) {
+  return (MasterLines.Notes[static_cast<std::size_t>(number - 1)] & mark) != 0;
 }
 
 constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
@@ -483,20 +478,18 @@ void WriteMasterRecipe(std::int64_t n) {
   for (std::int64_t number = 1; number <= std::min(n, FirstBlockLine - 1); ++number) {
     recipelib::TrimTrailingSpaces(MasterLines.At(number));
   }
-  if (n >= FirstBlockLine && line_marks.size() < static_cast<std::size_t>(n)) {
-    line_marks.resize(std::max(static_cast<std::size_t>(n), 2 * line_marks.size()));
-  }
   // The loops over lines 5 to n reach the lines and their marks through
   // pointers of their own: the characters they change could otherwise be
   // taken to change where the tables stand, to be looked up again at every
   // line. Entry 0 is line 5.
   MasterLine* const block_lines = MasterLines.Lines.data() + (FirstBlockLine - 1);
-  unsigned char* const marks_of = line_marks.data();
+  unsigned char* const marks_of = MasterLines.Notes.data() + (FirstBlockLine - 1);
   bool sub_headings = false;  // whether any line is a sub-heading line
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
     MasterLine& line = block_lines[number - FirstBlockLine];
     recipelib::TrimTrailingSpaces(line);
-    unsigned char marks = MarksOf(line);
+    unsigned char marks = marks_of[number - FirstBlockLine];
+    if (marks == NotNoted) marks = MarksOf(line);
     // A sub-heading keeps its dashes until it is known whether it lies in
     // the ingredient block (SettleSubHeadings).
     if ((marks & HoldsDash) != 0 && IsSubHeadingLine(line)) {

@@ -6,8 +6,13 @@ namespace recipelib {
 
 void FilterLine(ShortText<100>& line) { DecodeSourceLine(line.View(), line); }
 
-std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std::size_t most,
-                           char mark, bool& last_marked) {
+namespace {
+
+// ReadPlainLines, with or without notes.
+template <bool Noting>
+std::size_t ReadPlainLinesNoting(platform::TextFile& file, ShortText<100>* lines,
+                                 unsigned char* notes, NotedCharacters noted, std::size_t most,
+                                 char mark, bool& last_marked) {
   last_marked = false;
   if (platform::NextLineInWindow(file) == nullptr) return 0;
   const char* const window = file.Buffer.data();
@@ -19,12 +24,14 @@ std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std:
   std::size_t read = 0;
   while (read < most && at < stop) {
     bool marked = false;
-    const std::size_t length =
-        line_filter_internal::CopyPlainLine(at, terminator, lines[read].Data(), mark, marked);
+    unsigned char note = 0;
+    const std::size_t length = line_filter_internal::CopyPlainLine<Noting>(
+        at, terminator, lines[read].Data(), mark, marked, noted, note);
     // A line end at the end of the window or at its Ctrl-Z is the one put
     // after its bytes: the line goes on in the next window, or ends there.
     if (length > LongestPlainLine || at + length >= stop) break;
     lines[read].SetLength(length);
+    if constexpr (Noting) notes[read] = note;
     ++read;
     last_end = at + length;
     at = last_end + 1;
@@ -38,6 +45,18 @@ std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std:
   if (read == 0) return 0;
   platform::PassLineEnd(file, last_end);
   return read;
+}
+
+}  // namespace
+
+std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std::size_t most,
+                           char mark, bool& last_marked) {
+  return ReadPlainLinesNoting<false>(file, lines, nullptr, {}, most, mark, last_marked);
+}
+
+std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
+                           NotedCharacters noted, std::size_t most, char mark, bool& last_marked) {
+  return ReadPlainLinesNoting<true>(file, lines, notes, noted, most, mark, last_marked);
 }
 
 }  // namespace recipelib

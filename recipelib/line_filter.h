@@ -32,30 +32,58 @@ void FilterLine(ShortText<100>& line);
 // 100 characters of the line.
 inline constexpr std::size_t LongestPlainLine = 6 * BlockSize - 1;
 
+// Two characters whose presence ReadPlainLines notes for each line it
+// reads, so that a caller that asks of every line whether it holds one of
+// them need not look at the line again: bit 1 of the line's note is set
+// when it holds `First`, bit 2 when it holds `Second`.
+struct NotedCharacters {
+  char First;
+  char Second;
+};
+
 namespace line_filter_internal {
 
 // The plain line at `begin` copied to `out`, sixteen characters at a time:
 // its length, or LongestPlainLine + 1 when a character other than space to
 // "~" comes before `terminator` or the line is longer. Sets `marked` when
-// the line holds `mark`. Bytes after the line end are copied too, within
-// the first 96 characters.
+// the line holds `mark`, and, when `Noting`, `note` to the line's note of
+// `noted`. Bytes after the line end are copied too, within the first 96
+// characters.
+template <bool Noting>
 inline std::size_t CopyPlainLine(const char* begin, char terminator, char* out, char mark,
-                                 bool& marked) {
+                                 bool& marked, NotedCharacters noted, unsigned char& note) {
   unsigned marks = 0;
+  unsigned firsts = 0;
+  unsigned seconds = 0;
   for (std::size_t at = 0; at < LongestPlainLine; at += BlockSize) {
     const ByteBlock block = LoadBlock(begin + at);
     StoreBlock(out + at, block);
     const unsigned plain = PlainBytesMask(block);
     const unsigned mark_bits = BytesEqualMask(block, mark);
+    unsigned first_bits = 0;
+    unsigned second_bits = 0;
+    if constexpr (Noting) {
+      first_bits = BytesEqualMask(block, noted.First);
+      second_bits = BytesEqualMask(block, noted.Second);
+    }
     if (plain != 0xFFFFu) {
       // The first character that is not plain must be the line end.
       const unsigned first_other = ~plain & (plain + 1);
       const std::size_t length = at + static_cast<std::size_t>(std::countr_zero(first_other));
       if (begin[length] != terminator) break;
-      marked = (marks | (mark_bits & (first_other - 1))) != 0;
+      const unsigned in_line = first_other - 1;
+      marked = (marks | (mark_bits & in_line)) != 0;
+      if constexpr (Noting) {
+        note = static_cast<unsigned char>(((firsts | (first_bits & in_line)) != 0 ? 1 : 0) |
+                                          ((seconds | (second_bits & in_line)) != 0 ? 2 : 0));
+      }
       return length;
     }
     marks |= mark_bits;
+    if constexpr (Noting) {
+      firsts |= first_bits;
+      seconds |= second_bits;
+    }
   }
   return LongestPlainLine + 1;
 }
@@ -71,6 +99,10 @@ inline std::size_t CopyPlainLine(const char* begin, char terminator, char* out, 
 std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std::size_t most,
                            char mark, bool& last_marked);
 
+// The same, noting the characters `noted` of lines[i] in notes[i].
+std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
+                           NotedCharacters noted, std::size_t most, char mark, bool& last_marked);
+
 // Reading the next line of `file` and FilterLine on it at once, in one look
 // at its bytes, for the usual line: one that lies whole in the window, holds
 // only the characters space to "~" (which FilterLine keeps as they are) and
@@ -81,6 +113,12 @@ std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std:
 inline bool ReadPlainLine(platform::TextFile& file, ShortText<100>& line, char mark,
                           bool& holds_mark) {
   return ReadPlainLines(file, &line, 1, mark, holds_mark) == 1;
+}
+
+// The same, noting the characters `noted` of the line in `note`.
+inline bool ReadPlainLine(platform::TextFile& file, ShortText<100>& line, unsigned char& note,
+                          NotedCharacters noted, char mark, bool& holds_mark) {
+  return ReadPlainLines(file, &line, &note, noted, 1, mark, holds_mark) == 1;
 }
 
 }  // namespace recipelib

@@ -93,30 +93,50 @@ struct ReadLines {
   std::int64_t Plain = 0;  // lines that ReadPlainLine took
 };
 
+// The note that ReadPlainLines gives a line for the characters '-' and '~'.
+constexpr NotedCharacters DashAndTilde = {'-', '~'};
+unsigned char NoteOf(std::string_view line) {
+  return static_cast<unsigned char>((line.find('-') != std::string_view::npos ? 1 : 0) |
+                                    (line.find('~') != std::string_view::npos ? 2 : 0));
+}
+
 // With `batch` above 0, the usual lines are read by ReadPlainLines, up to
 // 1 to `batch` of them at a time (the number changing from call to call);
-// with 0 by the general way only.
-ReadLines ReadEveryLine(const std::string& path, char mark, std::size_t batch) {
+// with 0 by the general way only. With `noting`, the usual lines are read
+// with their notes of DashAndTilde, which must be those of their text.
+ReadLines ReadEveryLine(const std::string& path, char mark, std::size_t batch,
+                        bool noting = false) {
   ReadLines read;
   platform::TextFile file;
   EXPECT_EQ(platform::OpenForReading(file, path), platform::FileResult::Ok);
   std::vector<ShortText<100>> lines(batch + 1);
+  std::vector<unsigned char> notes(batch + 1);
   while (!platform::AtEnd(file) && read.Lines.size() < 100000) {
     ShortText<100> line;
     bool marked = false;
     if (batch > 1) {
       const std::size_t most = 1 + read.Lines.size() % batch;
-      const std::size_t got = ReadPlainLines(file, lines.data(), most, mark, marked);
+      const std::size_t got =
+          noting ? ReadPlainLines(file, lines.data(), notes.data(), DashAndTilde, most, mark, marked)
+                 : ReadPlainLines(file, lines.data(), most, mark, marked);
       EXPECT_LE(got, most);
       for (std::size_t k = 0; k < got; ++k) {
         read.Lines.emplace_back(lines[k].View());
+        if (noting) {
+          EXPECT_EQ(notes[k], NoteOf(lines[k].View())) << lines[k].View();
+        }
         // Only the last line read may hold the mark.
         read.Marked.push_back(k + 1 == got && marked);
       }
       read.Plain += static_cast<std::int64_t>(got);
       if (got > 0) continue;
     }
-    if (batch == 1 && ReadPlainLine(file, line, mark, marked)) {
+    unsigned char note = 0;
+    if (batch == 1 && (noting ? ReadPlainLine(file, line, note, DashAndTilde, mark, marked)
+                              : ReadPlainLine(file, line, mark, marked))) {
+      if (noting) {
+        EXPECT_EQ(note, NoteOf(line.View())) << line.View();
+      }
       ++read.Plain;
     } else {
       std::string_view source;
@@ -136,13 +156,15 @@ TEST(ReadPlainLines, ReadWhatReadingAndFilteringGive) {
   // and not (tab, lone line feed, high bytes, 127, Ctrl-Z), with the mark
   // here and there, across several windows and in both line-end forms: the
   // usual lines are read at once, the rest the general way, and every line
-  // and mark must be what the general way gives.
+  // and mark must be what the general way gives. Read with notes of dashes
+  // and tildes, the lines are the same and each note is that of its line;
+  // a dash or tilde of the next line, in the same block, is not noted.
   std::uint32_t seed = 4242;
   auto next = [&seed] {
     seed = seed * 1103515245 + 12345;
     return seed >> 8;
   };
-  const char odd_bytes[] = {'\t', '\n', '\xE9', '\x7F', '\xF8', '\x1F', '(', '~', ' '};
+  const char odd_bytes[] = {'\t', '\n', '\xE9', '\x7F', '\xF8', '\x1F', '(', '~', '-', ' '};
   testing::TempDir dir;
   for (int round = 0; round < 12; ++round) {
     const bool lf_only = round % 3 == 2;
@@ -164,10 +186,13 @@ TEST(ReadPlainLines, ReadWhatReadingAndFilteringGive) {
     const ReadLines general = ReadEveryLine(dir.File("in"), '(', 0);
     for (const std::size_t batch : {std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
       SCOPED_TRACE("at most " + std::to_string(batch) + " at a time");
-      const ReadLines fast = ReadEveryLine(dir.File("in"), '(', batch);
-      EXPECT_EQ(fast.Lines, general.Lines);
-      EXPECT_EQ(fast.Marked, general.Marked);
-      EXPECT_GT(fast.Plain, static_cast<std::int64_t>(general.Lines.size() / 4));
+      for (const bool noting : {false, true}) {
+        SCOPED_TRACE(noting ? "noting" : "not noting");
+        const ReadLines fast = ReadEveryLine(dir.File("in"), '(', batch, noting);
+        EXPECT_EQ(fast.Lines, general.Lines);
+        EXPECT_EQ(fast.Marked, general.Marked);
+        EXPECT_GT(fast.Plain, static_cast<std::int64_t>(general.Lines.size() / 4));
+      }
     }
   }
 }
