@@ -262,15 +262,6 @@ void FoldFixedLines(std::int64_t n) {
   }
 }
 
-// Writes a preparation line, folded as it is written.
-void WritePreparationLine(std::string_view line) {
-  if (MasterLines.HoldsStandIns) {
-    recipelib::WriteDecodedRecordLine(line);
-  } else {
-    recipelib::WriteRecordLine(line);
-  }
-}
-
 // Doubles the room for ingredient columns, until there is room for `count`.
 void GrowIngredientLines(std::size_t count) {
   while (ingredient_lines.size() < count) {
@@ -407,6 +398,43 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   return count;
 }
 
+// The lines of a record besides the ingredient and preparation lines.
+constexpr std::size_t FixedRecordLines = 7;
+
+// Puts the record's lines, with `put` for each line and `put_preparation`
+// for each preparation line (see WriteMasterRecipe).
+template <typename Put, typename PutPreparation>
+void PutRecordLines(std::int64_t preparation, std::int64_t n, std::size_t ingredient_count,
+                    Put put, PutPreparation put_preparation) {
+  put(recipelib::RecordStartLine);
+  put(MasterLines.At(TitleLine).View());
+  put("");
+  put(MasterLines.At(ServingsLine).View());
+  put(MasterLines.At(CategoriesLine).View());
+  put(recipelib::IngredientsMarker);
+  const WindowLine* const columns = ingredient_lines.data();
+  for (std::size_t i = 0; i < ingredient_count; ++i) {
+    if (!columns[i].Empty()) put(columns[i].View());
+  }
+  put(recipelib::PreparationMarker);
+  // A preparation line is written without its leading spaces, empty when
+  // it is one character repeated, its tildes turned into degree signs. What
+  // is written is taken from where it stands in the line.
+  MasterLine* const block_lines = MasterLines.Lines.data() + (FirstBlockLine - 1);
+  const unsigned char* const marks_of = MasterLines.Notes.data() + (FirstBlockLine - 1);
+  for (std::int64_t number = preparation; number <= n; ++number) {
+    MasterLine& line = block_lines[number - FirstBlockLine];
+    std::size_t first = 0;
+    while (first < line.Length() && line.Data()[first] == ' ') ++first;
+    std::string_view text = line.View().substr(first);
+    ClearUniformLine(text);
+    if (!text.empty() && (marks_of[number - FirstBlockLine] & HoldsTilde) != 0) {
+      TurnTildesIntoDegreeSigns(line.Data() + first, text.size());
+    }
+    put_preparation(text);
+  }
+}
+
 }  // namespace
 
 void RebuildIngredientLine(WindowLine& line) {
@@ -514,30 +542,18 @@ void WriteMasterRecipe(std::int64_t n) {
   if (sub_headings) SettleSubHeadings(preparation, n);
   const std::size_t ingredient_count = BuildIngredientLines(preparation - 1);
 
-  recipelib::WriteRecordLine(recipelib::RecordStartLine);
-  recipelib::WriteRecordLine(MasterLines.At(TitleLine).View());
-  recipelib::WriteRecordLine("");
-  recipelib::WriteRecordLine(MasterLines.At(ServingsLine).View());
-  recipelib::WriteRecordLine(MasterLines.At(CategoriesLine).View());
-  recipelib::WriteRecordLine(recipelib::IngredientsMarker);
-  const WindowLine* const columns = ingredient_lines.data();
-  for (std::size_t i = 0; i < ingredient_count; ++i) {
-    if (!columns[i].Empty()) recipelib::WriteRecordLine(columns[i].View());
-  }
-  recipelib::WriteRecordLine(recipelib::PreparationMarker);
-  // A preparation line is written without its leading spaces, empty when
-  // it is one character repeated, its tildes turned into degree signs. What
-  // is written is taken from where it stands in the line.
-  for (std::int64_t number = preparation; number <= n; ++number) {
-    MasterLine& line = block_lines[number - FirstBlockLine];
-    std::size_t first = 0;
-    while (first < line.Length() && line.Data()[first] == ' ') ++first;
-    std::string_view text = line.View().substr(first);
-    ClearUniformLine(text);
-    if (!text.empty() && (marks_of[number - FirstBlockLine] & HoldsTilde) != 0) {
-      TurnTildesIntoDegreeSigns(line.Data() + first, text.size());
-    }
-    WritePreparationLine(text);
+  const std::int64_t preparation_lines = n - preparation + 1;
+  if (MasterLines.HoldsStandIns) {
+    // The preparation lines are folded as they are written.
+    PutRecordLines(preparation, n, ingredient_count, recipelib::WriteRecordLine,
+                   recipelib::WriteDecodedRecordLine);
+  } else {
+    // No line is longer than a MasterLine.
+    const std::size_t most = (MasterLine::Capacity + 2) *
+        (FixedRecordLines + ingredient_count + static_cast<std::size_t>(preparation_lines));
+    recipelib::WriteRecordLines(most, [&](auto put) {
+      PutRecordLines(preparation, n, ingredient_count, put, put);
+    });
   }
   recipelib::EndRecord();
   recipelib::platform::Pause(recipelib::RecipePause);

@@ -8,6 +8,8 @@
 
 #include "recipelib/character_folding.h"
 #include "recipelib/platform/console.h"
+#include "recipelib/platform/file_faults.h"
+#include "recipelib/recipe_format.h"
 #include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/test_support.h"
 #include "recipelib/version.h"
@@ -200,6 +202,41 @@ TEST(CreateOutput, KeepsAnOldFileUntilEmptyOutput) {
   EXPECT_EQ(failed.ExitCode, 1);
   EXPECT_TRUE(SameBytes(failed.Output, "Error opening RECIPE.TXT: Is a directory\n"));
 #endif
+}
+
+TEST(WriteRecordLines, WritesTheSameLinesWithRoomOrOneByOne) {
+  // Two records: one put straight into the buffer, one whose `most` is
+  // larger than the buffer and goes line by line; then a record whose
+  // second line fails as a test plans it, which counts each line as a
+  // write of its own: the program stops there and keeps the finished
+  // records.
+  TempDir dir;
+  const auto write_record = [](std::size_t most, std::string_view title) {
+    WriteRecordLines(most, [&](auto put) {
+      put(RecordStartLine);
+      put(title);
+      put("");
+      put(std::string(79, ' '));
+    });
+    EndRecord();
+  };
+  const std::string record_a = std::string(RecordStartLine) + "\r\nSoup\r\n\r\n" +
+                               std::string(79, ' ') + "\r\n";
+  const std::string record_b = std::string(RecordStartLine) + "\r\nBread\r\n\r\n" +
+                               std::string(79, ' ') + "\r\n";
+  const RunResult run = RunInChild(
+      [&] {
+        CreateOutput(MasterFlow);
+        EmptyOutput();
+        write_record(1000, "Soup");
+        write_record(std::size_t{1} << 40, "Bread");
+        platform::FailFileOperation(platform::FileOperation::Write, 2);
+        write_record(1000, "Cake");
+      },
+      dir.Path(), "");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(SameBytes(run.Output, "Error writing RECIPE.TXT: Input/output error\n"));
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), record_a + record_b);
 }
 
 TEST(OpenSource, RefusesRecipeTxtAsTheSource) {

@@ -5,9 +5,11 @@
 #ifndef RECIPELIB_RECIPE_FORMAT_H_
 #define RECIPELIB_RECIPE_FORMAT_H_
 
+#include <cstddef>
 #include <string_view>
 
 #include "recipelib/main_flow.h"
+#include "recipelib/platform/text_file.h"
 
 namespace recipelib {
 
@@ -24,6 +26,24 @@ inline constexpr int RecipePause = 300;
 // kept codes, folded already. A failed write ends the program with the
 // one-line report. Inline: every line of every record comes this way.
 inline void WriteRecordLine(std::string_view line) { WriteLineChecked(OutputFile, line); }
+
+// The record lines of a converter's record written at once, in the usual
+// case: `write` is called with a procedure that appends one line, as
+// WriteRecordLine does. When RECIPE.TXT's buffer has room for `most` bytes
+// of lines, the procedure puts each line straight into it, and the lines
+// join the file's pending ones at the end; otherwise, and for a write
+// failure planned by a test, it is WriteRecordLine itself. `most` is at
+// least the lines' length with their line ends.
+template <typename Write>
+inline void WriteRecordLines(std::size_t most, Write write) {
+  char* at = platform::RoomForLines(OutputFile, most);
+  if (at == nullptr) {
+    write(WriteRecordLine);
+    return;
+  }
+  write([&at](std::string_view line) { at = platform::PutLine(at, line); });
+  platform::TakePutLines(OutputFile, at);
+}
 
 // Appends decoded text (see character_folding.h) to RECIPE.TXT as one line,
 // every character folded to its spelling; at most 255 characters.

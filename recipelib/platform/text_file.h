@@ -273,18 +273,40 @@ FileResult WriteLine(TextFile& file, std::string_view text);
 // write then goes through WriteLine, which counts the calls.
 extern bool WriteFailurePlanned;
 
-// WriteLine for the usual case, a line that fits in the buffer: copied
-// there without a call; any other case goes to WriteLine.
-inline FileResult WriteLineFast(TextFile& file, std::string_view text) {
-  if (file.PendingSize + text.size() + 2 > file.PendingCapacity || WriteFailurePlanned ||
+// Room for `size` bytes of lines after the pending ones, which the caller
+// writes there itself (PutLine) and then adds to them (TakePutLines), in
+// the usual case: the buffer has the room without handing records over,
+// and no failure is planned. Otherwise nullptr, and the lines go through
+// WriteLine one by one.
+inline char* RoomForLines(TextFile& file, std::size_t size) {
+  if (file.PendingSize + size > file.PendingCapacity || WriteFailurePlanned ||
       file.Handle == nullptr) {
-    return WriteLine(file, text);
+    return nullptr;
   }
-  char* at = file.Pending.get() + file.PendingSize;
+  return file.Pending.get() + file.PendingSize;
+}
+
+// Writes `text` and a line end at `at`, in room that RoomForLines gave;
+// returns the place after them.
+inline char* PutLine(char* at, std::string_view text) {
   CopyShortText(text.data(), text.size(), at);
   at[text.size()] = '\r';
   at[text.size() + 1] = '\n';
-  file.PendingSize += text.size() + 2;
+  return at + text.size() + 2;
+}
+
+// Adds the lines put from the start of the room that RoomForLines gave up
+// to `end` to the pending ones.
+inline void TakePutLines(TextFile& file, const char* end) {
+  file.PendingSize = static_cast<std::size_t>(end - file.Pending.get());
+}
+
+// WriteLine for the usual case, a line that fits in the buffer: copied
+// there without a call; any other case goes to WriteLine.
+inline FileResult WriteLineFast(TextFile& file, std::string_view text) {
+  char* const room = RoomForLines(file, text.size() + 2);
+  if (room == nullptr) return WriteLine(file, text);
+  TakePutLines(file, PutLine(room, text));
   return FileResult::Ok;
 }
 
