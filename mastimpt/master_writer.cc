@@ -46,14 +46,16 @@ constexpr std::string_view FieldGap = "  ";
 constexpr std::size_t CategoryFields = 5;
 using CategoryField = ShortText<16>;
 
-// The ingredient columns of the recipe in hand, two per block line; grows
-// with the longest ingredient block and never shrinks.
+// The ingredient columns of the recipe in hand, two per block line: the
+// fields each is read as, and a line that holds the column's text where
+// the fields need it. They grow with the longest ingredient block and never
+// shrink.
+std::vector<recipelib::IngredientFields> ingredient_fields;
 std::vector<WindowLine> ingredient_lines;
-// The most lines laid out as one group: the 50 lines of the Ingredients
-// window.
-constexpr std::size_t MaxGroupSize = 50;
-// The fields of the group of ingredient columns being laid out.
-std::array<recipelib::IngredientFields, MaxGroupSize> ingredient_fields;
+// The columns are laid out in groups of the 50 lines of the Ingredients
+// window, each group on its own; the layout of each group of the recipe in
+// hand.
+std::vector<recipelib::IngredientGroupLayout> group_layouts;
 
 // What a recipe line from 5 on holds, so that the searches for a rule of
 // dashes, a degree sign and a tilde are made only on the lines that hold
@@ -267,6 +269,7 @@ void GrowIngredientLines(std::size_t count) {
   while (ingredient_lines.size() < count) {
     ingredient_lines.resize(std::max<std::size_t>(2 * ingredient_lines.size(), 64));
   }
+  ingredient_fields.resize(ingredient_lines.size());
 }
 
 // The unit of an ingredient column: characters 9 and 10 without their
@@ -353,31 +356,28 @@ void ReadColumn(std::string_view column, WindowLine& line, recipelib::Ingredient
   }
 }
 
-// Splits lines 5 to last into their two columns, reads them and lays them
-// all out; returns the number of lines.
+// Splits lines 5 to last into their two columns and reads them, and finds
+// the layout of each group of them; returns the number of columns, which
+// become as many ingredient lines (PutIngredientLines).
 std::size_t BuildIngredientLines(std::int64_t last) {
-  const std::size_t count =
-      last >= FirstBlockLine ? 2 * static_cast<std::size_t>(last - FirstBlockLine + 1) : 0;
+  const std::size_t group_size = recipelib::IngredientsWindow.LineCount;
+  if (group_size == 0 || last < FirstBlockLine) return 0;
+  const std::size_t count = 2 * static_cast<std::size_t>(last - FirstBlockLine + 1);
   GrowIngredientLines(count);
   // More than the 50 lines of the Ingredients window are laid out 50 at a
-  // time, each group on its own. An empty column would be read as a line of
-  // no quantity, no unit and no text, which comes out of the layout as a
-  // line of 79 blanks and, being blank in every column, keeps no column of
-  // the other lines from being squeezed out: so it is written as a blank
-  // line at once, and only the other columns of the group are laid out.
-  const std::size_t group_size =
-      std::min<std::size_t>(recipelib::IngredientsWindow.LineCount, MaxGroupSize);
-  if (group_size == 0) return count;
+  // time, each group on its own. An empty column is read as a line of no
+  // quantity, no unit and no text, which comes out of the layout as a line
+  // of 79 blanks and, being blank in every column, keeps no column of the
+  // other lines from being squeezed out.
   recipelib::PrepareUnitLookup();
   CheckColumnUnits();
-  std::array<recipelib::IngredientFields, MaxGroupSize>& fields = ingredient_fields;
-  std::array<WindowLine*, MaxGroupSize> laid_out;
+  group_layouts.clear();
   // Pointers of their own, as in WriteMasterRecipe: entry 0 is line 5.
   const MasterLine* const block_lines = MasterLines.Lines.data() + (FirstBlockLine - 1);
   WindowLine* const columns = ingredient_lines.data();
+  recipelib::IngredientFields* const fields = ingredient_fields.data();
   for (std::size_t first = 0; first < count; first += group_size) {
     const std::size_t end = std::min(count, first + group_size);
-    std::size_t used = 0;
     for (std::size_t i = first; i < end; ++i) {
       // Column i is the left (even i) or right column of block line i / 2.
       const MasterLine& source = block_lines[i / 2];
@@ -385,17 +385,31 @@ std::size_t BuildIngredientLines(std::int64_t last) {
           i % 2 == 0 ? recipelib::SubText(source, 1, LeftColumnWidth)
                      : recipelib::SubText(source, RightColumnStart, source.Length());
       if (column.empty()) {
-        columns[i] = recipelib::BlankLine;
-        continue;
+        recipelib::ClearIngredientFields(fields[i]);
+      } else {
+        ReadColumn(column, columns[i], fields[i]);
       }
-      ReadColumn(column, columns[i], fields[used]);
-      laid_out[used++] = &columns[i];
     }
-    recipelib::LayOutIngredientGroup(
-        std::span<WindowLine* const>(laid_out.data(), used),
-        std::span<const recipelib::IngredientFields>(fields.data(), used));
+    group_layouts.push_back(recipelib::GroupLayoutOf(
+        std::span<const recipelib::IngredientFields>(fields + first, end - first)));
   }
   return count;
+}
+
+// Puts the `count` ingredient lines that BuildIngredientLines read, each
+// laid out as its group is.
+template <typename Put>
+void PutIngredientLines(std::size_t count, Put& put) {
+  const std::size_t group_size = recipelib::IngredientsWindow.LineCount;
+  const recipelib::IngredientFields* const fields = ingredient_fields.data();
+  for (std::size_t first = 0, group = 0; first < count; first += group_size, ++group) {
+    const recipelib::IngredientGroupLayout& layout = group_layouts[group];
+    const std::size_t end = std::min(count, first + group_size);
+    for (std::size_t i = first; i < end; ++i) {
+      put(recipelib::IngredientLineWidth,
+          [&](char* out) { recipelib::WriteLaidOutLine(fields[i], layout, out); });
+    }
+  }
 }
 
 // The lines of a record besides the ingredient and preparation lines.
@@ -405,17 +419,14 @@ constexpr std::size_t FixedRecordLines = 7;
 // for each preparation line (see WriteMasterRecipe).
 template <typename Put, typename PutPreparation>
 void PutRecordLines(std::int64_t preparation, std::int64_t n, std::size_t ingredient_count,
-                    Put put, PutPreparation put_preparation) {
+                    Put& put, PutPreparation& put_preparation) {
   put(recipelib::RecordStartLine);
   put(MasterLines.At(TitleLine).View());
   put("");
   put(MasterLines.At(ServingsLine).View());
   put(MasterLines.At(CategoriesLine).View());
   put(recipelib::IngredientsMarker);
-  const WindowLine* const columns = ingredient_lines.data();
-  for (std::size_t i = 0; i < ingredient_count; ++i) {
-    if (!columns[i].Empty()) put(columns[i].View());
-  }
+  PutIngredientLines(ingredient_count, put);
   put(recipelib::PreparationMarker);
   // A preparation line is written without its leading spaces, empty when
   // it is one character repeated, its tildes turned into degree signs. What
@@ -545,13 +556,13 @@ void WriteMasterRecipe(std::int64_t n) {
   const std::int64_t preparation_lines = n - preparation + 1;
   if (MasterLines.HoldsStandIns) {
     // The preparation lines are folded as they are written.
-    PutRecordLines(preparation, n, ingredient_count, recipelib::WriteRecordLine,
-                   recipelib::WriteDecodedRecordLine);
+    recipelib::RecordLineWriter put;
+    PutRecordLines(preparation, n, ingredient_count, put, recipelib::WriteDecodedRecordLine);
   } else {
     // No line is longer than a MasterLine.
     const std::size_t most = (MasterLine::Capacity + 2) *
         (FixedRecordLines + ingredient_count + static_cast<std::size_t>(preparation_lines));
-    recipelib::WriteRecordLines(most, [&](auto put) {
+    recipelib::WriteRecordLines(most, [&](auto& put) {
       PutRecordLines(preparation, n, ingredient_count, put, put);
     });
   }

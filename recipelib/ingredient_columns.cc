@@ -59,7 +59,7 @@ constexpr std::size_t QuantityWidth = 10;
 constexpr std::size_t TextColumn = 23;
 constexpr std::size_t FirstUnitColumn = 13;
 constexpr std::size_t LastSqueezedUnitColumn = 20;
-constexpr std::size_t LineWidth = 79;
+constexpr std::size_t LineWidth = IngredientLineWidth;
 constexpr std::size_t FrontWidth = 12;  // the quantity columns and the two blanks after them
 constexpr std::size_t TextWidth = LineWidth - (TextColumn - 1);  // the text's first 57 characters
 
@@ -149,17 +149,10 @@ static_assert(GroupFields.size() >= std::numeric_limits<decltype(TextWindow::Lin
 // that its texts are not cleared for every line.
 IngredientReading Reading;
 
-// Which of the unit columns 13 to 20 a group keeps: those that hold a
-// character above 32 in some line.
-struct KeptUnitColumns {
-  std::array<std::uint8_t, SqueezedUnitColumns> Columns;  // 0 to 7, in order
-  std::size_t Count = 0;
-  bool Leading = true;  // the kept ones are the first Count of them
-};
-
 KeptUnitColumns KeptColumnsOf(std::span<const IngredientFields> fields) {
   std::uint64_t non_blank = 0;
   for (const IngredientFields& f : fields) non_blank |= NonBlankBytes(LoadWord(f.Unit.data()));
+  static_assert(SqueezedUnitColumns == std::tuple_size_v<decltype(KeptUnitColumns::Columns)>);
   std::array<unsigned char, SqueezedUnitColumns> column_used;
   std::memcpy(column_used.data(), &non_blank, SqueezedUnitColumns);
   KeptUnitColumns kept;
@@ -226,32 +219,30 @@ std::size_t FrontColumns(std::span<const IngredientFields> fields, const KeptUni
   return front;
 }
 
-// Writes the line of `fields` into `line`, the unit columns that the group
-// does not keep and the first `front` columns left out.
-void WriteLaidOutLine(const IngredientFields& fields, const KeptUnitColumns& kept,
-                      std::size_t front, WindowLine& line) {
+// Writes the 79 characters of the line of `fields` at `out`, the unit
+// columns that the group does not keep and the first `front` columns left
+// out; the text may lie in those 79 places.
+void WriteLaidOutChars(const IngredientFields& fields, const KeptUnitColumns& kept,
+                       std::size_t front, char* out) {
   if (fields.QuantityLength == 0 && fields.UnitLength == 0 && fields.TextLength == 0) {
     // Nothing in any column: 79 blanks, whatever the squeezes take.
-    std::memset(line.Data(), ' ', LineWidth);
-    line.SetLength(LineWidth);
+    std::memset(out, ' ', LineWidth);
     return;
   }
   const std::size_t text_width = std::min<std::size_t>(fields.TextLength, TextWidth);
   const std::array<char, SqueezedUnitColumns> unit = KeptUnitText(fields, kept);
-  const char* const line_chars = line.Data();
-  const bool text_in_line = std::greater_equal<const char*>()(fields.Text, line_chars) &&
-                            std::less<const char*>()(fields.Text, line_chars + sizeof line);
+  const bool text_in_line = std::greater_equal<const char*>()(fields.Text, out) &&
+                            std::less<const char*>()(fields.Text, out + LineWidth);
   if (front <= FrontWidth && !text_in_line) {
     // Straight into the line: the front columns that are left (blanks
     // follow them in Front), the unit, the gap and the text.
-    char* const chars = line.Data();
+    char* const chars = out;
     std::memset(chars, ' ', LineWidth);
     std::memcpy(chars, fields.Front.data() + front, FrontWidth);
     std::memcpy(chars + FrontWidth - front, unit.data(), unit.size());
     char* const text = chars + FrontWidth - front + kept.Count;
     std::memset(text, ' ', 2);
     CopyShortText(fields.Text, text_width, text + 2);
-    line.SetLength(LineWidth);
     return;
   }
   // Through a work area whose first `front` places are dropped: they can
@@ -269,8 +260,7 @@ void WriteLaidOutLine(const IngredientFields& fields, const KeptUnitColumns& kep
   char* const text = chars + FirstUnitColumn - 1 + kept.Count + 2;
   std::fill_n(chars + FirstUnitColumn - 1 + kept.Count, 2, ' ');
   std::copy_n(fields.Text, text_width, text);
-  std::memcpy(line.Data(), area.data() + LineWidth, LineWidth);
-  line.SetLength(LineWidth);
+  std::memcpy(out, area.data() + LineWidth, LineWidth);
 }
 
 // Lays out lines that hold what NormaliseIngredients was given: parses
@@ -669,17 +659,27 @@ bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
   return ReadJoinedIngredientFields(amount, ReadJoinedUnit(unit), text, room, fields);
 }
 
-void LayOutIngredientGroup(std::span<WindowLine> lines, std::span<const IngredientFields> fields) {
-  const KeptUnitColumns kept = KeptColumnsOf(fields);
-  const std::size_t front = FrontColumns(fields, kept);
-  for (std::size_t i = 0; i < lines.size(); ++i) WriteLaidOutLine(fields[i], kept, front, lines[i]);
+IngredientGroupLayout GroupLayoutOf(std::span<const IngredientFields> fields) {
+  IngredientGroupLayout layout;
+  layout.Kept = KeptColumnsOf(fields);
+  layout.Front = FrontColumns(fields, layout.Kept);
+  return layout;
 }
 
-void LayOutIngredientGroup(std::span<WindowLine* const> lines,
-                           std::span<const IngredientFields> fields) {
-  const KeptUnitColumns kept = KeptColumnsOf(fields);
-  const std::size_t front = FrontColumns(fields, kept);
-  for (std::size_t i = 0; i < lines.size(); ++i) WriteLaidOutLine(fields[i], kept, front, *lines[i]);
+void WriteLaidOutLine(const IngredientFields& fields, const IngredientGroupLayout& layout,
+                      char* out) {
+  WriteLaidOutChars(fields, layout.Kept, layout.Front, out);
+}
+
+void WriteLaidOutLine(const IngredientFields& fields, const IngredientGroupLayout& layout,
+                      WindowLine& line) {
+  WriteLaidOutChars(fields, layout.Kept, layout.Front, line.Data());
+  line.SetLength(LineWidth);
+}
+
+void LayOutIngredientGroup(std::span<WindowLine> lines, std::span<const IngredientFields> fields) {
+  const IngredientGroupLayout layout = GroupLayoutOf(fields);
+  for (std::size_t i = 0; i < lines.size(); ++i) WriteLaidOutLine(fields[i], layout, lines[i]);
 }
 
 bool ColumnIsBlank(const TextWindow& window, std::size_t n, std::size_t column) {

@@ -134,11 +134,36 @@ bool ReadJoinedIngredientFields(std::string_view amount, const JoinedUnit& unit,
 // line.
 void LayOutIngredientGroup(std::span<WindowLine> lines, std::span<const IngredientFields> fields);
 
-// The same for lines that lie apart: line i is *lines[i]. A group laid out
-// with some of its lines left out, which hold no quantity, no unit and no
-// text, is laid out as with them: they keep no column from being removed.
-void LayOutIngredientGroup(std::span<WindowLine* const> lines,
-                           std::span<const IngredientFields> fields);
+// The width of a laid-out ingredient line.
+inline constexpr std::size_t IngredientLineWidth = 79;
+
+// Which of the unit columns 13 to 20 a group keeps: those that hold a
+// character above 32 in some line.
+struct KeptUnitColumns {
+  std::array<std::uint8_t, 8> Columns{};  // 0 to 7, in order
+  std::size_t Count = 0;
+  bool Leading = true;  // the kept ones are the first Count of them
+};
+
+// How LayOutIngredientGroup lays out the lines of a group, as found from
+// the fields of all of them: the unit columns it keeps, and the number of
+// front columns it leaves out.
+struct IngredientGroupLayout {
+  KeptUnitColumns Kept;
+  std::size_t Front = 0;
+};
+IngredientGroupLayout GroupLayoutOf(std::span<const IngredientFields> fields);
+
+// Writes one line of a group laid out as `layout` says, the line whose
+// fields are `fields`: the 79 characters that LayOutIngredientGroup makes
+// of it, at `out`, or into `line`. The text may lie in those places.
+// Fields that hold no quantity, no unit and no text give 79 blanks; such
+// lines, left out of the fields a layout is found from, keep no column from
+// being removed, so the layout is the same with them or without them.
+void WriteLaidOutLine(const IngredientFields& fields, const IngredientGroupLayout& layout,
+                      char* out);
+void WriteLaidOutLine(const IngredientFields& fields, const IngredientGroupLayout& layout,
+                      WindowLine& line);
 
 }  // namespace recipelib
 

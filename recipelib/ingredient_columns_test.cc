@@ -415,30 +415,44 @@ TEST_F(IngredientColumnsTest, ReadsJoinedFieldsAsTheJoinedLine) {
   }
 }
 
-// Lines laid out where they lie, the empty ones left out of the group,
-// come out as the whole group laid out, the empty ones as 79 blanks.
-TEST_F(IngredientColumnsTest, LaysOutAGroupWithoutItsEmptyLines) {
+// A group's lines laid out one by one come out as the whole group laid
+// out, the empty ones as 79 blanks: with the layout found from the fields
+// of the other lines only, and with it found from all of them, the empty
+// ones given cleared fields.
+TEST_F(IngredientColumnsTest, LaysOutAGroupLineByLineWithOrWithoutItsEmptyLines) {
   const std::vector<std::string> lines = {"1 1/2 cups flour", "", "2 T butter", "", "", "salt"};
-  std::vector<WindowLine> laid_out(lines.size());
-  std::vector<WindowLine*> used_lines;
-  std::vector<IngredientFields> fields;
+  std::vector<WindowLine> texts(lines.size());
+  std::vector<IngredientFields> all_fields(lines.size());
+  std::vector<IngredientFields> used_fields;
   PrepareUnitLookup();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) {
-      laid_out[i] = BlankLine;
+      ClearIngredientFields(all_fields[i]);
       continue;
     }
-    laid_out[i] = std::string_view(lines[i]);
-    fields.emplace_back();
-    ReadIngredientFields(laid_out[i], fields.back());
-    used_lines.push_back(&laid_out[i]);
+    texts[i] = std::string_view(lines[i]);
+    ReadIngredientFields(texts[i], all_fields[i]);
+    used_fields.push_back(all_fields[i]);
   }
-  LayOutIngredientGroup(used_lines, fields);
   const std::vector<std::string> expected = Normalised(lines);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(laid_out[i].View(), expected[i]);
+  for (const bool with_empty : {false, true}) {
+    SCOPED_TRACE(with_empty ? "layout of all lines" : "layout of the used lines");
+    const IngredientGroupLayout layout =
+        GroupLayoutOf(with_empty ? std::span<const IngredientFields>(all_fields)
+                                 : std::span<const IngredientFields>(used_fields));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(i);
+      WindowLine laid_out;
+      WriteLaidOutLine(all_fields[i], layout, laid_out);
+      EXPECT_EQ(laid_out.View(), expected[i]);
+      char out[79 + 1];
+      out[79] = '#';
+      WriteLaidOutLine(all_fields[i], layout, out);
+      EXPECT_EQ(std::string_view(out, 79), expected[i]);
+      EXPECT_EQ(out[79], '#');
+    }
   }
+  EXPECT_EQ(expected[1], BlankLine.View());
 }
 
 TEST_F(IngredientColumnsTest, NormaliseIngredientsLeavesLinesAfterTheLastUsedOne) {

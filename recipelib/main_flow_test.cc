@@ -212,7 +212,7 @@ TEST(WriteRecordLines, WritesTheSameLinesWithRoomOrOneByOne) {
   // records.
   TempDir dir;
   const auto write_record = [](std::size_t most, std::string_view title) {
-    WriteRecordLines(most, [&](auto put) {
+    WriteRecordLines(most, [&](auto& put) {
       put(RecordStartLine);
       put(title);
       put("");

@@ -5,6 +5,7 @@
 #ifndef RECIPELIB_RECIPE_FORMAT_H_
 #define RECIPELIB_RECIPE_FORMAT_H_
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -27,22 +28,50 @@ inline constexpr int RecipePause = 300;
 // one-line report. Inline: every line of every record comes this way.
 inline void WriteRecordLine(std::string_view line) { WriteLineChecked(OutputFile, line); }
 
-// The record lines of a converter's record written at once, in the usual
-// case: `write` is called with a procedure that appends one line, as
-// WriteRecordLine does. When RECIPE.TXT's buffer has room for `most` bytes
-// of lines, the procedure puts each line straight into it, and the lines
-// join the file's pending ones at the end; otherwise, and for a write
-// failure planned by a test, it is WriteRecordLine itself. `most` is at
-// least the lines' length with their line ends.
+// Appends lines to RECIPE.TXT one by one, as WriteRecordLine does: a text,
+// or a line of `width` characters (at most 255) that `make` writes at the
+// place it is given.
+struct RecordLineWriter {
+  void operator()(std::string_view line) const { WriteRecordLine(line); }
+  template <typename Make>
+  void operator()(std::size_t width, Make make) const {
+    std::array<char, 255> chars;
+    make(chars.data());
+    WriteRecordLine(std::string_view(chars.data(), width));
+  }
+};
+
+// The same straight into room that platform::RoomForLines gave.
+struct RecordLinePutter {
+  char* At;
+  void operator()(std::string_view line) { At = platform::PutLine(At, line); }
+  template <typename Make>
+  void operator()(std::size_t width, Make make) {
+    make(At);
+    At[width] = '\r';
+    At[width + 1] = '\n';
+    At += width + 2;
+  }
+};
+
+// A converter's record lines written at once, in the usual case: `write`
+// is called with a procedure that appends one line as RecordLineWriter
+// does. When RECIPE.TXT's buffer has room for `most` bytes of lines, that
+// is a RecordLinePutter, and the lines join the file's pending ones at the
+// end; otherwise, and for a write failure planned by a test, it is a
+// RecordLineWriter. `most` is at least the lines' length with their line
+// ends.
 template <typename Write>
 inline void WriteRecordLines(std::size_t most, Write write) {
-  char* at = platform::RoomForLines(OutputFile, most);
-  if (at == nullptr) {
-    write(WriteRecordLine);
+  char* const room = platform::RoomForLines(OutputFile, most);
+  if (room == nullptr) {
+    RecordLineWriter writer;
+    write(writer);
     return;
   }
-  write([&at](std::string_view line) { at = platform::PutLine(at, line); });
-  platform::TakePutLines(OutputFile, at);
+  RecordLinePutter put{room};
+  write(put);
+  platform::TakePutLines(OutputFile, put.At);
 }
 
 // Appends decoded text (see character_folding.h) to RECIPE.TXT as one line,
