@@ -219,6 +219,30 @@ std::size_t FrontColumns(std::span<const IngredientFields> fields, const KeptUni
   return front;
 }
 
+// WriteLaidOutChars for a line whose squeeze takes more than the quantity
+// columns, or whose text lies in the 79 places: through a work area whose
+// first `front` places are dropped, as they can only hold blanks, control
+// characters and the characters before them. Apart, so that the usual line
+// is written without the work area's room.
+void WriteLaidOutCharsThroughArea(const IngredientFields& fields, const KeptUnitColumns& kept,
+                                  std::size_t front,
+                                  const std::array<char, SqueezedUnitColumns>& unit, char* out) {
+  const std::size_t text_width = std::min<std::size_t>(fields.TextLength, TextWidth);
+  std::array<char, 2 * LineWidth + 2> area;
+  char* const chars = area.data() + LineWidth - front;  // column 1 of the line before the squeeze
+  // What is not written below stays blank: the places of the line after
+  // the text. Those before the line are dropped.
+  std::fill(area.data() + LineWidth, area.data() + area.size(), ' ');
+  std::memcpy(chars, fields.Front.data(), FrontWidth);
+  std::memcpy(chars + FirstUnitColumn - 1, unit.data(), unit.size());
+  // Behind the kept unit columns, the two blank columns 21 and 22 and the
+  // first 57 characters of the text.
+  char* const text = chars + FirstUnitColumn - 1 + kept.Count + 2;
+  std::fill_n(chars + FirstUnitColumn - 1 + kept.Count, 2, ' ');
+  std::copy_n(fields.Text, text_width, text);
+  std::memcpy(out, area.data() + LineWidth, LineWidth);
+}
+
 // Writes the 79 characters of the line of `fields` at `out`, the unit
 // columns that the group does not keep and the first `front` columns left
 // out; the text may lie in those 79 places.
@@ -245,22 +269,7 @@ void WriteLaidOutChars(const IngredientFields& fields, const KeptUnitColumns& ke
     CopyShortText(fields.Text, text_width, text + 2);
     return;
   }
-  // Through a work area whose first `front` places are dropped: they can
-  // only hold blanks, control characters and the characters before them.
-  // The text may lie in the line itself.
-  std::array<char, 2 * LineWidth + 2> area;
-  char* const chars = area.data() + LineWidth - front;  // column 1 of the line before the squeeze
-  // What is not written below stays blank: the places of the line after
-  // the text. Those before the line are dropped.
-  std::fill(area.data() + LineWidth, area.data() + area.size(), ' ');
-  std::memcpy(chars, fields.Front.data(), FrontWidth);
-  std::memcpy(chars + FirstUnitColumn - 1, unit.data(), unit.size());
-  // Behind the kept unit columns, the two blank columns 21 and 22 and the
-  // first 57 characters of the text.
-  char* const text = chars + FirstUnitColumn - 1 + kept.Count + 2;
-  std::fill_n(chars + FirstUnitColumn - 1 + kept.Count, 2, ' ');
-  std::copy_n(fields.Text, text_width, text);
-  std::memcpy(out, area.data() + LineWidth, LineWidth);
+  WriteLaidOutCharsThroughArea(fields, kept, front, unit, out);
 }
 
 // Lays out lines that hold what NormaliseIngredients was given: parses
