@@ -273,17 +273,21 @@ FileResult WriteLine(TextFile& file, std::string_view text);
 // write then goes through WriteLine, which counts the calls.
 extern bool WriteFailurePlanned;
 
+// False in the usual case, when `size` more bytes of lines can go straight
+// into the buffer after the pending ones: it has the room without handing
+// records over, and no failure is planned. True when they must go through
+// WriteLine.
+inline bool NeedsWriteLine(const TextFile& file, std::size_t size) {
+  return file.PendingSize + size > file.PendingCapacity || WriteFailurePlanned ||
+         file.Handle == nullptr;
+}
+
 // Room for `size` bytes of lines after the pending ones, which the caller
-// writes there itself (PutLine) and then adds to them (TakePutLines), in
-// the usual case: the buffer has the room without handing records over,
-// and no failure is planned. Otherwise nullptr, and the lines go through
-// WriteLine one by one.
+// writes there itself (PutLine) and then adds to them (TakePutLines), unless
+// NeedsWriteLine; then nullptr, and the lines go through WriteLine one by
+// one.
 inline char* RoomForLines(TextFile& file, std::size_t size) {
-  if (file.PendingSize + size > file.PendingCapacity || WriteFailurePlanned ||
-      file.Handle == nullptr) {
-    return nullptr;
-  }
-  return file.Pending.get() + file.PendingSize;
+  return NeedsWriteLine(file, size) ? nullptr : file.Pending.get() + file.PendingSize;
 }
 
 // Writes `text` and a line end at `at`, in room that RoomForLines gave;
@@ -304,9 +308,9 @@ inline void TakePutLines(TextFile& file, const char* end) {
 // WriteLine for the usual case, a line that fits in the buffer: copied
 // there without a call; any other case goes to WriteLine.
 inline FileResult WriteLineFast(TextFile& file, std::string_view text) {
-  char* const room = RoomForLines(file, text.size() + 2);
-  if (room == nullptr) return WriteLine(file, text);
-  TakePutLines(file, PutLine(room, text));
+  if (NeedsWriteLine(file, text.size() + 2)) return WriteLine(file, text);
+  PutLine(file.Pending.get() + file.PendingSize, text);
+  file.PendingSize += text.size() + 2;
   return FileResult::Ok;
 }
 
