@@ -278,7 +278,9 @@ void WriteLaidOutChars(const IngredientFields& fields, const KeptUnitColumns& ke
 void NormaliseLines(std::span<WindowLine> lines) {
   PrepareUnitLookup();
   const std::span<IngredientFields> fields(GroupFields.data(), lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) ReadIngredientFields(lines[i], fields[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!ReadIngredientFieldsStraight(lines[i], fields[i])) ReadIngredientFields(lines[i], fields[i]);
+  }
   LayOutIngredientGroup(lines, fields);
 }
 
@@ -666,6 +668,29 @@ bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
                                 std::string_view text, WindowLine& room,
                                 IngredientFields& fields) {
   return ReadJoinedIngredientFields(amount, ReadJoinedUnit(unit), text, room, fields);
+}
+
+bool ReadIngredientFieldsStraight(const WindowLine& line, IngredientFields& fields) {
+  // The amount: the line's leading quantity characters, of which
+  // ReadJoinedIngredientFields reads at most seven; the text: the rest up
+  // to the blanks that pad the line, which begins with another character.
+  // With no unit, the joined line is the amount, ten blanks and the text,
+  // and collapses to what the line collapses to when a blank already stands
+  // between the two, or one of them is empty; the full reading sees only
+  // the collapsed line.
+  constexpr std::size_t MostAmount = 7;
+  const std::string_view chars = line.View().substr(0, LengthWithoutTrailingSpaces(line.View()));
+  std::size_t amount = 0;
+  while (amount < chars.size() && amount <= MostAmount && IsQuantityCharacter(chars[amount])) {
+    ++amount;
+  }
+  if (amount > MostAmount) return false;
+  if (amount != 0 && amount != chars.size() && chars[amount - 1] != ' ') return false;
+  static const JoinedUnit no_unit = ReadJoinedUnit({});
+  // With no unit, nothing is written to the room.
+  static WindowLine room;
+  return ReadJoinedIngredientFields(chars.substr(0, amount), no_unit, chars.substr(amount), room,
+                                    fields);
 }
 
 IngredientGroupLayout GroupLayoutOf(std::span<const IngredientFields> fields) {

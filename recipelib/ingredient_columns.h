@@ -126,6 +126,15 @@ bool ReadJoinedIngredientFields(std::string_view amount, const JoinedUnit& unit,
                                 std::string_view text, WindowLine& room,
                                 IngredientFields& fields);
 
+// ReadIngredientFields for a line of a common shape, read straight as
+// ReadJoinedIngredientFields reads the parts of a joined line, without
+// changing the line: its leading quantity characters (at most seven, and
+// ending in a blank when a text follows them) as the amount, no unit, and
+// the rest as the text, which the fields' text points into. True with the
+// fields that ReadIngredientFields gives; false for any other line, which
+// is to be read in full. Needs PrepareUnitLookup.
+bool ReadIngredientFieldsStraight(const WindowLine& line, IngredientFields& fields);
+
 // Lays out lines whose fields are `fields` (one each) exactly as
 // NormaliseIngredients lays out lines that read as those fields: each line
 // becomes its quantity, unit and text in columns, without the unit columns

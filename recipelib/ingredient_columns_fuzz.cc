@@ -5,7 +5,8 @@
 // Each line is also taken apart into an amount, a unit and a text (by its
 // first two bytes: the amount's length modulo 8 and the unit's modulo 7),
 // and when ReadJoinedIngredientFields reads them straight, its fields must
-// be those of the full reading of the joined line.
+// be those of the full reading of the joined line; so must the fields of
+// each line that ReadIngredientFieldsStraight reads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +49,23 @@ void CheckJoinedFields(std::string_view bytes) {
   }
 }
 
+// When ReadIngredientFieldsStraight reads a line, its fields must be those
+// of the full reading of the same line.
+void CheckStraightFields(const recipelib::WindowLine& line) {
+  using namespace recipelib;
+  IngredientFields straight;
+  if (!ReadIngredientFieldsStraight(line, straight)) return;
+  WindowLine full_line = line;
+  IngredientFields full;
+  ReadIngredientFields(full_line, full);
+  if (straight.Front != full.Front || straight.QuantityLength != full.QuantityLength ||
+      straight.Unit != full.Unit || straight.UnitLength != full.UnitLength ||
+      std::string_view(straight.Text, straight.TextLength) !=
+          std::string_view(full.Text, full.TextLength)) {
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     FormatIngredientLine(ParseIngredientLine(line));
     CheckJoinedFields(line.View());
+    CheckStraightFields(line);
     WindowLineAt(IngredientsWindow, ++number) = line;
   }
   std::vector<WindowLine> copy(IngredientsWindow.Buffer.begin(),

@@ -335,6 +335,16 @@ TEST_F(IngredientColumnsTest, SqueezesControlCharactersAsRemovingOneColumnAtATim
 // The fields of the line that ReadJoinedIngredientFields reads straight from
 // its parts are those that the full reading of the joined line gives; and
 // the common shapes are read straight.
+// The fields of two readings of the same line are the same.
+void ExpectSameFields(const IngredientFields& straight, const IngredientFields& full) {
+  EXPECT_EQ(std::string_view(straight.Front.data(), 12), std::string_view(full.Front.data(), 12));
+  EXPECT_EQ(straight.QuantityLength, full.QuantityLength);
+  EXPECT_EQ(std::string_view(straight.Unit.data(), 8), std::string_view(full.Unit.data(), 8));
+  EXPECT_EQ(straight.UnitLength, full.UnitLength);
+  EXPECT_EQ(std::string_view(straight.Text, straight.TextLength),
+            std::string_view(full.Text, full.TextLength));
+}
+
 TEST_F(IngredientColumnsTest, ReadsJoinedFieldsAsTheJoinedLine) {
   struct Case {
     std::string amount;
@@ -405,13 +415,50 @@ TEST_F(IngredientColumnsTest, ReadsJoinedFieldsAsTheJoinedLine) {
     IngredientFields straight;
     const bool read = ReadJoinedIngredientFields(c.amount, c.unit, c.text, room, straight);
     EXPECT_EQ(read, c.straight);
-    if (!read) continue;
-    EXPECT_EQ(std::string_view(straight.Front.data(), 12), std::string_view(full.Front.data(), 12));
-    EXPECT_EQ(straight.QuantityLength, full.QuantityLength);
-    EXPECT_EQ(std::string_view(straight.Unit.data(), 8), std::string_view(full.Unit.data(), 8));
-    EXPECT_EQ(straight.UnitLength, full.UnitLength);
-    EXPECT_EQ(std::string_view(straight.Text, straight.TextLength),
-              std::string_view(full.Text, full.TextLength));
+    if (read) ExpectSameFields(straight, full);
+  }
+}
+
+TEST_F(IngredientColumnsTest, ReadsCommonLinesStraightAsTheFullReadingDoes) {
+  // Whole lines, padded or not: those of a common shape are read straight,
+  // with the fields of the full reading; the others are left to it.
+  struct Case {
+    std::string line;
+    bool straight;
+  };
+  const std::vector<Case> cases = {
+      {"1 1/2 cups flour", true},
+      {" 1 1/2 cups flour" + std::string(40, ' '), true},  // a leading blank, padding
+      {"2 tsp baking powder", true},
+      {"1/2 tsp salt", true},
+      {"3 large eggs", true},
+      {"2 Tbl butter, melted", true},
+      {"Filling of your choice", true},  // no amount
+      {" Filling of your choice", true},
+      {"2", true},                        // no text
+      {"1  1/2   cups  flour", false},    // two blanks in the text
+      {"1 1/2  cups flour", true},        // two blanks in the amount only
+      {"2eggs", false},                   // no blank between amount and text
+      {"1.5 cups milk", false},           // an amount that is not a plain count
+      {"12 1/2 oz cheese", true},
+      {"123 1/2 oz cheese", false},       // more than seven quantity characters
+      {"1-2 eggs", false},
+      {"2 1/2", true},
+      {"", true},
+      {"      ", true},
+      {"1 cup " + std::string(70, 'x'), false},  // the joined line would be cut
+  };
+  PrepareUnitLookup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.line + "'");
+    const WindowLine line = std::string_view(c.line);
+    WindowLine full_line = line;
+    IngredientFields full;
+    ReadIngredientFields(full_line, full);
+    IngredientFields straight;
+    const bool read = ReadIngredientFieldsStraight(line, straight);
+    EXPECT_EQ(read, c.straight);
+    if (read) ExpectSameFields(straight, full);
   }
 }
 
