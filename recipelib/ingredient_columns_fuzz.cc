@@ -21,6 +21,13 @@
 
 namespace {
 
+// Whether two readings gave the same fields.
+bool SameFields(const recipelib::IngredientFields& a, const recipelib::IngredientFields& b) {
+  return a.Front == b.Front && a.QuantityLength == b.QuantityLength && a.Unit == b.Unit &&
+         a.UnitLength == b.UnitLength &&
+         std::string_view(a.Text, a.TextLength) == std::string_view(b.Text, b.TextLength);
+}
+
 void CheckJoinedFields(std::string_view bytes) {
   using namespace recipelib;
   if (bytes.size() < 2) return;
@@ -41,12 +48,7 @@ void CheckJoinedFields(std::string_view bytes) {
   WindowLine line = std::string_view(joined);
   IngredientFields full;
   ReadIngredientFields(line, full);
-  if (straight.Front != full.Front || straight.QuantityLength != full.QuantityLength ||
-      straight.Unit != full.Unit || straight.UnitLength != full.UnitLength ||
-      std::string_view(straight.Text, straight.TextLength) !=
-          std::string_view(full.Text, full.TextLength)) {
-    std::abort();
-  }
+  if (!SameFields(straight, full)) std::abort();
 }
 
 // When ReadIngredientFieldsStraight reads a line, its fields must be those
@@ -58,12 +60,7 @@ void CheckStraightFields(const recipelib::WindowLine& line) {
   WindowLine full_line = line;
   IngredientFields full;
   ReadIngredientFields(full_line, full);
-  if (straight.Front != full.Front || straight.QuantityLength != full.QuantityLength ||
-      straight.Unit != full.Unit || straight.UnitLength != full.UnitLength ||
-      std::string_view(straight.Text, straight.TextLength) !=
-          std::string_view(full.Text, full.TextLength)) {
-    std::abort();
-  }
+  if (!SameFields(straight, full)) std::abort();
 }
 
 }  // namespace
