@@ -480,11 +480,25 @@ void ClearUniformLine(std::string_view& line) {
 
 void BuildCategoryList(MasterLine& line) {
   const std::string_view text = line.View();
+  // The line's characters are looked at sixteen at a time where a whole
+  // block lies within its 100 places; those after its end are left out.
+  const char* const places = line.Data();
+  using recipelib::BlockSize;
   // Where the fields begin (0-based): the start, then the second to the
   // fifth capital; the last field runs to the end of the line.
   std::array<std::size_t, CategoryFields + 1> starts{};
   std::size_t capitals = 0;
-  for (std::size_t at = 0; at < text.size() && capitals < CategoryFields; ++at) {
+  std::size_t at = 0;
+  for (; at < text.size() && at + BlockSize <= MasterLine::Capacity && capitals < CategoryFields;
+       at += BlockSize) {
+    const std::size_t in_text = text.size() - at;
+    unsigned found = recipelib::CapitalLettersMask(recipelib::LoadBlock(places + at));
+    if (in_text < BlockSize) found &= (1u << in_text) - 1;
+    for (; found != 0 && capitals < CategoryFields; found &= found - 1) {
+      starts[capitals++] = at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+  }
+  for (; at < text.size() && capitals < CategoryFields; ++at) {
     if (IsCapital(text[at])) starts[capitals++] = at;
   }
   if (capitals == 0) capitals = 1;
@@ -499,7 +513,13 @@ void BuildCategoryList(MasterLine& line) {
     const std::size_t length = std::min(starts[field_number + 1] - start, CategoryField::Capacity);
     CategoryField field;
     char* chars = field.Data();
-    for (std::size_t i = 0; i < length; ++i) chars[i] = ToLower(text[start + i]);
+    static_assert(CategoryField::Capacity == BlockSize);
+    if (start + BlockSize <= MasterLine::Capacity) {
+      // The places after the field's length are not kept.
+      recipelib::StoreBlock(chars, recipelib::SmallLetters(recipelib::LoadBlock(places + start)));
+    } else {
+      for (std::size_t i = 0; i < length; ++i) chars[i] = ToLower(text[start + i]);
+    }
     field.SetLength(length);
     recipelib::TrimTrailingSpaces(field);
     TrimTrailingS(field);

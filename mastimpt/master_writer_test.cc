@@ -138,6 +138,21 @@ TEST_F(MasterWriter, BuildsCategoryLists) {
     BuildCategoryList(line);
     EXPECT_EQ(line, c.list);
   }
+  // Capitals and fields near the end of a line of up to 100 characters,
+  // where the line is looked at character by character.
+  const std::string x16(16, 'x');
+  const std::vector<std::pair<std::string, std::string>> long_cases = {
+      {std::string(90, 'x') + " Abc Def", x16 + ":def:"},
+      {std::string(96, 'x') + "AbCd", x16 + ":cd:"},
+      {"A" + std::string(82, 'x') + "Bcdefghijklmnopq", "a" + std::string(15, 'x') + ":bcdefghijklmnopq:"},
+      {std::string(84, 'x') + "ABCDEFGHIJKLMNOP", x16 + ":b:c:d:efghijklmnop:"},
+  };
+  for (const auto& [categories, list] : long_cases) {
+    SCOPED_TRACE(categories);
+    MasterLine line = std::string_view(categories);
+    BuildCategoryList(line);
+    EXPECT_EQ(line.View(), list);
+  }
 }
 
 }  // namespace

@@ -72,6 +72,24 @@ inline unsigned PlainBytesMask(ByteBlock block) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(moved, _mm_set1_epi8(' '))));
 }
 
+// The capital letters A to Z, as 0xFF bytes; compared as signed bytes, 128
+// and above lie below "A".
+inline __m128i CapitalBytes(ByteBlock block) {
+  return _mm_and_si128(_mm_cmpgt_epi8(block.Bytes, _mm_set1_epi8('A' - 1)),
+                       _mm_cmplt_epi8(block.Bytes, _mm_set1_epi8('Z' + 1)));
+}
+
+// The capital letters A to Z.
+inline unsigned CapitalLettersMask(ByteBlock block) {
+  return static_cast<unsigned>(_mm_movemask_epi8(CapitalBytes(block)));
+}
+
+// The block with its capital letters A to Z made small; every other
+// character stays.
+inline ByteBlock SmallLetters(ByteBlock block) {
+  return {_mm_or_si128(block.Bytes, _mm_and_si128(CapitalBytes(block), _mm_set1_epi8(0x20)))};
+}
+
 #else
 
 struct ByteBlock {
@@ -121,6 +139,25 @@ inline unsigned UnusualBytesMask(ByteBlock block) {
 inline unsigned HighBytesMask(ByteBlock block) { return BlockMask(block.Low, block.High); }
 
 inline unsigned PlainBytesMask(ByteBlock block) { return UnusualBytesMask(block) ^ 0xFFFFu; }
+
+// A byte below 128 is "A" or above exactly when adding 0x3F to it sets its
+// high bit, and above "Z" exactly when adding 0x25 does; no sum carries
+// into the next byte.
+constexpr std::uint64_t CapitalBytes(std::uint64_t word) {
+  constexpr std::uint64_t Lows = ~HighBits;
+  const std::uint64_t low = word & Lows;
+  const std::uint64_t from_a = low + EveryByte(static_cast<char>(0x80 - 'A'));
+  const std::uint64_t past_z = low + EveryByte(static_cast<char>(0x80 - 'Z' - 1));
+  return from_a & ~past_z & ~word & HighBits;
+}
+
+inline unsigned CapitalLettersMask(ByteBlock block) {
+  return BlockMask(CapitalBytes(block.Low), CapitalBytes(block.High));
+}
+
+inline ByteBlock SmallLetters(ByteBlock block) {
+  return {block.Low | (CapitalBytes(block.Low) >> 2), block.High | (CapitalBytes(block.High) >> 2)};
+}
 
 #endif
 

@@ -30,6 +30,13 @@ TEST(ByteBlocks, EveryByteAtEveryPlace) {
       EXPECT_EQ(BytesEqualAnyMask(block, '-', '~', '\xF8'), one_of_three ? bit : 0u)
           << value << " at " << place;
       EXPECT_EQ(BytesEqualAnyMask(block, 'x', 'a', c), 0xFFFFu) << value << " at " << place;
+      const bool capital = c >= 'A' && c <= 'Z';
+      EXPECT_EQ(CapitalLettersMask(block), capital ? bit : 0u) << value << " at " << place;
+      std::array<char, BlockSize> small;
+      StoreBlock(small.data(), SmallLetters(block));
+      std::array<char, BlockSize> expected = chars;
+      if (capital) expected[place] = static_cast<char>(c - 'A' + 'a');
+      EXPECT_EQ(small, expected) << value << " at " << place;
     }
   }
 }
