@@ -105,6 +105,13 @@ unsigned char MarksOf(const MasterLine& line) {
                                     (tilde != 0 ? HoldsTilde : 0));
 }
 
+// Lines 5 on and their marks, entry 0 for line 5, for the loops over them,
+// which reach them through pointers of their own: the characters they
+// change could otherwise be taken to change where the tables stand, to be
+// looked up again at every line.
+MasterLine* BlockLines() { return MasterLines.Lines.data() + (FirstBlockLine - 1); }
+unsigned char* BlockLineMarks() { return MasterLines.Notes.data() + (FirstBlockLine - 1); }
+
 bool HasMark(std::int64_t number, unsigned char mark) {
   return (MasterLines.Notes[static_cast<std::size_t>(number - 1)] & mark) != 0;
 }
@@ -372,8 +379,7 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   recipelib::PrepareUnitLookup();
   CheckColumnUnits();
   group_layouts.clear();
-  // Pointers of their own, as in WriteMasterRecipe: entry 0 is line 5.
-  const MasterLine* const block_lines = MasterLines.Lines.data() + (FirstBlockLine - 1);
+  const MasterLine* const block_lines = BlockLines();
   WindowLine* const columns = ingredient_lines.data();
   recipelib::IngredientFields* const fields = ingredient_fields.data();
   for (std::size_t first = 0; first < count; first += group_size) {
@@ -431,8 +437,8 @@ void PutRecordLines(std::int64_t preparation, std::int64_t n, std::size_t ingred
   // A preparation line is written without its leading spaces, empty when
   // it is one character repeated, its tildes turned into degree signs. What
   // is written is taken from where it stands in the line.
-  MasterLine* const block_lines = MasterLines.Lines.data() + (FirstBlockLine - 1);
-  const unsigned char* const marks_of = MasterLines.Notes.data() + (FirstBlockLine - 1);
+  MasterLine* const block_lines = BlockLines();
+  const unsigned char* const marks_of = BlockLineMarks();
   for (std::int64_t number = preparation; number <= n; ++number) {
     MasterLine& line = block_lines[number - FirstBlockLine];
     std::size_t first = 0;
@@ -537,12 +543,8 @@ void WriteMasterRecipe(std::int64_t n) {
   for (std::int64_t number = 1; number <= std::min(n, FirstBlockLine - 1); ++number) {
     recipelib::TrimTrailingSpaces(MasterLines.At(number));
   }
-  // The loops over lines 5 to n reach the lines and their marks through
-  // pointers of their own: the characters they change could otherwise be
-  // taken to change where the tables stand, to be looked up again at every
-  // line. Entry 0 is line 5.
-  MasterLine* const block_lines = MasterLines.Lines.data() + (FirstBlockLine - 1);
-  unsigned char* const marks_of = MasterLines.Notes.data() + (FirstBlockLine - 1);
+  MasterLine* const block_lines = BlockLines();
+  unsigned char* const marks_of = BlockLineMarks();
   bool sub_headings = false;  // whether any line is a sub-heading line
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
     MasterLine& line = block_lines[number - FirstBlockLine];

@@ -439,12 +439,16 @@ std::size_t ReadDigits(std::string_view text, std::size_t most, std::int64_t& va
   return count;
 }
 
+// The longest amount that ReadSimpleAmount reads: the seven characters of a
+// Meal-Master column's amount.
+constexpr std::size_t LongestSimpleAmount = 7;
+
 // Sets the quantity of `fields` from an amount of blanks and "w", "n/d" or
 // "w n/d" (w, n, d digits; blanks anywhere between the parts) when its value
 // can be told exactly and is accepted; returns false for any other amount.
 // A value of 0 gives no quantity text.
 bool ReadSimpleAmount(std::string_view amount, IngredientFields& fields) {
-  constexpr std::size_t MostDigits = 7;
+  constexpr std::size_t MostDigits = LongestSimpleAmount;
   if (amount.size() > MostDigits) return false;
   amount = TrimmedBlanks(amount);
   if (amount.empty()) return true;
@@ -494,7 +498,7 @@ std::array<AmountEntry, 64> AmountCache;
 
 // ReadSimpleAmount through AmountCache.
 bool ReadAmount(std::string_view amount, IngredientFields& fields) {
-  if (amount.size() > 7) return ReadSimpleAmount(amount, fields);
+  if (amount.size() > LongestSimpleAmount) return ReadSimpleAmount(amount, fields);
   const std::uint64_t key = ShortTextKey(amount);
   AmountEntry& entry = AmountCache[((key + amount.size()) * 0x9E3779B97F4A7C15) >> 58];
   if (entry.Key != key || entry.Length != amount.size()) {
@@ -672,19 +676,19 @@ bool ReadJoinedIngredientFields(std::string_view amount, std::string_view unit,
 
 bool ReadIngredientFieldsStraight(const WindowLine& line, IngredientFields& fields) {
   // The amount: the line's leading quantity characters, of which
-  // ReadJoinedIngredientFields reads at most seven; the text: the rest up
+  // ReadJoinedIngredientFields reads at most LongestSimpleAmount; the text: the rest up
   // to the blanks that pad the line, which begins with another character.
   // With no unit, the joined line is the amount, ten blanks and the text,
   // and collapses to what the line collapses to when a blank already stands
   // between the two, or one of them is empty; the full reading sees only
   // the collapsed line.
-  constexpr std::size_t MostAmount = 7;
   const std::string_view chars = line.View().substr(0, LengthWithoutTrailingSpaces(line.View()));
   std::size_t amount = 0;
-  while (amount < chars.size() && amount <= MostAmount && IsQuantityCharacter(chars[amount])) {
+  while (amount < chars.size() && amount <= LongestSimpleAmount &&
+         IsQuantityCharacter(chars[amount])) {
     ++amount;
   }
-  if (amount > MostAmount) return false;
+  if (amount > LongestSimpleAmount) return false;
   if (amount != 0 && amount != chars.size() && chars[amount - 1] != ' ') return false;
   static const JoinedUnit no_unit = ReadJoinedUnit({});
   // With no unit, nothing is written to the room.

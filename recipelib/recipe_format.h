@@ -48,9 +48,7 @@ struct RecordLinePutter {
   template <typename Make>
   void operator()(std::size_t width, Make make) {
     make(At);
-    At[width] = '\r';
-    At[width + 1] = '\n';
-    At += width + 2;
+    At = platform::PutLineEnd(At + width);
   }
 };
 

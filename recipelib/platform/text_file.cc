@@ -630,7 +630,6 @@ FileResult ViewNextLine(TextFile& file, std::size_t capacity, std::string_view& 
   return result;
 }
 
-
 // Counts the lines that end in [begin, last], `last` being a line end, and
 // those whose first `capacity` characters hold `pattern`. `begin` is the
 // start of a line. The pattern is looked for only where its anchor
@@ -740,7 +739,9 @@ bool AtEndBeyondWindow(TextFile& file) {
 namespace {
 
 // Copies a line and its line end after the pending ones; the caller has
-// made room for it.
+// made room for it. The slow path's own copy rather than PutLine: with the
+// block copy inlined here, GCC stops inlining the writes' fast path into
+// chefimpt and bookimpt, which then take 1 to 4% more instructions.
 void AppendLine(TextFile& file, std::string_view text) {
   char* at = file.Pending.get() + file.PendingSize;
   // An empty text may have no characters at all to copy from.

@@ -290,13 +290,18 @@ inline char* RoomForLines(TextFile& file, std::size_t size) {
   return NeedsWriteLine(file, size) ? nullptr : file.Pending.get() + file.PendingSize;
 }
 
+// Writes a line end, CR and LF, at `at`; returns the place after it.
+inline char* PutLineEnd(char* at) {
+  at[0] = '\r';
+  at[1] = '\n';
+  return at + 2;
+}
+
 // Writes `text` and a line end at `at`, in room that RoomForLines gave;
 // returns the place after them.
 inline char* PutLine(char* at, std::string_view text) {
   CopyShortText(text.data(), text.size(), at);
-  at[text.size()] = '\r';
-  at[text.size() + 1] = '\n';
-  return at + text.size() + 2;
+  return PutLineEnd(at + text.size());
 }
 
 // Adds the lines put from the start of the room that RoomForLines gave up
