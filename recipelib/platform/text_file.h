@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -32,6 +33,30 @@ inline constexpr std::size_t ReadWindowSize = 128 * 1024;
 // without counting, and a block of characters may be loaded from any place
 // up to it.
 inline constexpr std::size_t WindowPadding = 2 * BlockSize;
+
+// The allocator of a read window's buffer, which starts on a page boundary.
+// A window is read from a place in the file at a multiple of the window
+// size, so its bytes then stand at the same place within a page of the
+// buffer as within the file's pages that the system copies them from. Some
+// processors copy at a fraction of their speed when the copy's end lies a
+// few bytes after its source within the page, as it does in a buffer at the
+// usual 16 bytes past a page that a large allocation gets.
+template <typename T>
+struct PageAlignedAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t Alignment{4096};
+  PageAlignedAllocator() = default;
+  template <typename U>
+  constexpr PageAlignedAllocator(const PageAlignedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t count) {
+    return static_cast<T*>(::operator new(count * sizeof(T), Alignment));
+  }
+  void deallocate(T* pointer, std::size_t) noexcept { ::operator delete(pointer, Alignment); }
+  template <typename U>
+  bool operator==(const PageAlignedAllocator<U>&) const noexcept {
+    return true;
+  }
+};
 
 enum class FileResult {
   Ok = 0,
@@ -55,7 +80,7 @@ struct TextFile {
   // Reading: a window of the file, in the first Filled bytes of Buffer;
   // Buffer[Filled] is always the Terminator, and Buffer holds WindowPadding
   // bytes more than the largest window.
-  std::vector<char> Buffer;
+  std::vector<char, PageAlignedAllocator<char>> Buffer;
   std::vector<char> LineCopy;  // a line that crosses the end of the window
   std::size_t Position = 0;
   std::size_t Filled = 0;

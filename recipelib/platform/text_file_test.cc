@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -335,6 +336,19 @@ TEST(Rewind, ReadsTheFileAgainAsItNowStands) {
   EXPECT_EQ(line, "new");
   EXPECT_TRUE(AtEnd(file));
   EXPECT_EQ(Close(file), FileResult::Ok);
+}
+
+TEST(OpenForReading, ReadsIntoAWindowThatStartsOnAPage) {
+  // Where the window starts decides how fast the system copies the file's
+  // pages into it: at a page boundary, every window is read at full speed.
+  TempDir dir;
+  WriteFileBytes(dir.File("in"), "line\r\n");
+  for (int round = 0; round < 3; ++round) {
+    TextFile file;
+    ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(file.Buffer.data()) % 4096, 0u);
+    EXPECT_EQ(Close(file), FileResult::Ok);
+  }
 }
 
 TEST(SkipLine, TellsWhetherALineOfAnyLengthHoldsOnlySpaces) {
