@@ -34,13 +34,19 @@ bench_work_folder() {
   mktemp -d "$base/mealwright-bench-XXXXXX"
 }
 
+# The prefix of every timed command: with BENCH_CPU set (a processor
+# number), the command runs on that one processor only, threads and all, as
+# on a machine of one core.
+bench_pin=()
+if [ -n "${BENCH_CPU:-}" ]; then bench_pin=(taskset -c "$BENCH_CPU"); fi
+
 # Runs a command with the answer "Y" on its standard input and its output
 # thrown away; appends its wall-clock time, in seconds, to bench_times.
 bench_times=()
 bench_time_once() {  # command...
   local start end
   start=$EPOCHREALTIME
-  "$@" <"$bench_answer" >/dev/null 2>&1 || true
+  "${bench_pin[@]}" "$@" <"$bench_answer" >/dev/null 2>&1 || true
   end=$EPOCHREALTIME
   bench_times+=("$(echo "$end - $start" | bc -l)")
 }
@@ -49,7 +55,7 @@ bench_time_once() {  # command...
 bench_cat_twice() {
   local start end
   start=$EPOCHREALTIME
-  cat "${bench_inputs[@]}" "${bench_inputs[@]}" >"$bench_scratch/cat-out"
+  "${bench_pin[@]}" cat "${bench_inputs[@]}" "${bench_inputs[@]}" >"$bench_scratch/cat-out"
   end=$EPOCHREALTIME
   bench_times+=("$(echo "$end - $start" | bc -l)")
 }
@@ -139,6 +145,7 @@ bench_header() {
 bench_prepare() {  # source root, program name
   bench_need /usr/bin/time time
   bench_need bc bc
+  if [ -n "${BENCH_CPU:-}" ]; then bench_need taskset util-linux; fi
   if [ "${BENCH_CALLGRIND:-0}" = 1 ]; then bench_need valgrind valgrind; fi
   local build
   if [ -n "${BENCH_BUILD:-}" ]; then

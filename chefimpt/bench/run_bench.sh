@@ -7,7 +7,8 @@
 #
 #   chefimpt/bench/run_bench.sh [recipes] [runs per size]
 #
-# BENCH_DIR, BENCH_BUILD and BENCH_CALLGRIND=1 as for mastimpt/bench/run_bench.sh.
+# BENCH_DIR, BENCH_BUILD, BENCH_CPU and BENCH_CALLGRIND=1 as for
+# mastimpt/bench/run_bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)

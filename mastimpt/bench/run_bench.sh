@@ -16,6 +16,10 @@
 #   removed at the end.
 # BENCH_BUILD: a build tree to measure (holding mastimpt/mastimpt) instead of
 #   the release copy the script builds in build/mastimpt-bench.
+# BENCH_CPU: a processor number; every timed command (the converter, cat
+#   and wc) then runs on that processor alone, as on a machine of one core.
+#   The converters hand their finished output to the system on a second
+#   thread, which a second core runs beside the conversion.
 # BENCH_CALLGRIND=1: also the instructions per input byte of the 1x run,
 #   counted by callgrind (repeatable on a busy machine; takes a minute).
 set -euo pipefail
