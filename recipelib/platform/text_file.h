@@ -38,9 +38,10 @@ inline constexpr std::size_t WindowPadding = 2 * BlockSize;
 // A window is read from a place in the file at a multiple of the window
 // size, so its bytes then stand at the same place within a page of the
 // buffer as within the file's pages that the system copies them from. Some
-// processors copy at a fraction of their speed when the copy's end lies a
-// few bytes after its source within the page, as it does in a buffer at the
-// usual 16 bytes past a page that a large allocation gets.
+// processors copy at a fraction of their speed when the bytes go to a place
+// a few bytes past the one they come from, counted within their pages, as
+// they do into a buffer at the 16 bytes past a page that a large
+// allocation usually gets.
 template <typename T>
 struct PageAlignedAllocator {
   using value_type = T;
