@@ -55,7 +55,11 @@ void ReadTrimmedLine(platform::TextFile& file, SourceLine& line) {
     line.SetLength(trimmed.size());
     return;
   }
-  recipelib::DecodeSourceLine(source, line);
+  // Each line is read in the encoding its own bytes show: the lines of a
+  // recipe are written as they are read, and LIST.ECB holds no recipe.
+  recipelib::StartRecipeSource();
+  recipelib::DecodeSourceLine(source, line, 1);
+  recipelib::ReadRecipeAgain(&line);
   recipelib::TrimSpaces(line);
 }
 

@@ -58,20 +58,25 @@ constexpr char SixteenSpaces[recipelib::BlockSize + 1] = "                ";
 
 }  // namespace
 
-void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_line) {
+namespace {
+
+// LayOutIngredientLine on `text`, whose characters stand in a room of
+// `Capacity` characters that may all be read.
+template <std::size_t Capacity>
+void LayOutText(std::string_view text, recipelib::WindowLine& window_line) {
   // Sixteen characters at a time: a space that follows a space is dropped,
   // and each run of kept characters is moved as one block (what a block
   // carries past the run is overwritten after it).
   using recipelib::BlockSize;
-  const std::size_t length = recipelib::LengthWithoutTrailingSpaces(line.View());
+  const std::size_t length = recipelib::LengthWithoutTrailingSpaces(text);
   const recipelib::ByteBlock spaces_block = recipelib::LoadBlock(SixteenSpaces);
   // Room for a whole block read from any place of the line, and for a
   // whole block written at any place of the window line; the copies are
   // made of whole blocks.
-  char source[ChefLine::Capacity + 2 * BlockSize];
-  recipelib::CopyShortText(line.View().data(), ChefLine::Capacity, source);
-  recipelib::StoreBlock(source + ChefLine::Capacity, spaces_block);
-  recipelib::StoreBlock(source + ChefLine::Capacity + BlockSize, spaces_block);
+  char source[Capacity + 2 * BlockSize];
+  recipelib::CopyShortText(text.data(), Capacity, source);
+  recipelib::StoreBlock(source + Capacity, spaces_block);
+  recipelib::StoreBlock(source + Capacity + BlockSize, spaces_block);
   // Spaces first: the runs are written over them, and the one block that
   // the last run carries past its end is overwritten with spaces again.
   constexpr std::size_t OutBlocks = (WindowLine::Capacity + 2 * BlockSize) / BlockSize;
@@ -101,6 +106,27 @@ void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_li
   recipelib::StoreBlock(out + std::min(kept, WindowLine::Capacity), spaces_block);
   recipelib::CopyShortText(out, WindowLine::Capacity, window_line.Data());
   window_line.SetLength(WindowLine::Capacity);
+}
+
+// The most characters a folded line of the block can have.
+constexpr std::size_t FoldedCapacity = ChefLine::Capacity * recipelib::LongestSpelling;
+
+// The folded text of a line of the block, whole: a spelling longer than
+// its character pushes none of the line's text out.
+struct FoldedLine {
+  char Chars[FoldedCapacity] = {};
+  std::size_t Length = 0;
+  std::string_view View() const { return {Chars, Length}; }
+};
+
+void FoldWhole(const ChefLine& line, FoldedLine& folded) {
+  folded.Length = recipelib::FoldDecodedText(line.View(), folded.Chars, FoldedCapacity);
+}
+
+}  // namespace
+
+void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_line) {
+  LayOutText<ChefLine::Capacity>(line.View(), window_line);
 }
 
 namespace {
@@ -141,12 +167,6 @@ void WriteCutLines(recipelib::ShortText<255>& pending) {
   }
 }
 
-// Folds the direction lines first <= last in place, so that the lines are
-// cut at 47 characters of their written text; a line that grows keeps its
-// first 100 characters.
-void FoldPreparationLines(int first, int last) {
-  for (int number = first; number <= last; ++number) recipelib::FoldText(RecipeLineAt(number));
-}
 
 // WriteChefIngredients with the section bounds of the block found already.
 void WriteIngredientSection(const SectionBounds& bounds) {
@@ -162,9 +182,14 @@ void WriteIngredientSection(const SectionBounds& bounds) {
   const std::size_t size = static_cast<std::size_t>(count);
   if (IngredientSection.size() < size) IngredientSection.resize(size);
   for (std::size_t i = 0; i < size; ++i) {
-    ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
-    if (RecipeLines.HoldsStandIns) recipelib::FoldText(line);
-    LayOutIngredientLine(line, IngredientSection[i]);
+    const ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
+    if (RecipeLines.HoldsStandIns && recipelib::NeedsFolding(line.View())) {
+      static FoldedLine folded;
+      FoldWhole(line, folded);
+      LayOutText<FoldedCapacity>(folded.View(), IngredientSection[i]);
+    } else {
+      LayOutIngredientLine(line, IngredientSection[i]);
+    }
   }
   recipelib::NormaliseIngredientLines(std::span<WindowLine>(IngredientSection.data(), size));
   for (std::size_t i = 0; i < size; ++i) WriteRecordLine(IngredientSection[i].View());
@@ -179,24 +204,38 @@ void WritePreparationSection(const SectionBounds& bounds) {
   if (first <= last && IsBlankLine(RecipeLineAt(first))) ++first;
   if (first <= last && IsBlankLine(RecipeLineAt(last))) --last;
 
-  if (RecipeLines.HoldsStandIns) FoldPreparationLines(first, last);
   recipelib::ShortText<255>& pending = PendingPreparation;
   pending.Clear();
+  static FoldedLine folded;
   for (int number = first; number <= last; ++number) {
     const ChefLine& line = RecipeLineAt(number);
-    if (IsBlankLine(line)) {
+    // The lines are cut at 47 characters of their written text, so a line
+    // is folded whole first.
+    std::string_view text = line.View();
+    if (RecipeLines.HoldsStandIns && recipelib::NeedsFolding(text)) {
+      FoldWhole(line, folded);
+      text = folded.View();
+    }
+    if (text.find_first_not_of(' ') == std::string_view::npos) {
       if (!pending.Empty()) WriteRecordLine(pending.View());
       pending.Clear();
       WriteRecordLine("");
       continue;
     }
-    // Only the remainder of a cut can be pending here, and it is shorter
-    // than 47 characters, so the joined text always fits.
+    // Only the remainder of a cut can be pending here, shorter than 47
+    // characters; a folded line too long to join it whole is joined in
+    // parts, each cut as it comes.
     if (!pending.Empty()) pending.Append(' ');
     // The line's text only, without the spaces that widened it: the joined
     // text then ends in a character other than a space.
-    const std::string_view text = line.View();
-    pending.Append(text.substr(0, recipelib::LengthWithoutTrailingSpaces(text)));
+    text = text.substr(0, recipelib::LengthWithoutTrailingSpaces(text));
+    for (;;) {
+      const std::size_t room = pending.Capacity - pending.Length();
+      pending.Append(text.substr(0, room));
+      if (text.size() <= room) break;
+      text.remove_prefix(room);
+      WriteCutLines(pending);
+    }
     if (pending.Length() < PreparationWidth) {
       WriteRecordLine(pending.View());
       pending.Clear();

@@ -5,6 +5,7 @@
 
 #include "mastimpt/master_reader.h"
 #include "mastimpt/master_writer.h"
+#include "recipelib/encoding_option.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/platform/console.h"
 
@@ -22,6 +23,7 @@ std::string_view ShownTitle() {
 
 void RunMastimpt(int argc, char** argv) {
   using namespace recipelib;
+  TakeEncodingOption(argc, argv);
   AnswerHelpOrVersion(MasterFlow, argc, argv);
   ShowBanner(MasterFlow);
   const std::string name = SourceArgument(MasterFlow, argc, argv);

@@ -163,7 +163,8 @@ TEST(DecodeSourceLine, ChoosesTheEncodingOfEachLine) {
        "F",
        "350\xC2\xB0"
        "F"},
-      {"code page 437 symbol after a blank", "a \xE9 b", "a  b", "a \xEF\xBF\xBD b"},
+      // Left out of the record, shown on the console as the source has it.
+      {"code page 437 symbol after a blank", "a \xE9 b", "a  b", "a \xCE\x98 b"},
       {"UTF-8",
        "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
        "e 375\xC2\xB0"

@@ -336,7 +336,7 @@ void ShowDecodedLine(std::string_view decoded) {
     return;
   }
   constexpr std::size_t MostCharacters = 255;
-  std::array<char, 3 * MostCharacters> shown;
+  std::array<char, 4 * MostCharacters> shown;
   const std::size_t length = DecodedToUtf8(decoded.substr(0, MostCharacters), shown.data());
   platform::WriteNative(std::string_view(shown.data(), length));
   platform::WriteLine("");
