@@ -293,8 +293,8 @@ constexpr unsigned char LatinDegreeSign = 0xB0;
 // What a character says of the encoding it is read in, by where it stands
 // (see AddLineEvidence).
 enum class Sign : char {
-  Other, Small, Capital, Closing, Opening, Dash, Fraction, Degree, Mark, Ellipsis, Times,
-  Bullet, Box,
+  Other, Small, Capital, Apostrophe, Closing, Opening, EnDash, EmDash, Fraction, Degree, Mark,
+  Ellipsis, Times, Bullet, Space, Box,
 };
 
 constexpr Sign SignOf(char32_t c) {
@@ -307,9 +307,12 @@ constexpr Sign SignOf(char32_t c) {
     return Sign::Small;
   }
   switch (c) {
-    case 0x2019: case 0x201D: return Sign::Closing;
+    case 0x2019: return Sign::Apostrophe;
+    case 0x201D: return Sign::Closing;
+    case 0x00A0: return Sign::Space;
     case 0x2018: case 0x201C: case 0x201A: case 0x201E: return Sign::Opening;
-    case 0x2013: case 0x2014: return Sign::Dash;
+    case 0x2013: return Sign::EnDash;
+    case 0x2014: return Sign::EmDash;
     case 0x00BC: case 0x00BD: case 0x00BE: return Sign::Fraction;
     case 0x00B0: case 0x00BA: return Sign::Degree;
     case 0x00A9: case 0x00AE: case 0x2122: return Sign::Mark;
@@ -528,16 +531,19 @@ inline char DecodedByte(const ByteTables& bytes, unsigned char b, std::int16_t d
 
 // True when Mixed reads the byte `b` at `at` in `source`, after the bytes
 // `previous` and `before_previous` (0 at the line's start), as the letter
-// of Windows-1252: it stands alone after an ASCII letter, and it is no
-// small letter after two capitals that code page 437 spells ("RICE
-// PUDDING\xFA" ends in a middle dot, "CANAP\xE9" in an e with acute).
+// of Windows-1252: it stands alone after an ASCII letter, and it is not a
+// small letter that ends a word of capitals where code page 437 spells the
+// byte ("RICE PUDDING\xFA" ends in a middle dot, while "CANAP\xE9 " ends in
+// an e with acute, which code page 437 cannot spell).
 inline bool MixedTakesWindowsLetter(std::string_view source, std::size_t at, unsigned char b,
                                     unsigned char previous, unsigned char before_previous) {
   if (!ReadsAsWindowsLetter(b) || !IsAsciiLetter(previous) ||
       !EndsOrGoesOnWithWord(source, at + 1)) {
     return false;
   }
-  return !(Windows1252Bytes.Signs[b] == Sign::Small && IsAsciiCapital(previous) &&
+  const bool ends_word = at + 1 == source.size() ||
+                         !IsAsciiLetter(static_cast<unsigned char>(source[at + 1]));
+  return !(Windows1252Bytes.Signs[b] == Sign::Small && ends_word && IsAsciiCapital(previous) &&
            IsAsciiCapital(before_previous) && Cp437Bytes.Decoded[b] != NoSpelling);
 }
 
@@ -590,8 +596,6 @@ constexpr bool StartsWord(unsigned char b) {
   return b == 0 || (b < 0x80 && !IsAsciiLetter(b) && !IsDigit(b));
 }
 
-constexpr bool IsBlankOrEdge(unsigned char b) { return b == 0 || b == ' ' || b == '\t'; }
-
 // The weight of the byte at `at` in `bytes`: 2 for a sign in its place, 1
 // for a letter in its place, 0 otherwise.
 int Weight(const ByteTables& bytes, std::string_view line, std::size_t at, Surroundings around) {
@@ -599,16 +603,24 @@ int Weight(const ByteTables& bytes, std::string_view line, std::size_t at, Surro
   const unsigned char n = around.Next;
   switch (bytes.Signs[static_cast<unsigned char>(line[at])]) {
     case Sign::Small:
-      if (IsAsciiLetter(p)) return IsAsciiCapital(p) && IsAsciiCapital(around.BeforePrevious) ? 0 : 1;
-      return StartsWord(p) && IsAsciiLetter(n) ? 1 : 0;
+      return IsAsciiLetter(p) || (StartsWord(p) && IsAsciiLetter(n)) ? 1 : 0;
     case Sign::Capital:
       return IsAsciiCapital(p) || (StartsWord(p) && IsAsciiLetter(n)) ? 1 : 0;
+    case Sign::Apostrophe:
+      return IsAsciiLetter(p) ? 2 : 0;
     case Sign::Closing:
-      return IsAsciiLetter(p) || p == '.' || p == ',' || p == '!' || p == '?' ? 2 : 0;
+      return (IsAsciiLetter(p) || p == '.' || p == ',' || p == '!' || p == '?') &&
+                     !IsAsciiLetter(n)
+                 ? 2
+                 : 0;
     case Sign::Opening:
       return StartsWord(p) && (IsAsciiLetter(n) || IsDigit(n)) ? 2 : 0;
-    case Sign::Dash: {
-      const auto fits = [](unsigned char c) { return c == ' ' || IsAsciiLetter(c) || IsDigit(c); };
+    case Sign::EnDash: {
+      const auto fits = [](unsigned char c) { return c == ' ' || IsDigit(c); };
+      return fits(p) && fits(n) ? 2 : 0;
+    }
+    case Sign::EmDash: {
+      const auto fits = [](unsigned char c) { return c == ' ' || (c >= 'a' && c <= 'z'); };
       return fits(p) && fits(n) ? 2 : 0;
     }
     case Sign::Fraction:
@@ -618,14 +630,16 @@ int Weight(const ByteTables& bytes, std::string_view line, std::size_t at, Surro
     case Sign::Mark:
       return IsAsciiLetter(p) && !IsAsciiLetter(n) ? 2 : 0;
     case Sign::Ellipsis:
-      return (IsAsciiLetter(p) || p == '.') && !IsAsciiLetter(n) ? 2 : 0;
+      return (IsAsciiLetter(p) || p == '.') && !IsAsciiLetter(n) ? 1 : 0;
     case Sign::Times:
       return (IsDigit(p) || (p == ' ' && IsDigit(around.BeforePrevious))) &&
                      (IsDigit(n) || n == ' ')
                  ? 2
                  : 0;
     case Sign::Bullet:
-      return IsBlankOrEdge(p) && n == ' ' ? 2 : 0;
+      return (p < 0x80 && StartsWord(p)) || (IsAsciiLetter(p) && n == 0) ? 2 : 0;
+    case Sign::Space:
+      return (p != 0 && p < 0x80 && p != ' ') || (n != 0 && n < 0x80 && n != ' ') ? 1 : 0;
     case Sign::Box: {
       const bool run = (at > 0 && bytes.Signs[static_cast<unsigned char>(line[at - 1])] == Sign::Box) ||
                        (at + 1 < line.size() &&
@@ -687,28 +701,23 @@ void AddLineEvidence(std::string_view line, ReadingEvidence& evidence) {
         .Previous = at > 0 ? byte_at(at - 1) : static_cast<unsigned char>(0),
         .Next = byte_at(at + 1),
     };
-    // Only what Mixed reads otherwise speaks for another reading.
-    char32_t mixed = Cp437Bytes.Character[b];
-    if (MixedTakesWindowsLetter(line, at, b, around.Previous, around.BeforePrevious)) {
-      mixed = Windows1252Bytes.Character[b];
-    } else if (b == LatinDegreeSign && IsDigit(around.Previous)) {
-      mixed = 0x00B0;
+    const bool windows_letter =
+        MixedTakesWindowsLetter(line, at, b, around.Previous, around.BeforePrevious);
+    if (b == LatinDegreeSign && !windows_letter && IsDigit(around.Previous)) {
+      evidence.Mixed += Weight(Windows1252Bytes, line, at, around);
+    } else {
+      evidence.Mixed += Weight(windows_letter ? Windows1252Bytes : Cp437Bytes, line, at, around);
     }
-    if (mixed == Cp437Bytes.Character[b]) evidence.Cp437 += Weight(Cp437Bytes, line, at, around);
-    if (mixed != Windows1252Bytes.Character[b]) {
-      evidence.Windows1252 += Weight(Windows1252Bytes, line, at, around);
-    }
-    if (mixed != MacRomanBytes.Character[b]) {
-      evidence.MacRoman += Weight(MacRomanBytes, line, at, around);
-    }
+    evidence.Windows1252 += Weight(Windows1252Bytes, line, at, around);
+    evidence.MacRoman += Weight(MacRomanBytes, line, at, around);
   }
 }
 
 ByteReading DecidedReading(const ReadingEvidence& evidence) {
-  if (evidence.Windows1252 > evidence.Cp437 && evidence.Windows1252 >= evidence.MacRoman) {
+  if (evidence.Windows1252 > evidence.Mixed && evidence.Windows1252 >= evidence.MacRoman) {
     return ByteReading::Windows1252;
   }
-  if (evidence.MacRoman > evidence.Cp437 && evidence.MacRoman > evidence.Windows1252) {
+  if (evidence.MacRoman > evidence.Mixed && evidence.MacRoman > evidence.Windows1252) {
     return ByteReading::MacRoman;
   }
   return ByteReading::Mixed;

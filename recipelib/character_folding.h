@@ -46,11 +46,11 @@ extern SourceEncoding ForcedEncoding;
 // in one encoding.
 enum class ByteReading : char { Mixed, Cp437, Windows1252, MacRoman };
 
-// The evidence of a recipe's high bytes: for each of code page 437,
+// The evidence of a recipe's high bytes: for each of the readings Mixed,
 // Windows-1252 and Mac Roman, the weight of the bytes that read in it as a
 // character fitting where it stands (see AddLineEvidence).
 struct ReadingEvidence {
-  int Cp437 = 0;
+  int Mixed = 0;
   int Windows1252 = 0;
   int MacRoman = 0;
 };
