@@ -358,6 +358,8 @@ const ByteTables& BytesOf(ByteReading reading) {
 // The left-out characters of the recipe in hand, by their codes from
 // FirstLeftOutCode on (0 where a code is free).
 constexpr int FirstLeftOutCode = StandInCodes.Used;
+static_assert(0xFF - FirstLeftOutCode + (FirstLeftOutCode <= 0xF8 ? 0 : 1) == 23,
+              "README says how many different left-out characters a recipe keeps apart");
 std::array<char32_t, 256> left_out_characters{};
 int next_left_out_code = FirstLeftOutCode;
 

@@ -76,15 +76,22 @@ extern RecipeSourceType RecipeSource;
 // Starts the reading of a recipe: forgets the evidence and the kept lines.
 void StartRecipeSource();
 
-// Adds to `evidence` the weight of each high byte of `line` (a line not
-// read as UTF-8) in each encoding where it fits: a letter inside a word, at
-// its end or at its start, and not a capital after a small letter (1); a
-// small letter not after two capitals, a closing quote or apostrophe after
-// a letter, an opening quote before one, a dash between blanks, letters or
-// digits, a fraction after a digit or a blank, a degree sign after a digit,
-// a registered or copyright sign or trademark after a word, an ellipsis
-// after a letter, a multiplication sign between amounts, a bullet between
-// blanks, a box piece beside another or between blanks and punctuation (2).
+// Adds to `evidence` the weight of each byte of `line` (a line not read as
+// UTF-8) from 0x80 on, in each reading, by the character it is there and by
+// the bytes around it. 1: a small letter after an ASCII letter or starting a
+// word before one; a capital after an ASCII capital or starting a word
+// before a letter; an ellipsis after a letter or "." and not before a
+// letter; a no-break space beside an ASCII character other than a blank.
+// 2: an apostrophe after a letter; a closing quote after a letter or ".,!?"
+// and not before a letter; an opening quote starting a word before a letter
+// or digit; an en dash between blanks or digits, an em dash between blanks
+// or small letters; a fraction after a digit or starting a word and not
+// before a letter; a degree sign after a digit (or a blank after one); a
+// registered, copyright or trademark sign after a letter and not before
+// one; a multiplication sign between amounts; a bullet or middle dot
+// starting a word or ending a line after a letter; a box piece beside
+// another or with no letter or digit on either side. Anything else: 0. A
+// word starts at the line's start, a blank or an ASCII punctuation mark.
 void AddLineEvidence(std::string_view line, ReadingEvidence& evidence);
 
 // The reading that `evidence` decides: Windows-1252 when it weighs more

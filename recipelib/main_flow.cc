@@ -55,11 +55,16 @@ constexpr std::string_view HelpRest =
     "  Space, Enter, Esc  end the pause after each recipe for the rest of the run\n"
     "  Ctrl-C             stops the run; RECIPE.TXT keeps every finished record\n"
     "\n"
+    "--encoding NAME reads the source in one encoding for the whole run: cp437,\n"
+    "cp1252, latin1 (read as cp1252), macroman or utf-8. The default, auto, reads\n"
+    "UTF-8 lines as UTF-8 and decides the other lines' encoding from their bytes.\n"
+    "\n"
     "Exit codes:\n"
     "  0    every end the program chooses: the normal end, the answer N, a file\n"
     "       that cannot be opened, a stop on a faulty source, too little memory\n"
     "  1    a read, write or close failed after the files were opened, or the\n"
     "       source is RECIPE.TXT itself\n"
+    "  2    an unknown or missing name after --encoding\n"
     "  255  Ctrl-C\n"
     "\n";
 // The last --help line, around the program's name.
@@ -169,7 +174,7 @@ const MainFlowVariant ChefFlow = {
     .UsageBetweenEmptyLines = false,
     .CommandName = "chefimpt",
     .HelpStart =
-        "Usage: chefimpt FILE\n"
+        "Usage: chefimpt [--encoding NAME] FILE\n"
         "       chefimpt --help | --version\n"
         "\n"
         "Converts the Compu-Chef export FILE into RECIPE.TXT in the current folder.\n",
@@ -186,7 +191,7 @@ const MainFlowVariant MasterFlow = {
     .UsageBetweenEmptyLines = true,
     .CommandName = "mastimpt",
     .HelpStart =
-        "Usage: mastimpt FILE\n"
+        "Usage: mastimpt [--encoding NAME] FILE\n"
         "       mastimpt --help | --version\n"
         "\n"
         "Converts the Meal-Master export FILE into RECIPE.TXT in the current folder.\n",
@@ -203,7 +208,7 @@ const MainFlowVariant BookFlow = {
     .UsageBetweenEmptyLines = false,
     .CommandName = "bookimpt",
     .HelpStart =
-        "Usage: bookimpt\n"
+        "Usage: bookimpt [--encoding NAME]\n"
         "       bookimpt --help | --version\n"
         "\n"
         "Converts the Edna's Cook Book collection in the current folder, LIST.ECB and\n"
