@@ -68,11 +68,13 @@ TEST(AnswerHelpOrVersion, ShowsEachProgramsUsageAndVersion) {
         RunInChild([&] { AnswerHelpOrVersion(*flow, 2, help_argv); }, "", "");
     EXPECT_EQ(shown_help.ExitCode, 0);
     const std::string& text = shown_help.Output;
-    EXPECT_TRUE(text.starts_with("Usage: " + name +
+    EXPECT_TRUE(text.starts_with("Usage: " + name + " [--encoding NAME]" +
                                  (flow->Program == ProgramKind::Book ? "\n" : " FILE\n")));
     EXPECT_TRUE(text.ends_with("More in \"man " + name +
                                "\" and in README.md (share/doc/mealwright or the ZIP).\n"));
-    for (const char* part : {"RECIPE.TXT", "Space, Enter, Esc", "Ctrl-C", "Exit codes:", "255"}) {
+    for (const char* part : {"RECIPE.TXT", "Space, Enter, Esc", "Ctrl-C", "Exit codes:", "255",
+                             "--encoding NAME", "cp437", "cp1252", "latin1", "macroman", "utf-8",
+                             "auto", "  2 "}) {
       EXPECT_NE(text.find(part), std::string::npos) << part;
     }
     // Fits an 80-column terminal.
