@@ -647,7 +647,11 @@ int Weight(const ByteTables& bytes, std::string_view line, std::size_t at, Surro
                        (at + 1 < line.size() &&
                         bytes.Signs[static_cast<unsigned char>(line[at + 1])] == Sign::Box);
       const auto apart = [](unsigned char c) { return c < 0x80 && StartsWord(c); };
-      return run || (apart(p) && apart(n)) ? 2 : 0;
+      // Alone, only a straight line stands for itself: a corner, tee or
+      // block needs pieces beside it.
+      const char32_t c = bytes.Character[static_cast<unsigned char>(line[at])];
+      const bool straight = c == 0x2500 || c == 0x2502 || c == 0x2550 || c == 0x2551;
+      return run || (straight && apart(p) && apart(n)) ? 2 : 0;
     }
     case Sign::Other:
       break;
@@ -678,6 +682,10 @@ void AppendUtf8(char32_t c, char* out, std::size_t& length) {
 }  // namespace
 
 const std::span<const FoldingRow> FoldingTable(FoldingRows);
+
+char32_t ByteCharacter(ByteReading reading, unsigned char byte) {
+  return BytesOf(reading).Character[byte];
+}
 
 void ForgetLeftOutCharacters() {
   for (int code = FirstLeftOutCode; code < next_left_out_code; ++code) {

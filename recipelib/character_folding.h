@@ -90,7 +90,8 @@ void StartRecipeSource();
 // registered, copyright or trademark sign after a letter and not before
 // one; a multiplication sign between amounts; a bullet or middle dot
 // starting a word or ending a line after a letter; a box piece beside
-// another or with no letter or digit on either side. Anything else: 0. A
+// another, or a straight one (─ │ ═ ║) with no letter or digit on either
+// side. Anything else: 0. A
 // word starts at the line's start, a blank or an ASCII punctuation mark.
 void AddLineEvidence(std::string_view line, ReadingEvidence& evidence);
 
@@ -98,6 +99,10 @@ void AddLineEvidence(std::string_view line, ReadingEvidence& evidence);
 // than code page 437 and at least as much as Mac Roman, Mac Roman when it
 // weighs more than both others, and Mixed otherwise.
 ByteReading DecidedReading(const ReadingEvidence& evidence);
+
+// The character (Unicode code point) that `byte` is in `reading` (Mixed is
+// code page 437 here); U+FFFD for a byte Windows-1252 leaves undefined.
+char32_t ByteCharacter(ByteReading reading, unsigned char byte);
 
 // Forgets the left-out characters met so far: their codes serve again. The
 // readers that hold one recipe at a time call it before each.
