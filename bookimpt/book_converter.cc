@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
@@ -40,27 +41,34 @@ inline std::string_view TrimmedView(std::string_view text) {
   return text.substr(0, recipelib::LengthWithoutTrailingSpaces(text));
 }
 
-// Reads the next line of `file` into `line`, decoded (one byte per source
-// character; the lines are folded as they are written), without its leading
-// and trailing spaces. The callers keep one line for a whole pass over a
-// file, which is read into it line after line.
-void ReadTrimmedLine(platform::TextFile& file, SourceLine& line) {
-  const std::string_view source = recipelib::ReadLineViewChecked(
-      file, SourceLine::Capacity * recipelib::LongestSourceCharacter);
+// Decodes `source`, a line as read, into `line` (one byte per source
+// character; the lines are folded as they are written) without its leading
+// and trailing spaces, in the encoding its own bytes show. Returns true when
+// the line is plain ASCII, which every encoding reads alike.
+bool DecodeTrimmedLine(std::string_view source, SourceLine& line) {
   // Plain ASCII decodes to itself, so the first 255 bytes of a plain line
   // are trimmed where they stand and only what is left is copied. A line
   // with any other byte in that part is decoded whole and then trimmed.
   const std::string_view trimmed = TrimmedView(source.substr(0, SourceLine::Capacity));
   if (recipelib::CopyPlainText(trimmed.data(), trimmed.size(), line.Data())) {
     line.SetLength(trimmed.size());
-    return;
+    return true;
   }
-  // Each line is read in the encoding its own bytes show: the lines of a
-  // recipe are written as they are read, and LIST.ECB holds no recipe.
-  recipelib::StartRecipeSource();
-  recipelib::DecodeSourceLine(source, line, 1);
-  recipelib::ReadRecipeAgain(&line);
+  recipelib::DecodeLineAlone(source, line);
   recipelib::TrimSpaces(line);
+  return false;
+}
+
+std::string_view ReadSourceLine(platform::TextFile& file) {
+  return recipelib::ReadLineViewChecked(file,
+                                        SourceLine::Capacity * recipelib::LongestSourceCharacter);
+}
+
+// Reads the next line of `file` into `line` as DecodeTrimmedLine decodes
+// it. The callers keep one line for a whole pass over a file, which is read
+// into it line after line.
+void ReadTrimmedLine(platform::TextFile& file, SourceLine& line) {
+  DecodeTrimmedLine(ReadSourceLine(file), line);
 }
 
 // Sets `entry` from an entry line of LIST.ECB: the title from columns 1-40,
@@ -131,6 +139,60 @@ void WriteRecordStart(const BookEntry& entry) {
   recipelib::WriteDecodedRecordLine(categories.View());
 }
 
+// The lines of RECIPE.ECB read since the last title and not written yet,
+// pending_lines[0] to pending_lines[pending_count - 1]: a recipe's lines are
+// read in the encoding its bytes decide once its last line is read (see
+// recipelib::ReadRecipeAgain). The table keeps its room from recipe to
+// recipe; a recipe longer than MostPendingLines is decided and written in
+// parts of that many lines.
+std::vector<SourceLine> pending_lines(64);
+std::size_t pending_count = 0;
+std::int64_t pending_stand_in_lines = 0;
+constexpr std::size_t MostPendingLines = 1024;
+
+// Where the writing of the records stands.
+struct WritingState {
+  std::int64_t Cursor = 1;  // the number of the next title to look for
+  bool IngredientsPending = false;
+  bool PreparationPending = false;
+};
+
+void StartPendingLines() {
+  pending_count = 0;
+  pending_stand_in_lines = recipelib::StandInLines;
+  recipelib::StartRecipeSource();
+}
+
+// Writes the pending lines, each in the recipe's encoding: an empty one as
+// the marker still due, if any.
+void WritePendingLines(WritingState& state) {
+  if (recipelib::ReadRecipeAgain(pending_lines.data())) {
+    for (std::size_t i = 0; i < recipelib::RecipeSource.Count; ++i) {
+      recipelib::TrimSpaces(pending_lines[static_cast<std::size_t>(
+          recipelib::RecipeSource.Lines[i].Number - 1)]);
+    }
+  }
+  const bool holds_stand_ins = recipelib::StandInLines != pending_stand_in_lines;
+  for (std::size_t i = 0; i < pending_count; ++i) {
+    const SourceLine& line = pending_lines[i];
+    if (!line.Empty()) {
+      if (holds_stand_ins) {
+        recipelib::WriteDecodedRecordLine(line.View());
+      } else {
+        recipelib::WriteRecordLine(line.View());
+      }
+      if (state.Cursor == 1) recipelib::EndRecord();  // a line before the first record
+    } else if (state.IngredientsPending) {
+      state.IngredientsPending = false;
+      recipelib::WriteRecordLine(recipelib::IngredientsMarker);
+    } else if (state.PreparationPending) {
+      state.PreparationPending = false;
+      recipelib::WriteRecordLine(recipelib::PreparationMarker);
+    }
+  }
+  StartPendingLines();
+}
+
 }  // namespace
 
 const BookEntry& ListEntry(std::int64_t number) {
@@ -176,47 +238,45 @@ void CompareBookFiles() {
 void WriteBookRecipes() {
   recipelib::RewindChecked(SourceFile);
   ReadBookList();
-  std::int64_t cursor = 1;
-  bool ingredients_pending = false;
-  bool preparation_pending = false;
-  SourceLine line;
+  WritingState state;
+  StartPendingLines();
   for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
     // RECIPE.ECB has become shorter since the comparison (another program
     // cut it): the recipe being copied is cut off and is left out.
     if (platform::AtEnd(SourceFile)) {
+      if (state.Cursor == 1) WritePendingLines(state);
       recipelib::DropUnfinishedRecord();
       recipelib::UnexpectedEndStop();
     }
-    const std::int64_t stand_in_lines = recipelib::StandInLines;
-    ReadTrimmedLine(SourceFile, line);
-    const bool holds_stand_ins = recipelib::StandInLines != stand_in_lines;
-    const BookEntry& expected = EntryAt(cursor);
+    if (pending_count == pending_lines.size()) pending_lines.resize(2 * pending_count);
+    // The line is read into the next pending place; a title is compared as
+    // its own bytes read, like the titles of LIST.ECB.
+    SourceLine& line = pending_lines[pending_count];
+    const std::string_view source = ReadSourceLine(SourceFile);
+    const bool plain = DecodeTrimmedLine(source, line);
+    const BookEntry& expected = EntryAt(state.Cursor);
     if (line == expected.Title) {
       // Everything before this line is finished: the lines before the first
       // title, or the record before this one.
+      WritePendingLines(state);
       recipelib::EndRecord();
-      ingredients_pending = true;
-      preparation_pending = true;
+      state.IngredientsPending = true;
+      state.PreparationPending = true;
       WriteRecordStart(expected);
       platform::Write(RecipeIndent);
       recipelib::ShowDecodedLine(expected.Title.View());
-      ++cursor;
+      ++state.Cursor;
       platform::Pause(recipelib::RecipePause);
-    } else if (!line.Empty()) {
-      if (holds_stand_ins) {
-        recipelib::WriteDecodedRecordLine(line.View());
-      } else {
-        recipelib::WriteRecordLine(line.View());
-      }
-      if (cursor == 1) recipelib::EndRecord();  // a line before the first record
-    } else if (ingredients_pending) {
-      ingredients_pending = false;
-      recipelib::WriteRecordLine(recipelib::IngredientsMarker);
-    } else if (preparation_pending) {
-      preparation_pending = false;
-      recipelib::WriteRecordLine(recipelib::PreparationMarker);
+      continue;
     }
+    if (!plain) {
+      recipelib::DecodeSourceLine(source, line, static_cast<std::int64_t>(pending_count + 1));
+      recipelib::TrimSpaces(line);
+    }
+    ++pending_count;
+    if (pending_count == MostPendingLines) WritePendingLines(state);
   }
+  WritePendingLines(state);
   recipelib::EndRecord();
 }
 

@@ -308,9 +308,9 @@ constexpr Sign SignOf(char32_t c) {
   }
   switch (c) {
     case 0x2019: return Sign::Apostrophe;
-    case 0x201D: return Sign::Closing;
+    case 0x201D: case 0x00BB: return Sign::Closing;
     case 0x00A0: return Sign::Space;
-    case 0x2018: case 0x201C: case 0x201A: case 0x201E: return Sign::Opening;
+    case 0x2018: case 0x201C: case 0x201A: case 0x201E: case 0x00AB: return Sign::Opening;
     case 0x2013: return Sign::EnDash;
     case 0x2014: return Sign::EmDash;
     case 0x00BC: case 0x00BD: case 0x00BE: return Sign::Fraction;
@@ -780,6 +780,16 @@ std::size_t DecodeUnusualLine(std::string_view source, char* out, std::size_t ca
   const std::size_t length = DecodeUtf8(source.substr(0, extent), out);
   if (NeedsFolding(std::string_view(out, length))) ++StandInLines;
   return length;
+}
+
+std::size_t DecodeUnusualLineAlone(std::string_view source, char* out, std::size_t capacity) {
+  if (ForcedEncoding != SourceEncoding::Auto ||
+      Utf8Extent(source, capacity + (source.starts_with(ByteOrderMark) ? 1 : 0), false) != 0) {
+    return DecodeUnusualLine(source, out, capacity, 0);
+  }
+  ReadingEvidence evidence;
+  AddLineEvidence(source.substr(0, std::min(source.size(), capacity)), evidence);
+  return DecodeSingleByteLine(source, DecidedReading(evidence), out, capacity);
 }
 
 bool NeedsFolding(std::string_view decoded) {

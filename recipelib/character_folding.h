@@ -82,9 +82,9 @@ void StartRecipeSource();
 // word before one; a capital after an ASCII capital or starting a word
 // before a letter; an ellipsis after a letter or "." and not before a
 // letter; a no-break space beside an ASCII character other than a blank.
-// 2: an apostrophe after a letter; a closing quote after a letter or ".,!?"
-// and not before a letter; an opening quote starting a word before a letter
-// or digit; an en dash between blanks or digits, an em dash between blanks
+// 2: an apostrophe after a letter; a closing quote (” ») after a letter or
+// ".,!?" and not before a letter; an opening quote (‘ “ ‚ „ «) starting a
+// word before a letter or digit; an en dash between blanks or digits, an em dash between blanks
 // or small letters; a fraction after a digit or starting a word and not
 // before a letter; a degree sign after a digit (or a blank after one); a
 // registered, copyright or trademark sign after a letter and not before
@@ -167,6 +167,9 @@ inline std::size_t DecodeSourceLine(std::string_view source, char* out, std::siz
   return DecodeUnusualLine(source, out, capacity, keep_as);
 }
 
+// The part of DecodeLineAlone for a line that is not plain ASCII.
+std::size_t DecodeUnusualLineAlone(std::string_view source, char* out, std::size_t capacity);
+
 // Decodes the first `capacity` bytes of `source`, a line not read as
 // UTF-8, in `reading` into `out` (which may be `source`); returns the
 // number of bytes written. Counts the line in StandInLines when it holds a
@@ -187,18 +190,32 @@ void DecodeSourceLine(std::string_view source, ShortText<N>& line, std::int64_t 
   line.SetLength(DecodeSourceLine(source, line.Data(), N, keep_as));
 }
 
+// DecodeSourceLine for a line that is a recipe of its own: under Auto a
+// line that is not UTF-8 is read in the reading its own evidence decides.
+template <std::size_t N>
+void DecodeLineAlone(std::string_view source, ShortText<N>& line) {
+  const std::size_t plain = std::min(source.size(), N);
+  if (CopyPlainText(source.data(), plain, line.Data())) {
+    line.SetLength(plain);
+    return;
+  }
+  line.SetLength(DecodeUnusualLineAlone(source, line.Data(), N));
+}
+
 // Decides the reading of the recipe in hand from RecipeSource's evidence
 // and, when it is not Mixed, reads each kept line again in it into
 // `lines[Number - 1]`. For a reader whose lines are a table numbered from 1.
+// Returns true when it read lines again.
 template <typename Line>
-void ReadRecipeAgain(Line* lines) {
+bool ReadRecipeAgain(Line* lines) {
   const ByteReading reading = DecidedReading(RecipeSource.Evidence);
-  if (reading == ByteReading::Mixed) return;
+  if (reading == ByteReading::Mixed) return false;
   for (std::size_t i = 0; i < RecipeSource.Count; ++i) {
     const KeptSourceLine& kept = RecipeSource.Lines[i];
     Line& line = lines[kept.Number - 1];
     line.SetLength(DecodeSingleByteLine(kept.Bytes, reading, line.Data(), Line::Capacity));
   }
+  return RecipeSource.Count > 0;
 }
 
 // True when `decoded` holds a stand-in code, so that folding changes it.
