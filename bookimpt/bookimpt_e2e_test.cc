@@ -387,6 +387,7 @@ TEST(BookimptFailures, ConvertsPipesAsItConvertsTheFiles) {
 #endif
 
 using recipelib::testing::EncodedAs;
+using recipelib::testing::EncodedLines;
 using recipelib::testing::LabelledRecipe;
 using recipelib::testing::LabelledRecipes;
 
@@ -432,8 +433,7 @@ TEST(BookimptEncodings, ReadsEachRecipeInTheEncodingItIsWrittenIn) {
   for (const LabelledRecipe& recipe : LabelledRecipes()) {
     SCOPED_TRACE(recipe.Name);
     const BookRecipe utf8 = BookForm(recipe);
-    std::vector<std::string> encoded;
-    for (const std::string& line : utf8.Lines) encoded.push_back(EncodedAs(line, recipe.Encoding));
+    const std::vector<std::string> encoded = EncodedLines(utf8.Lines, recipe.Encoding);
     const std::string list_line = EncodedAs(utf8.ListLine, recipe.Encoding);
     const BookRun expected = ConvertCollection({utf8.ListLine}, utf8.Lines);
     ASSERT_EQ(expected.Run.ExitCode, 0);
@@ -476,11 +476,8 @@ TEST_F(BookimptRun, ShowsATitleAsTheSourceHasIt) {
 
 TEST_F(BookimptRun, AnUnknownEncodingNameTouchesNoFile) {
   WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
-  WriteFileBytes(dir.File("RECIPE.TXT"), "old");
-  const RunResult run = RunProgram(Program, {"--encoding", "koi8-r"}, dir.Path(), "Y");
-  EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Output, "Usage: --encoding cp437|cp1252|latin1|macroman|utf-8|auto\n");
-  EXPECT_EQ(Output(), "old");
+  recipelib::testing::ExpectUnknownEncodingTouchesNoFile(Program, dir.Path(),
+                                                         {"--encoding", "koi8-r"});
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 using recipelib::testing::Conversion;
 using recipelib::testing::ConvertInFolder;
 using recipelib::testing::DosLines;
-using recipelib::testing::EncodedAs;
+using recipelib::testing::EncodedLines;
 using recipelib::testing::LabelledRecipe;
 using recipelib::testing::LabelledRecipes;
 using recipelib::testing::SameBytes;
@@ -63,13 +63,6 @@ std::vector<std::string> ChefBlock(const LabelledRecipe& recipe) {
   return Block(recipe.Title, ingredients, directions);
 }
 
-std::vector<std::string> Encoded(const std::vector<std::string>& lines,
-                                 recipelib::ByteReading encoding) {
-  std::vector<std::string> encoded;
-  for (const std::string& line : lines) encoded.push_back(EncodedAs(line, encoding));
-  return encoded;
-}
-
 Conversion Convert(const std::vector<std::string>& lines,
                    const std::vector<std::string>& options = {}) {
   return ConvertInFolder(Program, "EXPORT.TXT", DosLines(lines), "Y", std::nullopt, options);
@@ -84,7 +77,7 @@ TEST(ChefimptEncodings, ReadsEachRecipeInTheEncodingItIsWrittenIn) {
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{}, {"--encoding", std::string(recipe.Name)}}) {
       SCOPED_TRACE(options.empty() ? "decided" : "forced");
-      const Conversion got = Convert(Encoded(utf8, recipe.Encoding), options);
+      const Conversion got = Convert(EncodedLines(utf8, recipe.Encoding), options);
       EXPECT_EQ(got.Run.ExitCode, 0);
       EXPECT_TRUE(SameBytes(got.Recipes, expected.Recipes));
       EXPECT_TRUE(SameBytes(got.Run.Output, expected.Run.Output));
@@ -98,7 +91,7 @@ TEST(ChefimptEncodings, ReadsAMixedCollectionRecipeByRecipe) {
   for (const LabelledRecipe& recipe : LabelledRecipes()) {
     const std::vector<std::string> lines = ChefBlock(recipe);
     utf8.insert(utf8.end(), lines.begin(), lines.end());
-    const std::vector<std::string> encoded = Encoded(lines, recipe.Encoding);
+    const std::vector<std::string> encoded = EncodedLines(lines, recipe.Encoding);
     mixed.insert(mixed.end(), encoded.begin(), encoded.end());
   }
   const Conversion expected = Convert(utf8);
@@ -110,12 +103,8 @@ TEST(ChefimptEncodings, ReadsAMixedCollectionRecipeByRecipe) {
 TEST(ChefimptEncodings, AnUnknownNameTouchesNoFile) {
   recipelib::testing::TempDir dir;
   recipelib::testing::WriteFileBytes(dir.File("EXPORT.TXT"), DosLines(Block("Pie", {}, {})));
-  recipelib::testing::WriteFileBytes(dir.File("RECIPE.TXT"), "old");
-  const recipelib::testing::RunResult run = recipelib::testing::RunProgram(
-      Program, {"--encoding", "cp850", "EXPORT.TXT"}, dir.Path(), "Y");
-  EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Output, "Usage: --encoding cp437|cp1252|latin1|macroman|utf-8|auto\n");
-  EXPECT_EQ(recipelib::testing::ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+  recipelib::testing::ExpectUnknownEncodingTouchesNoFile(Program, dir.Path(),
+                                                         {"--encoding", "cp850", "EXPORT.TXT"});
 }
 
 TEST(ChefimptCharacters, SpellsOutALineWholeBeforeItIsCut) {

@@ -197,7 +197,7 @@ TEST(MastimptCharacters, SaysHowManyCharactersWereLeftOut) {
   }
 }
 
-using recipelib::testing::EncodedAs;
+using recipelib::testing::EncodedLines;
 using recipelib::testing::LabelledRecipe;
 using recipelib::testing::LabelledRecipes;
 
@@ -217,13 +217,6 @@ std::vector<std::string> MasterRecipe(const LabelledRecipe& recipe) {
   return Recipe(recipe.Title, block, recipe.Preparation);
 }
 
-std::vector<std::string> Encoded(const std::vector<std::string>& lines,
-                                 recipelib::ByteReading encoding) {
-  std::vector<std::string> encoded;
-  for (const std::string& line : lines) encoded.push_back(EncodedAs(line, encoding));
-  return encoded;
-}
-
 TEST(MastimptEncodings, ReadsEachRecipeInTheEncodingItIsWrittenIn) {
   // Each labelled recipe, alone in an export, with and without --encoding,
   // converts exactly as its UTF-8 form: every character right.
@@ -232,7 +225,7 @@ TEST(MastimptEncodings, ReadsEachRecipeInTheEncodingItIsWrittenIn) {
     const std::vector<std::string> utf8 = MasterRecipe(recipe);
     const Conversion expected = Convert(Export(utf8));
     ASSERT_EQ(expected.Run.ExitCode, 0);
-    const std::string source = Export(Encoded(utf8, recipe.Encoding));
+    const std::string source = Export(EncodedLines(utf8, recipe.Encoding));
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{}, {"--encoding", std::string(recipe.Name)}}) {
       SCOPED_TRACE(options.empty() ? "decided" : "forced");
@@ -251,7 +244,7 @@ TEST(MastimptEncodings, ReadsAMixedCollectionRecipeByRecipe) {
   for (const LabelledRecipe& recipe : LabelledRecipes()) {
     const std::vector<std::string> lines = MasterRecipe(recipe);
     utf8.insert(utf8.end(), lines.begin(), lines.end());
-    const std::vector<std::string> encoded = Encoded(lines, recipe.Encoding);
+    const std::vector<std::string> encoded = EncodedLines(lines, recipe.Encoding);
     mixed.insert(mixed.end(), encoded.begin(), encoded.end());
     if (recipe.Encoding == recipelib::ByteReading::Cp437) {
       const std::vector<std::string> soup =
@@ -276,14 +269,9 @@ TEST(MastimptEncodings, AnUnknownNameTouchesNoFile) {
     SCOPED_TRACE(options.back());
     recipelib::testing::TempDir dir;
     recipelib::testing::WriteFileBytes(dir.File("EXPORT.MMF"), Export(Recipe("Pie", {}, {})));
-    recipelib::testing::WriteFileBytes(dir.File("RECIPE.TXT"), "old");
     std::vector<std::string> arguments = {"EXPORT.MMF"};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    const recipelib::testing::RunResult run =
-        recipelib::testing::RunProgram(Program, arguments, dir.Path(), "Y");
-    EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_EQ(run.Output, "Usage: --encoding cp437|cp1252|latin1|macroman|utf-8|auto\n");
-    EXPECT_EQ(recipelib::testing::ReadFileBytes(dir.File("RECIPE.TXT")), "old");
+    recipelib::testing::ExpectUnknownEncodingTouchesNoFile(Program, dir.Path(), arguments);
   }
 }
 

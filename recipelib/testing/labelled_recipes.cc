@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "recipelib/encoding_option.h"
+#include "recipelib/testing/test_support.h"
+
 namespace recipelib::testing {
 
 namespace {
@@ -85,6 +88,22 @@ std::string EncodedAs(std::string_view utf8, ByteReading encoding) {
     encoded += static_cast<char>(byte);
   }
   return encoded;
+}
+
+std::vector<std::string> EncodedLines(const std::vector<std::string>& lines,
+                                      ByteReading encoding) {
+  std::vector<std::string> encoded;
+  for (const std::string& line : lines) encoded.push_back(EncodedAs(line, encoding));
+  return encoded;
+}
+
+void ExpectUnknownEncodingTouchesNoFile(const std::string& program, const std::string& dir,
+                                        const std::vector<std::string>& arguments) {
+  WriteFileBytes(dir + "/RECIPE.TXT", "old");
+  const RunResult run = RunProgram(program, arguments, dir, "Y");
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Output, std::string(EncodingUsageLine) + "\n");
+  EXPECT_EQ(ReadFileBytes(dir + "/RECIPE.TXT"), "old");
 }
 
 }  // namespace recipelib::testing

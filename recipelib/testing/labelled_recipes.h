@@ -37,6 +37,17 @@ std::span<const LabelledRecipe> LabelledRecipes();
 // there. A character the encoding has no byte for fails the test.
 std::string EncodedAs(std::string_view utf8, ByteReading encoding);
 
+// Each of `lines` EncodedAs `encoding`.
+std::vector<std::string> EncodedLines(const std::vector<std::string>& lines,
+                                      ByteReading encoding);
+
+// Puts a RECIPE.TXT holding "old" in `dir` (which holds the program's
+// sources), runs `program` there with `arguments` that name an unknown
+// encoding or none, and expects the usage line that names the choices,
+// exit code 2 and RECIPE.TXT left as it was.
+void ExpectUnknownEncodingTouchesNoFile(const std::string& program, const std::string& dir,
+                                        const std::vector<std::string>& arguments);
+
 }  // namespace recipelib::testing
 
 #endif  // RECIPELIB_TESTING_LABELLED_RECIPES_H_
