@@ -11,7 +11,8 @@
 #include "chefimpt/chef_reader.h"
 #include "recipelib/ingredient_columns.h"
 #include "recipelib/main_flow.h"
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_input.h"
+#include "recipelib/platform/text_output.h"
 #include "recipelib/testing/test_support.h"
 
 namespace chefimpt {

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "recipelib/platform/file_faults.h"
+#include "recipelib/platform/text_input.h"
+#include "recipelib/platform/text_output.h"
 #include "recipelib/testing/test_support.h"
 
 namespace recipelib::platform {
