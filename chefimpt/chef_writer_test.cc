@@ -107,6 +107,10 @@ TEST(LayOutIngredientLine, EqualsTheOneByOneLayOut) {
       std::string(90, 'x') + "          ",
       std::string(1, 'a') + std::string(99, ' '),  // not "a" + ...: GCC 12 warns wrongly
       std::string(100, ' '),
+      // 78 characters kept before a block of several runs split by double
+      // blanks: the runs after the 79th must not be copied at all.
+      "1  oz  " + std::string(73, 'x') + "abcdefghijklm  zQRST",
+      std::string(77, 'x') + "  a  b  c  d  e  f  g",
   };
   // Lines of letters and runs of spaces of every length, from a fixed seed.
   unsigned seed = 12345;
