@@ -4,8 +4,8 @@
 // is read through a window of ReadWindowSize bytes; a line that lies whole
 // in it is shown where it stands. Rewind reads the file again as it now
 // stands; a source that can be read only once is copied into a scratch file
-// when it is opened. A read failure is reported by the read that meets it
-// and by every one after it.
+// when it is opened. Once the system fails a read, every later read fails
+// too, until Rewind.
 #ifndef RECIPELIB_PLATFORM_TEXT_INPUT_H_
 #define RECIPELIB_PLATFORM_TEXT_INPUT_H_
 
