@@ -58,25 +58,20 @@ constexpr char SixteenSpaces[recipelib::BlockSize + 1] = "                ";
 
 }  // namespace
 
-namespace {
-
-// LayOutIngredientLine on `text`, whose characters stand in a room of
-// `Capacity` characters that may all be read.
-template <std::size_t Capacity>
-void LayOutText(std::string_view text, recipelib::WindowLine& window_line) {
+void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_line) {
   // Sixteen characters at a time: a space that follows a space is dropped,
   // and each run of kept characters is moved as one block (what a block
   // carries past the run is overwritten after it).
   using recipelib::BlockSize;
-  const std::size_t length = recipelib::LengthWithoutTrailingSpaces(text);
+  const std::size_t length = recipelib::LengthWithoutTrailingSpaces(line.View());
   const recipelib::ByteBlock spaces_block = recipelib::LoadBlock(SixteenSpaces);
   // Room for a whole block read from any place of the line, and for a
   // whole block written at any place of the window line; the copies are
   // made of whole blocks.
-  char source[Capacity + 2 * BlockSize];
-  recipelib::CopyShortText(text.data(), Capacity, source);
-  recipelib::StoreBlock(source + Capacity, spaces_block);
-  recipelib::StoreBlock(source + Capacity + BlockSize, spaces_block);
+  char source[ChefLine::Capacity + 2 * BlockSize];
+  recipelib::CopyShortText(line.View().data(), ChefLine::Capacity, source);
+  recipelib::StoreBlock(source + ChefLine::Capacity, spaces_block);
+  recipelib::StoreBlock(source + ChefLine::Capacity + BlockSize, spaces_block);
   // Spaces first: the runs are written over them, and the one block that
   // the last run carries past its end is overwritten with spaces again.
   constexpr std::size_t OutBlocks = (WindowLine::Capacity + 2 * BlockSize) / BlockSize;
@@ -109,27 +104,6 @@ void LayOutText(std::string_view text, recipelib::WindowLine& window_line) {
   recipelib::StoreBlock(out + std::min(kept, WindowLine::Capacity), spaces_block);
   recipelib::CopyShortText(out, WindowLine::Capacity, window_line.Data());
   window_line.SetLength(WindowLine::Capacity);
-}
-
-// The most characters a folded line of the block can have.
-constexpr std::size_t FoldedCapacity = ChefLine::Capacity * recipelib::LongestSpelling;
-
-// The folded text of a line of the block, whole: a spelling longer than
-// its character pushes none of the line's text out.
-struct FoldedLine {
-  char Chars[FoldedCapacity] = {};
-  std::size_t Length = 0;
-  std::string_view View() const { return {Chars, Length}; }
-};
-
-void FoldWhole(const ChefLine& line, FoldedLine& folded) {
-  folded.Length = recipelib::FoldDecodedText(line.View(), folded.Chars, FoldedCapacity);
-}
-
-}  // namespace
-
-void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_line) {
-  LayOutText<ChefLine::Capacity>(line.View(), window_line);
 }
 
 namespace {
@@ -170,6 +144,36 @@ void WriteCutLines(recipelib::ShortText<255>& pending) {
   }
 }
 
+// The folded text of a line of the block, whole: a spelling longer than
+// its character pushes none of the line's text out. One for the run.
+struct FoldedLineType {
+  char Chars[ChefLine::Capacity * recipelib::LongestSpelling];
+  std::size_t Length = 0;
+};
+FoldedLineType FoldedLine;
+
+// FoldedLine set to `line` folded; returns its text.
+std::string_view FoldWhole(const ChefLine& line) {
+  FoldedLine.Length = recipelib::FoldDecodedText(line.View(), FoldedLine.Chars,
+                                                 sizeof FoldedLine.Chars);
+  return {FoldedLine.Chars, FoldedLine.Length};
+}
+
+// LayOutIngredientLine for a line that holds stand-ins: it is folded whole
+// first, and laid out from its whole spelling. False, and nothing done, for
+// a line without stand-ins. Seldom needed, so plain.
+bool LayOutFoldedLine(const ChefLine& line, WindowLine& window_line) {
+  if (!recipelib::NeedsFolding(line.View())) return false;
+  const std::string_view folded = FoldWhole(line);
+  const std::size_t length = recipelib::LengthWithoutTrailingSpaces(folded);
+  window_line.Clear();
+  for (std::size_t at = 0; at < length && window_line.Length() < WindowLine::Capacity; ++at) {
+    if (folded[at] == ' ' && at > 0 && folded[at - 1] == ' ') continue;
+    window_line.Append(folded[at]);
+  }
+  recipelib::PadText(window_line, Spaces100.View(), WindowLine::Capacity);
+  return true;
+}
 
 // WriteChefIngredients with the section bounds of the block found already.
 void WriteIngredientSection(const SectionBounds& bounds) {
@@ -186,11 +190,7 @@ void WriteIngredientSection(const SectionBounds& bounds) {
   if (IngredientSection.size() < size) IngredientSection.resize(size);
   for (std::size_t i = 0; i < size; ++i) {
     const ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
-    if (RecipeLines.HoldsStandIns && recipelib::NeedsFolding(line.View())) {
-      static FoldedLine folded;
-      FoldWhole(line, folded);
-      LayOutText<FoldedCapacity>(folded.View(), IngredientSection[i]);
-    } else {
+    if (!RecipeLines.HoldsStandIns || !LayOutFoldedLine(line, IngredientSection[i])) {
       LayOutIngredientLine(line, IngredientSection[i]);
     }
   }
@@ -207,27 +207,24 @@ void WritePreparationSection(const SectionBounds& bounds) {
   if (first <= last && IsBlankLine(RecipeLineAt(first))) ++first;
   if (first <= last && IsBlankLine(RecipeLineAt(last))) --last;
 
+  // The lines are cut at 47 characters of their written text, so a line
+  // that holds stand-ins is folded whole first.
+  const bool folding = RecipeLines.HoldsStandIns;
   recipelib::ShortText<255>& pending = PendingPreparation;
   pending.Clear();
-  static FoldedLine folded;
   for (int number = first; number <= last; ++number) {
     const ChefLine& line = RecipeLineAt(number);
-    // The lines are cut at 47 characters of their written text, so a line
-    // is folded whole first.
     std::string_view text = line.View();
-    if (RecipeLines.HoldsStandIns && recipelib::NeedsFolding(text)) {
-      FoldWhole(line, folded);
-      text = folded.View();
-    }
+    if (folding && recipelib::NeedsFolding(text)) text = FoldWhole(line);
     if (text.find_first_not_of(' ') == std::string_view::npos) {
       if (!pending.Empty()) WriteRecordLine(pending.View());
       pending.Clear();
       WriteRecordLine("");
       continue;
     }
-    // Only the remainder of a cut can be pending here, shorter than 47
-    // characters; a folded line too long to join it whole is joined in
-    // parts, each cut as it comes.
+    // Only the remainder of a cut can be pending here, and it is shorter
+    // than 47 characters, so the joined text of a line as read always fits;
+    // a folded line may be joined in parts, each cut as it comes.
     if (!pending.Empty()) pending.Append(' ');
     // The line's text only, without the spaces that widened it: the joined
     // text then ends in a character other than a space.
@@ -235,15 +232,15 @@ void WritePreparationSection(const SectionBounds& bounds) {
     for (;;) {
       const std::size_t room = pending.Capacity - pending.Length();
       pending.Append(text.substr(0, room));
-      if (text.size() <= room) break;
+      const bool more = text.size() > room;
+      if (!more && pending.Length() < PreparationWidth) {
+        WriteRecordLine(pending.View());
+        pending.Clear();
+        break;
+      }
+      WriteCutLines(pending);
+      if (!more) break;
       text.remove_prefix(room);
-      WriteCutLines(pending);
-    }
-    if (pending.Length() < PreparationWidth) {
-      WriteRecordLine(pending.View());
-      pending.Clear();
-    } else {
-      WriteCutLines(pending);
     }
   }
   if (!pending.Empty()) WriteRecordLine(pending.View());

@@ -14,6 +14,7 @@ std::int64_t LeftOutCharacters = 0;
 std::int64_t StandInLines = 0;
 SourceEncoding ForcedEncoding = SourceEncoding::Auto;
 RecipeSourceType RecipeSource;
+int LeftOutCodesTaken = 0;
 
 namespace {
 
@@ -376,6 +377,7 @@ char LeftOutCodeOf(char32_t c) {
   if (next_left_out_code == 0xF8) ++next_left_out_code;
   if (next_left_out_code > 0xFF) return LeftOutCode;
   left_out_characters[static_cast<std::size_t>(next_left_out_code)] = c;
+  ++LeftOutCodesTaken;
   return static_cast<char>(next_left_out_code++);
 }
 
@@ -687,16 +689,12 @@ char32_t ByteCharacter(ByteReading reading, unsigned char byte) {
   return BytesOf(reading).Character[byte];
 }
 
-void ForgetLeftOutCharacters() {
+void ForgetTakenLeftOutCodes() {
   for (int code = FirstLeftOutCode; code < next_left_out_code; ++code) {
     left_out_characters[static_cast<std::size_t>(code)] = 0;
   }
   next_left_out_code = FirstLeftOutCode;
-}
-
-void StartRecipeSource() {
-  RecipeSource.Evidence = {};
-  RecipeSource.Count = 0;
+  LeftOutCodesTaken = 0;
 }
 
 void AddLineEvidence(std::string_view line, ReadingEvidence& evidence) {

@@ -74,7 +74,10 @@ struct RecipeSourceType {
 extern RecipeSourceType RecipeSource;
 
 // Starts the reading of a recipe: forgets the evidence and the kept lines.
-void StartRecipeSource();
+inline void StartRecipeSource() {
+  RecipeSource.Evidence = {};
+  RecipeSource.Count = 0;
+}
 
 // Adds to `evidence` the weight of each byte of `line` (a line not read as
 // UTF-8) from 0x80 on, in each reading, by the character it is there and by
@@ -104,9 +107,18 @@ ByteReading DecidedReading(const ReadingEvidence& evidence);
 // code page 437 here); U+FFFD for a byte Windows-1252 leaves undefined.
 char32_t ByteCharacter(ByteReading reading, unsigned char byte);
 
+// The number of left-out characters that have codes of their own now.
+// Only this unit changes it.
+extern int LeftOutCodesTaken;
+
+// The part of ForgetLeftOutCharacters for codes taken.
+void ForgetTakenLeftOutCodes();
+
 // Forgets the left-out characters met so far: their codes serve again. The
 // readers that hold one recipe at a time call it before each.
-void ForgetLeftOutCharacters();
+inline void ForgetLeftOutCharacters() {
+  if (LeftOutCodesTaken != 0) ForgetTakenLeftOutCodes();
+}
 
 // How a character of the folding table reaches decoded text.
 enum class Decoding : char {
@@ -208,6 +220,7 @@ void DecodeLineAlone(std::string_view source, ShortText<N>& line) {
 // Returns true when it read lines again.
 template <typename Line>
 bool ReadRecipeAgain(Line* lines) {
+  if (RecipeSource.Count == 0) return false;  // every line plain, or UTF-8
   const ByteReading reading = DecidedReading(RecipeSource.Evidence);
   if (reading == ByteReading::Mixed) return false;
   for (std::size_t i = 0; i < RecipeSource.Count; ++i) {
