@@ -33,14 +33,20 @@ void WriteMasterRecipe(std::int64_t n);
 void RebuildIngredientLine(recipelib::WindowLine& line);
 
 // Empties a line of two or more characters that are all the same (a rule of
-// dashes, say). A line of one character stays. The line is a view of the
-// characters to be written, which stay where they are.
+// dashes, say), unless that character is a digit ("44", "0000"). A line of
+// one character stays. The line is a view of the characters to be written,
+// which stay where they are.
 void ClearUniformLine(std::string_view& line);
 
-// Turns a categories text into the category list: cut before the second to
-// the fifth capital letter A to Z into at most five fields of at most 16
-// characters, in lower case, each without its trailing blanks and then its
-// trailing letters "s", and every non-empty field followed by ":".
+// Turns a categories text into the category list. A text that holds a
+// comma is cut at its commas: each name is the text between two commas
+// without its leading and trailing blanks, in lower case, its first 16
+// characters; empty names are left out and the first five kept. Any other
+// text is cut before the second to the fifth capital letter A to Z into at
+// most five fields of at most 16 characters, in lower case, each without
+// its trailing blanks. Either way a name then loses one trailing "s",
+// unless it is shorter than four characters or ends in "ss", "us", "is" or
+// "as", and every non-empty name is followed by ":".
 void BuildCategoryList(MasterLine& line);
 
 }  // namespace mastimpt

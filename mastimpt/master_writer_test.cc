@@ -118,19 +118,31 @@ TEST_F(MasterWriter, ClearsLinesOfOneRepeatedCharacter) {
 TEST_F(MasterWriter, BuildsCategoryLists) {
   struct Case { const char* categories; const char* list; };
   const Case cases[] = {
-      {"Desserts, Pies", "desserts,:pie:"},
-      {"Main Dish, Beef", "main:dish,:beef:"},
+      {"Desserts, Pies", "dessert:pie:"},  // cut at the commas
+      {"Main Dish, Beef", "main dish:beef:"},
       {"soups and stews", "soups and stew:"},
       {"", ""},
       {"Breads", "bread:"},
-      {"Glasses Class", "glasse:cla:"},  // every trailing "s" goes
+      {"Glasses Class", "glasse:class:"},  // one trailing "s" goes, none after "s"
       {"A B C D E F G", "a:b:c:d:e f g:"},  // the fifth field runs to the end
       {"Vegetarian Casseroles", "vegetarian:casserole:"},
       {"Extraordinarily long category", "extraordinarily:"},  // 16 characters
       {"low-fat Breads", "low-fat bread:"},  // the first capital is never a cut
-      {"Ss S Cakes", "cake:"},  // fields of "s" only are left out
+      {"Ss S Cakes", "ss:s:cake:"},  // a name of fewer than four keeps its "s"
       {"A Bcdefghijklmnopqrstuvwxyz", "a:bcdefghijklmnopq:"},
       {"One Two Three Four Five Abcdefghijklmnopqrst", "one:two:three:four:five abcdefghijk:"},
+      // Real categories lines.
+      {"Breads, Holiday", "bread:holiday:"},
+      {"Breads, Christmas", "bread:christmas:"},
+      {"Soups/Stews, Beans", "soups/stew:bean:"},
+      {"Christmas", "christmas:"},
+      {"Glass", "glass:"},
+      {"Asparagus, Vegetables, Molasses, Peas", "asparagus:vegetable:molasse:peas:"},
+      {"Dips, Tips", "dip:tip:"},
+      {"Cookies, , Bars,", "cookie:bar:"},  // empty names are left out
+      {" A , B,C,D,E,F,G", "a:b:c:d:e:"},  // blanks trimmed, the first five kept
+      {"Extraordinarily long name, X", "extraordinarily :x:"},  // 16 characters
+      {"Main dish,Beef", "main dish:beef:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.categories);

@@ -481,7 +481,9 @@ bool ReadSimpleAmount(std::string_view amount, IngredientFields& fields) {
   if (numerator > static_cast<std::int64_t>(QuantityLimit) * denominator) return false;
   if (numerator == 0) return true;
   SetExactQuantity(fields, numerator, denominator);
-  return true;
+  // A quantity too small for the fraction table is shown as written, which
+  // the full reading sees collapsed.
+  return fields.QuantityLength != 0;
 }
 
 // The amounts read last, by their characters: most columns of a file
@@ -588,19 +590,37 @@ void SetUnit(IngredientFields& fields, std::string_view unit) {
   fields.UnitLength = static_cast<std::uint8_t>(length);
 }
 
-void ReadIngredientFields(WindowLine& line, IngredientFields& fields) {
-  ReadIngredientLine(line, Reading);
-  const ExactQuantity& exact = Reading.Exact;
-  if (!(Reading.Quantity > 0)) {
+void SetQuantity(IngredientFields& fields, double quantity, const ExactQuantity& exact,
+                 std::string_view written) {
+  if (!(quantity > 0)) {
     SetQuantityText(fields, {});
-  } else if (exact.Denominator > 0 && exact.Denominator <= LargestDenominator &&
-             exact.Numerator > 0 &&
-             exact.Numerator / exact.Denominator <= static_cast<std::int64_t>(QuantityLimit)) {
+    return;
+  }
+  if (exact.Denominator > 0 && exact.Denominator <= LargestDenominator && exact.Numerator > 0 &&
+      exact.Numerator / exact.Denominator <= static_cast<std::int64_t>(QuantityLimit)) {
     fields.Front.fill(' ');
     SetExactQuantity(fields, exact.Numerator, exact.Denominator);
   } else {
-    SetQuantityText(fields, FractionText(Reading.Quantity, exact).View());
+    SetQuantityText(fields, FractionText(quantity, exact).View());
   }
+  // A quantity above 0 that the fraction table gives no text for is not
+  // dropped: it is shown as it was written.
+  if (fields.QuantityLength == 0) SetQuantityText(fields, TrimmedBlanks(written));
+}
+
+bool ReadQuantityField(std::string_view text, IngredientFields& fields) {
+  // Most fields are a whole number or a fraction, read at once through the
+  // amounts read last.
+  if (ReadAmount(text, fields)) return true;
+  const QuantityReading quantity = ReadQuantityText(text);
+  SetQuantity(fields, quantity.Value, quantity.Exact, text);
+  return quantity.Readable;
+}
+
+void ReadIngredientFields(WindowLine& line, IngredientFields& fields) {
+  ReadIngredientLine(line, Reading);
+  SetQuantity(fields, Reading.Quantity, Reading.Exact,
+              Reading.Line.View().substr(0, Reading.QuantityLength));
   SetUnit(fields, Reading.Unit);
   line = Reading.Line;
   const std::size_t start = std::min(Reading.TextStart, line.Length());
