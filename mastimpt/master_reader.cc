@@ -98,6 +98,8 @@ inline unsigned char& NoteOf(std::int64_t number) {
 constexpr recipelib::NotedCharacters DashAndTilde = {'-', '~'};
 static_assert(HoldsDash == 1 && HoldsTilde == 2, "the notes of ReadPlainLines");
 
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 constexpr char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when `line` holds nothing but blanks.
@@ -252,6 +254,9 @@ void LookUpUnitCode(ShortText<6>& unit) {
 }
 
 bool IsHeaderLine(std::string_view line) {
+  // A UTF-8 export may open with a byte-order mark, which the line's
+  // decoding skips.
+  if (line.starts_with(Utf8ByteOrderMark)) line.remove_prefix(Utf8ByteOrderMark.size());
   if (!line.starts_with(HeaderMarker) && !line.starts_with(HeaderDashes)) return false;
   // The name is found by its dash, the one character of it without case:
   // "meal" before it and "master" after it, in either case.

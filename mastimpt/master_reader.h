@@ -100,7 +100,8 @@ void InitMasterConverter();
 void LookUpUnitCode(ShortText<6>& unit);
 
 // True when `line` (the first 100 characters of a file line, as read) is a
-// header line: it begins with HeaderMarker or HeaderDashes and holds
+// header line: it begins (after a UTF-8 byte-order mark, if any) with
+// HeaderMarker or HeaderDashes and holds
 // HeaderName, its letters in either case. A line that holds the name
 // further in, such as a header quoted in a recipe's text, is no header.
 bool IsHeaderLine(std::string_view line);

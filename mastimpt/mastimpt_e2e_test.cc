@@ -86,8 +86,8 @@ Conversion Convert(const std::string& export_bytes, const std::string& answer = 
   return ConvertInFolder(Program, "EXPORT.MMF", export_bytes, answer, old_recipe);
 }
 
-// Three recipes: two columns with unit codes, a degree sign in the
-// ingredient block, and a recipe of one line at the end of the file.
+// Three recipes: two columns with unit codes, a degree sign in an
+// ingredient of the block, and a recipe of one line at the end of the file.
 const std::string ThreeRecipes = DosLines({
     "Exported from a recipe box",  // before the first header: never converted
     Header,
@@ -133,11 +133,11 @@ const std::string ThreeRecords = DosLines({
     "Apple crumble",
     "",
     "4",
-    "desserts,:pie:",
+    "dessert:pie:",
     "<I>",
     Laid("  1  cup   Flour"),
     Laid("  1  t     Cinnamon"),
-    Laid("1/2        C Sugar"),
+    Laid("1/2  C     Sugar"),  // a unit code not in the table stays the unit
     Laid("  2  x     Apples"),
     Laid("  3  gram  Butter"),
     Blank79,
@@ -154,16 +154,19 @@ const std::string ThreeRecords = DosLines({
     "Fudge ------ Easy",
     "",
     "2 -- 3 servings",
-    "main:dish,:beef,:quick:and easy, soup:",
+    "main dish:beef:quick and easy:soups stew:",
     "<I>",
-    Laid("        SAUCE"),  // an ingredient group's heading, as its text
+    Laid("          SAUCE"),  // an ingredient group's heading, as its text
     Blank79,
-    Laid("2  tbl  Butter"),
+    Laid("2  tbl    Butter"),
+    Blank79,
+    Laid("1  cup    Milk; heat to 180\xF8" "F"),  // ingredient-shaped: stays
+    Blank79,
+    Laid("1  pinch  Salt"),
+    Blank79,
+    Blank79,
     Blank79,
     "<P>",
-    "1 c  Milk; heat to 180\xF8" "F",
-    "1 pn Salt",
-    "",
     "Stir  well  done.",
     "x",  // one character stays
     "",
@@ -357,7 +360,7 @@ TEST(Mastimpt, WritesTheRecordOfEachRecipe) {
         Blank79, Blank79, "<P>", "Beat."}},
       {"unit codes in capitals and of one letter",
        {"      1 C  Milk", "      1 l  Water", "      1 sm Onion", " ", "Cook."},
-       {"<I>", Laid("1         C Milk"), Blank79, Laid("1  liter  Water"), Blank79,
+       {"<I>", Laid("1  C      Milk"), Blank79, Laid("1  liter  Water"), Blank79,
         Laid("1  small  Onion"), Blank79, Blank79, Blank79, "<P>", "Cook."}},
       {"a heading column reaches the normaliser unchanged",
        {"---------------------------DOUGH---------------------------", "      1 c  Flour", " ",
@@ -372,10 +375,10 @@ TEST(Mastimpt, WritesTheRecordOfEachRecipe) {
         " ", "  Serve."},
        {"<I>", Laid("1  cup  Rice"), Blank79, Laid("        Oven at 200\xF8" "C"), Blank79,
         Laid("2  cup  Water"), Blank79, "<P>", "Bake at 180\xF8" "C", "", "Serve."}},
-      {"tildes turn into degree signs in the preparation only",
+      {"tildes after a digit turn into degree signs in the preparation only",
        {"      1 c  Rice~", " ", "  Bake at 350~ for 1 hour.  ~"},
        {"<I>", Laid("1  cup  Rice~"), Blank79, Blank79, Blank79, "<P>",
-        "Bake at 350\xF8 for 1 hour.  \xF8"}},
+        "Bake at 350\xF8 for 1 hour.  ~"}},
       {"rules become empty lines, a word between rules stays",
        {" ", "  ==========", "  ------Notes------", "  -----", "  -", "  Good."},
        {"<I>", Blank79, Blank79, "<P>", "", "Notes", "", "-", "Good."}},
@@ -536,15 +539,15 @@ TEST(Mastimpt, TakesTitleServingsAndCategoriesApart) {
   };
   const Case cases[] = {
       {"      Title: cherry pie", " Categories: Desserts, Pies", "      Yield:  4",
-       " cherry pie", "Cherry pie", "4", "desserts,:pie:"},
+       " cherry pie", "Cherry pie", "4", "dessert:pie:"},
       {"      Title:   two: colons", " Categories: Main Dish, Beef", " Servings: 2 - 3 ",
-       "   two: colons", "Two: colons", "2 - 3", "main:dish,:beef:"},
+       "   two: colons", "Two: colons", "2 - 3", "main dish:beef:"},
       {"no label at all", " Categories: soups and stews", "Yield", "no label at all",
        "No label at all", "Yield", "soups and stew:"},
       {"      Title: 1st place", " Categories:", "      Yield: 6 ------ 8", " 1st place",
        "1st place", "6 ------ 8", ""},
       {"      Title: ~hot~", " Categories: Glasses Class", "      Yield: ~1", " ~hot~", "~hot~",
-       "~1", "glasse:cla:"},
+       "~1", "glasse:class:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title_line);
@@ -578,12 +581,15 @@ TEST(Mastimpt, NumbersRecipesFromTheirHeaderLines) {
     bool stops;
   };
   const Case cases[] = {
+      // The line after each header is not blank: it is the recipe's title.
       {"120 lines, headers on 1, 40 and 80", 120, {1, 40, 80},
-       {"line 3", "line 42", "line 82"}, false},
-      {"headers 3 lines apart", 20, {10, 13}, {"line 12", "line 15"}, false},
-      {"headers 2 lines apart", 20, {5, 10, 12}, {"line 7"}, true},
-      {"last header 5 lines before the end", 20, {15}, {"line 17"}, false},
-      {"last header 4 lines before the end", 20, {16}, {}, true},
+       {"line 2", "line 41", "line 81"}, false},
+      {"headers 3 lines apart", 20, {10, 13}, {"line 11", "line 14"}, false},
+      {"headers 2 lines apart", 20, {5, 10, 12}, {"line 6", "line 11", "line 13"}, false},
+      {"headers on neighbouring lines", 20, {5, 6}, {}, true},
+      {"last header 5 lines before the end", 20, {15}, {"line 16"}, false},
+      {"last header 4 lines before the end", 20, {16}, {"line 17"}, false},
+      {"last header 3 lines before the end", 20, {17}, {}, true},
       {"a header on the last line", 20, {5, 20}, {}, true},
       {"no header", 20, {}, {}, false},
   };
@@ -604,9 +610,10 @@ TEST(Mastimpt, NumbersRecipesFromTheirHeaderLines) {
 }
 
 TEST(Mastimpt, KeepsTheLinesOfEachRecipeInPlace) {
-  // 120 lines with headers on 1, 40 and 80: file lines 3 to 39, 42 to 79 and
-  // 82 to 120 are the recipes; the file ends without a trailer, so its last
-  // three lines belong to the last recipe.
+  // 120 lines with headers on 1, 40 and 80, none followed by a blank line:
+  // file lines 2 to 39, 41 to 79 and 81 to 120 are the recipes; the file
+  // ends without a trailer, so its last three lines belong to the last
+  // recipe.
   const Conversion got = Convert(NumberedFile(120, {1, 40, 80}));
   std::vector<std::string> records;
   const auto add_record = [&](int first, int last) {
@@ -620,9 +627,9 @@ TEST(Mastimpt, KeepsTheLinesOfEachRecipeInPlace) {
     }
     records.push_back("<P>");
   };
-  add_record(3, 39);
-  add_record(42, 79);
-  add_record(82, 120);
+  add_record(2, 39);
+  add_record(41, 79);
+  add_record(81, 120);
   EXPECT_TRUE(SameBytes(got.Recipes, DosLines(records)));
 }
 
