@@ -142,8 +142,8 @@ constexpr bool IsLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Takes the dashes out of a line that holds a rule of them, all but the
-// hyphens: a single dash with a letter or a digit on each side ("4-quart").
+}  // namespace
+
 void RemoveRuleDashes(MasterLine& line) {
   char* chars = line.Data();
   const std::size_t length = line.Length();
@@ -161,9 +161,6 @@ void RemoveRuleDashes(MasterLine& line) {
   line.SetLength(kept);
 }
 
-// Turns the tildes of the `length` characters from `chars` on that stand
-// right after a digit ("350~F") into degree signs; the others, mostly
-// separators and web addresses, stay.
 void TurnTildesIntoDegreeSigns(char* chars, std::size_t length) {
   char* const end = chars + length;
   char* at = chars;
@@ -172,6 +169,8 @@ void TurnTildesIntoDegreeSigns(char* chars, std::size_t length) {
     ++at;
   }
 }
+
+namespace {
 
 // Takes one plural "s" off a category name: none from a name of fewer
 // than four characters or one that ends in "ss", "us", "is" or "as"
@@ -260,10 +259,8 @@ void SettleSubHeadings(std::int64_t preparation, std::int64_t n) {
   }
 }
 
-// An ingredient line by its shape: a blank first character, and an amount
-// field (characters 1 to 7) of blanks, digits, "/", "." and "-" with at
-// least one digit. A degree sign in such a line is part of an ingredient
-// ("Warm milk (110\xF8 to 115\xF8F)").
+}  // namespace
+
 bool IsIngredientShaped(const MasterLine& line) {
   const std::string_view amount = recipelib::SubText(line, 1, AmountWidth);
   if (amount.empty() || amount.front() != ' ') return false;
@@ -277,6 +274,8 @@ bool IsIngredientShaped(const MasterLine& line) {
   }
   return digit;
 }
+
+namespace {
 
 // The line on which the preparation begins, from 5 to n + 1: the end of the
 // ingredient block (IngredientBlockEnd), or earlier, the last line from 5
@@ -507,11 +506,9 @@ void ReadColumn(std::string_view column, bool sub_heading, WindowLine& line,
   }
 }
 
-// The left or the right ingredient column of a block line: characters 1
-// to 39 and 42 on when each of characters 40 and 41 that the line has is a
-// blank; otherwise the whole line is the left column and the right one is
-// empty.
-std::string_view ColumnOf(const MasterLine& line, bool left) {
+}  // namespace
+
+std::string_view IngredientColumn(const MasterLine& line, bool left) {
   const std::string_view gap = recipelib::SubText(line, LeftColumnWidth + 1, 2);
   if (gap.find_first_not_of(' ') != std::string_view::npos) {
     return left ? line.View() : std::string_view();
@@ -519,6 +516,8 @@ std::string_view ColumnOf(const MasterLine& line, bool left) {
   return left ? recipelib::SubText(line, 1, LeftColumnWidth)
               : recipelib::SubText(line, RightColumnStart, line.Length());
 }
+
+namespace {
 
 // Splits lines 5 to last into their two columns and reads them, and finds
 // the layout of each group of them; returns the number of columns, which
@@ -545,7 +544,7 @@ std::size_t BuildIngredientLines(std::int64_t last) {
     for (std::size_t i = first; i < end; ++i) {
       // Column i is the left (even i) or right column of block line i / 2.
       const MasterLine& source = block_lines[i / 2];
-      const std::string_view column = ColumnOf(source, i % 2 == 0);
+      const std::string_view column = IngredientColumn(source, i % 2 == 0);
       if (column.empty()) {
         recipelib::ClearIngredientFields(fields[i]);
       } else {
@@ -629,6 +628,17 @@ void RebuildIngredientLine(WindowLine& line) {
   at = std::copy_n(unit.View().data(), NameWidth, at);
   std::copy(FieldGap.begin(), FieldGap.end(), at);
   line.SetLength(text_to + text_length);
+}
+
+void ReadIngredientColumn(std::string_view column, bool sub_heading, WindowLine& line,
+                          recipelib::IngredientFields& fields) {
+  recipelib::PrepareUnitLookup();
+  CheckColumnUnits();
+  if (column.empty()) {
+    recipelib::ClearIngredientFields(fields);
+  } else {
+    ReadColumn(column, sub_heading, line, fields);
+  }
 }
 
 void ClearUniformLine(std::string_view& line) {

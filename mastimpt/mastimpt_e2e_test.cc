@@ -392,6 +392,84 @@ TEST(Mastimpt, WritesTheRecordOfEachRecipe) {
   }
 }
 
+// The lines of real collections, one case for each rule that reads them as
+// their authors wrote them.
+TEST(Mastimpt, ReadsRealCollectionsAsTheirAuthorsWroteThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;   // from recipe line 5 on
+    std::vector<std::string> record;  // from "<I>" on
+  };
+  const Case cases[] = {
+      {"ingredient fields from their columns",
+       {"      1    8-inch graham cracker pie", "      1    4/5qt bottle champagne chill",
+        "           7-Up", "  2 1/2    8-oz packages", "           1 1/2 cups hot water", " ",
+        "Chill."},
+       {"<I>", Laid("    1        8-inch graham cracker pie"), Blank79,
+        Laid("    1        4/5qt bottle champagne chill"), Blank79, Laid("             7-Up"),
+        Blank79, Laid("2 1/2        8-oz packages"), Blank79, Laid("1 1/2  cups  hot water"),
+        Blank79, Blank79, Blank79, "<P>", "Chill."}},
+      {"a sub-heading is text alone",
+       {"MMMMM----------------------1 1/2 POUND LOAF---------------------------",
+        "      3 c  Bread flour", " ", "Bake."},
+       {"<I>", Laid("        1 1/2 POUND LOAF"), Blank79, Laid("3  cup  Bread flour"), Blank79,
+        Blank79, Blank79, "<P>", "Bake."}},
+      {"a quantity too small for a kitchen fraction",
+       {"   1/16 ts Mace", "    1/2 ts Salt", " ", "Mix."},
+       {"<I>", Laid("1/16  t  Mace"), Blank79, Laid(" 1/2  t  Salt"), Blank79, Blank79, Blank79,
+        "<P>", "Mix."}},
+      {"a degree sign in an ingredient",
+       {"    3/4 c  Warm milk  (110\xF8 to 115\xF8" "F)", "      1 pk Dry yeast", " ", "Stir."},
+       {"<I>", Laid("3/4  cup  Warm milk (110\xF8 to 115\xF8" "F)"), Blank79,
+        Laid("  1  pkg  Dry yeast"), Blank79, Blank79, Blank79, "<P>", "Stir."}},
+      {"hyphens beside a rule of dashes",
+       {"      1 c  Rice", " ", "  In heavy 4-quart saucepan, heat butter. ----------"},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>",
+        "In heavy 4-quart saucepan, heat butter. "}},
+      {"tildes that are no degree signs",
+       {"      1 c  Rice", " ", "  http://www.cyberspc.mb.ca/~pickell/recipe.html",
+        "  ~ 1,000 ft: 20 min.", "  Bake at 350~F."},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>",
+        "http://www.cyberspc.mb.ca/~pickell/recipe.html", "~ 1,000 ft: 20 min.",
+        "Bake at 350\xF8" "F."}},
+      {"numbers of one repeated digit",
+       {"      1 c  Rice", " ", "  Calories:", "  44", "  0000", "  =====", "  MMMMM"},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>", "Calories:", "44", "0000",
+        "", ""}},
+      {"a long line of one column",
+       {"      1 lb Polish sausage links  -- cut into 1-inch pieces and browned", " ", "Serve."},
+       {"<I>", Laid("1  lb  Polish sausage links -- cut into 1-inch pieces and browne"), Blank79,
+        Blank79, Blank79, "<P>", "Serve."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Conversion got = Convert(OneRecipe(c.lines));
+    EXPECT_EQ(got.Run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(got.Recipes, OneRecord(c.record)));
+  }
+}
+
+TEST(Mastimpt, ReadsTheHeadersOfOtherProducersAndOnlyAtALinesStart) {
+  const std::string any_meal =
+      "MMMMM----------------Meal-Master recipe exported by AnyMeal-----------------";
+  const std::string krecipes =
+      "----- Exported by Krecipes vSVN_PRE-0.9 [Meal-Master Export Format] -----";
+  const std::string export_bytes = DosLines({
+      any_meal, "     Title: Mayonnaise", " Categories: Sauces, Dressings", "   Servings: 2", "",
+      "      1    Egg yolk", "", "Whisk.", "-----", "", krecipes, "", "Title: Pancakes",
+      "Categories: Breakfast", "Servings: 4", "", "      2 c  Flour", "", "Fry.",
+      "   -- ------- Recipe via Meal-Master (tm) v7.01", "Serve hot.", "-----", "", ""});
+  const Conversion got = Convert(export_bytes);
+  EXPECT_EQ(got.Run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(got.Run.Output, ConvertedConsole({" Mayonnaise", " Pancakes"})));
+  EXPECT_TRUE(SameBytes(
+      got.Recipes,
+      DosLines({Start, "Mayonnaise", "", "2", "sauce:dressing:", "<I>", Laid("1    Egg yolk"),
+                Blank79, Blank79, Blank79, "<P>", "Whisk.", "", "", Start, "Pancakes", "", "4",
+                "breakfast:", "<I>", Laid("2  cup  Flour"), Blank79, Blank79, Blank79, "<P>",
+                "Fry.", "Recipe via Meal-Master (tm) v7.01", "Serve hot."})));
+}
+
 // One recipe under `header`, its lines from recipe line 5 on, and the lines
 // that end the file.
 std::string RecipeUnder(const std::string& header, const std::vector<std::string>& lines,
