@@ -107,6 +107,16 @@ bool IsBlankLine(const MasterLine& line) {
   return line.View().find_first_not_of(' ') == std::string_view::npos;
 }
 
+// False for a line that cannot be a header line, told by its first
+// character: most lines, of which the count asks for every line of the
+// file.
+inline bool MayBeHeaderLine(std::string_view line) {
+  if (line.empty()) return false;
+  const char first = line.front();
+  return first == HeaderMarker.front() || first == HeaderDashes.front() ||
+         first == Utf8ByteOrderMark.front();
+}
+
 void StartAgain() {
   recipelib::RewindChecked(SourceFile);
   lines_read = 0;
@@ -254,24 +264,37 @@ void LookUpUnitCode(ShortText<6>& unit) {
 }
 
 bool IsHeaderLine(std::string_view line) {
+  if (!MayBeHeaderLine(line)) return false;
   // A UTF-8 export may open with a byte-order mark, which the line's
   // decoding skips.
   if (line.starts_with(Utf8ByteOrderMark)) line.remove_prefix(Utf8ByteOrderMark.size());
   if (!line.starts_with(HeaderMarker) && !line.starts_with(HeaderDashes)) return false;
-  // The name is found by its dash, the one character of it without case:
-  // "meal" before it and "master" after it, in either case.
+  // The name is found by its dash followed by "m" or "M", sixteen places at
+  // a time, each block overlapping the one before by one place so that no
+  // pair falls between two blocks: "meal" before the dash and "master" from
+  // it on, in either case.
   constexpr std::size_t Before = 4;
   static_assert(HeaderName[Before] == HeaderAnchor);
   line = line.substr(0, MasterLine::Capacity);
-  for (std::size_t dash = line.find(HeaderAnchor, Before); dash != std::string_view::npos;
-       dash = line.find(HeaderAnchor, dash + 1)) {
-    if (dash + HeaderName.size() - Before > line.size()) return false;
-    std::size_t same = 0;
-    while (same < HeaderName.size() &&
-           ToLower(line[dash - Before + same]) == HeaderName[same]) {
-      ++same;
+  const std::size_t size = line.size();
+  using recipelib::BlockSize;
+  for (std::size_t from = 0; from + 1 < size; from += BlockSize - 1) {
+    const std::size_t in_block = std::min(BlockSize, size - from);
+    const recipelib::ByteBlock block = in_block == BlockSize
+                                           ? recipelib::LoadBlock(line.data() + from)
+                                           : recipelib::LoadShortBlock(line.data() + from, in_block, ' ');
+    const unsigned dashes = recipelib::BytesEqualMask(block, HeaderAnchor);
+    if (dashes == 0) continue;
+    const unsigned ems = recipelib::BytesEqualMask(block, 'm') | recipelib::BytesEqualMask(block, 'M');
+    for (unsigned found = dashes & (ems >> 1); found != 0; found &= found - 1) {
+      const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(found));
+      if (at < Before || at + HeaderName.size() - Before > size) continue;
+      std::size_t same = 0;
+      while (same < HeaderName.size() && ToLower(line[at - Before + same]) == HeaderName[same]) {
+        ++same;
+      }
+      if (same == HeaderName.size()) return true;
     }
-    if (same == HeaderName.size()) return true;
   }
   return false;
 }
@@ -285,7 +308,7 @@ std::int64_t CountMasterRecipes() {
     const std::string_view line =
         recipelib::ReadLineViewChecked(SourceFile, MasterLine::Capacity);
     ++count.FileLineCount;
-    if (IsHeaderLine(line)) ++count.RecipeCount;
+    if (MayBeHeaderLine(line) && IsHeaderLine(line)) ++count.RecipeCount;
   }
   StartAgain();
   RecipeStartLines = count;

@@ -397,6 +397,15 @@ std::size_t CopyCollapsed(std::string_view text, char* out, std::size_t room) {
   return length;
 }
 
+// `text` without its leading and trailing blanks.
+std::string_view WithoutBlanksAround(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && text[first] == ' ') ++first;
+  while (end > first && text[end - 1] == ' ') --end;
+  return text.substr(first, end - first);
+}
+
 // The first blank-separated word of `text`, which has no leading blank.
 std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
 
@@ -434,32 +443,40 @@ std::size_t ReadTextQuantity(std::string_view text, recipelib::IngredientFields&
 // stand-ins.
 void ReadTakenApartColumn(std::string_view column, WindowLine& line,
                           recipelib::IngredientFields& fields) {
+  std::string_view amount = recipelib::SubText(column, 1, AmountWidth);
+  std::string_view text = recipelib::SubText(column, TextStart, column.size());
   const bool fold = MasterLines.HoldsStandIns;
-  WindowLine amount = recipelib::SubText(column, 1, AmountWidth);
-  WindowLine text = recipelib::SubText(column, TextStart, column.size());
+  WindowLine folded_amount;
+  WindowLine folded_text;
   if (fold) {
-    recipelib::FoldText(amount);
-    recipelib::FoldText(text);
+    folded_amount = amount;
+    recipelib::FoldText(folded_amount);
+    amount = folded_amount.View();
+    folded_text = text;
+    recipelib::FoldText(folded_text);
+    text = folded_text.View();
   }
-  recipelib::TrimSpaces(amount);
-  const std::string_view amount_text = amount.View();
-  char* const chars = line.Data();
-  std::size_t length = 0;
-  if (amount_text.empty()) {
-    recipelib::SetQuantityText(fields, {});
-  } else if (!recipelib::ReadQuantityField(amount_text, fields)) {
-    // The amount is part of the text.
-    std::copy(amount_text.begin(), amount_text.end(), chars);
-    length = amount_text.size();
-    chars[length++] = ' ';
+  amount = WithoutBlanksAround(amount);
+  text = WithoutBlanksAround(text);
+  const bool in_front = !amount.empty() && !recipelib::ReadQuantityField(amount, fields);
+  if (amount.empty()) recipelib::SetQuantityText(fields, {});
+  // The text is read where it stands in the recipe's line, which outlives
+  // the layout, unless it is to be collapsed, has the amount in front of it
+  // or was folded: then it is written to `line`.
+  if (in_front || fold || recipelib::HasDoubleBlank(text)) {
+    char* const chars = line.Data();
+    std::size_t length = 0;
+    if (in_front) {
+      std::copy(amount.begin(), amount.end(), chars);
+      length = amount.size();
+      chars[length++] = ' ';
+    }
+    length += CopyCollapsed(text, chars + length, WindowLine::Capacity - length);
+    while (length > 0 && chars[length - 1] == ' ') --length;
+    line.SetLength(length);
+    text = line.View();
   }
-  length += CopyCollapsed(text.View(), chars + length, WindowLine::Capacity - length);
-  while (length > 0 && chars[length - 1] == ' ') --length;
-  line.SetLength(length);
-  std::string_view rest = line.View();
-  if (amount_text.empty() && !rest.empty()) {
-    rest.remove_prefix(ReadTextQuantity(rest, fields));
-  }
+  if (amount.empty() && !text.empty()) text.remove_prefix(ReadTextQuantity(text, fields));
 
   const recipelib::JoinedUnit& unit = CachedUnitOfColumn(column);
   if (!unit.Blank) {
@@ -467,14 +484,14 @@ void ReadTakenApartColumn(std::string_view column, WindowLine& line,
     if (fold) recipelib::FoldText(name);
     recipelib::SetUnit(fields, name.View());
   } else {
-    const std::string_view word = FirstWord(rest);
+    const std::string_view word = FirstWord(text);
     const ShortText<8> named =
         recipelib::MayNameUnit(word) ? recipelib::UnitNamedBy(word) : ShortText<8>();
     recipelib::SetUnit(fields, named);
-    if (!named.Empty()) rest.remove_prefix(std::min(word.size() + 1, rest.size()));
+    if (!named.Empty()) text.remove_prefix(std::min(word.size() + 1, text.size()));
   }
-  fields.Text = rest.data();
-  fields.TextLength = static_cast<std::uint8_t>(rest.size());
+  fields.Text = text.data();
+  fields.TextLength = static_cast<std::uint8_t>(text.size());
 }
 
 // Reads ingredient column `column` for the layout into `fields`: a column

@@ -396,37 +396,6 @@ std::string_view TrimmedBlanks(std::string_view text) {
   return text.substr(first, end - first);
 }
 
-// True when two blanks stand side by side somewhere in `text`. Sixteen
-// characters at a time, each block starting at the last character of the
-// one before so that no pair falls between two blocks; a shorter text eight
-// at a time likewise, and one of fewer than eight character by character.
-bool HasDoubleBlank(std::string_view text) {
-  const char* const chars = text.data();
-  const std::size_t size = text.size();
-  if (size >= BlockSize) {
-    for (std::size_t at = 0;; at += BlockSize - 1) {
-      const std::size_t from = std::min(at, size - BlockSize);
-      const unsigned blanks = BytesEqualMask(LoadBlock(chars + from), ' ');
-      if ((blanks & (blanks >> 1)) != 0) return true;
-      if (from == size - BlockSize) return false;
-    }
-  }
-  if (size >= 8) {
-    for (std::size_t at = 0;; at += 7) {
-      const std::size_t from = std::min(at, size - 8);
-      const std::uint64_t blanks = BytesEqual(LoadWord(chars + from), ' ');
-      // Neighbouring characters are neighbouring bytes of the word, in
-      // either byte order.
-      if ((blanks & (blanks >> 8)) != 0) return true;
-      if (from == size - 8) return false;
-    }
-  }
-  for (std::size_t i = 1; i < size; ++i) {
-    if (chars[i] == ' ' && chars[i - 1] == ' ') return true;
-  }
-  return false;
-}
-
 // Reads the digits at the front of `text` into `value`, at most
 // `most` of them; returns how many there were.
 std::size_t ReadDigits(std::string_view text, std::size_t most, std::int64_t& value) {
@@ -556,6 +525,36 @@ ShortText<79> FormatIngredientLine(const ParsedIngredient& p) {
   ShortText<79> line;
   LayOutLine(p.Quantity, ExactQuantity{}, p.Unit.View(), p.Text.View(), p.Text.Length(), line);
   return line;
+}
+
+// Sixteen characters at a time, each block starting at the last character of the
+// one before so that no pair falls between two blocks; a shorter text eight
+// at a time likewise, and one of fewer than eight character by character.
+bool HasDoubleBlank(std::string_view text) {
+  const char* const chars = text.data();
+  const std::size_t size = text.size();
+  if (size >= BlockSize) {
+    for (std::size_t at = 0;; at += BlockSize - 1) {
+      const std::size_t from = std::min(at, size - BlockSize);
+      const unsigned blanks = BytesEqualMask(LoadBlock(chars + from), ' ');
+      if ((blanks & (blanks >> 1)) != 0) return true;
+      if (from == size - BlockSize) return false;
+    }
+  }
+  if (size >= 8) {
+    for (std::size_t at = 0;; at += 7) {
+      const std::size_t from = std::min(at, size - 8);
+      const std::uint64_t blanks = BytesEqual(LoadWord(chars + from), ' ');
+      // Neighbouring characters are neighbouring bytes of the word, in
+      // either byte order.
+      if ((blanks & (blanks >> 8)) != 0) return true;
+      if (from == size - 8) return false;
+    }
+  }
+  for (std::size_t i = 1; i < size; ++i) {
+    if (chars[i] == ' ' && chars[i - 1] == ' ') return true;
+  }
+  return false;
 }
 
 void ClearIngredientFields(IngredientFields& fields) {

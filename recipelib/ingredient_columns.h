@@ -100,6 +100,9 @@ void SetQuantity(IngredientFields& fields, double quantity, const ExactQuantity&
 // does not. Needs nothing set up.
 bool ReadQuantityField(std::string_view text, IngredientFields& fields);
 
+// True when two blanks stand side by side somewhere in `text`.
+bool HasDoubleBlank(std::string_view text);
+
 // Sets the unit of `fields` to `unit` (at most 8 characters).
 void SetUnit(IngredientFields& fields, std::string_view unit);
 void SetUnit(IngredientFields& fields, const ShortText<8>& unit);
