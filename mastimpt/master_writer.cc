@@ -397,15 +397,6 @@ std::size_t CopyCollapsed(std::string_view text, char* out, std::size_t room) {
   return length;
 }
 
-// `text` without its leading and trailing blanks.
-std::string_view WithoutBlanksAround(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t end = text.size();
-  while (first < end && text[first] == ' ') ++first;
-  while (end > first && text[end - 1] == ' ') --end;
-  return text.substr(first, end - first);
-}
-
 // The first blank-separated word of `text`, which has no leading blank.
 std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
 
@@ -456,8 +447,8 @@ void ReadTakenApartColumn(std::string_view column, WindowLine& line,
     recipelib::FoldText(folded_text);
     text = folded_text.View();
   }
-  amount = WithoutBlanksAround(amount);
-  text = WithoutBlanksAround(text);
+  amount = recipelib::TrimmedBlanks(amount);
+  text = recipelib::TrimmedBlanks(text);
   const bool in_front = !amount.empty() && !recipelib::ReadQuantityField(amount, fields);
   if (amount.empty()) recipelib::SetQuantityText(fields, {});
   // The text is read where it stands in the recipe's line, which outlives
@@ -679,12 +670,8 @@ void BuildCommaCategoryList(MasterLine& line) {
   std::size_t names = 0;
   while (names < CategoryFields) {
     const std::size_t comma = rest.find(',');
-    std::string_view name = rest.substr(0, comma);
-    std::size_t first = 0;
-    std::size_t end = name.size();
-    while (first < end && name[first] == ' ') ++first;
-    while (end > first && name[end - 1] == ' ') --end;
-    name = name.substr(first, std::min(end - first, CategoryField::Capacity));
+    const std::string_view name =
+        recipelib::TrimmedBlanks(rest.substr(0, comma)).substr(0, CategoryField::Capacity);
     if (!name.empty()) {
       CategoryField field;
       for (const char c : name) field.Append(ToLower(c));

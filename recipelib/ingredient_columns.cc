@@ -388,14 +388,6 @@ bool IsAllBlanks(std::string_view text) {
   return true;
 }
 
-std::string_view TrimmedBlanks(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t end = text.size();
-  while (first < end && text[first] == ' ') ++first;
-  while (end > first && text[end - 1] == ' ') --end;
-  return text.substr(first, end - first);
-}
-
 // Reads the digits at the front of `text` into `value`, at most
 // `most` of them; returns how many there were.
 std::size_t ReadDigits(std::string_view text, std::size_t most, std::int64_t& value) {
@@ -525,6 +517,14 @@ ShortText<79> FormatIngredientLine(const ParsedIngredient& p) {
   ShortText<79> line;
   LayOutLine(p.Quantity, ExactQuantity{}, p.Unit.View(), p.Text.View(), p.Text.Length(), line);
   return line;
+}
+
+std::string_view TrimmedBlanks(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && text[first] == ' ') ++first;
+  while (end > first && text[end - 1] == ' ') --end;
+  return text.substr(first, end - first);
 }
 
 // Sixteen characters at a time, each block starting at the last character of the

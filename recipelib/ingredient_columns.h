@@ -100,6 +100,9 @@ void SetQuantity(IngredientFields& fields, double quantity, const ExactQuantity&
 // does not. Needs nothing set up.
 bool ReadQuantityField(std::string_view text, IngredientFields& fields);
 
+// `text` without its leading and trailing blanks.
+std::string_view TrimmedBlanks(std::string_view text);
+
 // True when two blanks stand side by side somewhere in `text`.
 bool HasDoubleBlank(std::string_view text);
 
