@@ -106,6 +106,9 @@ TEST(LayOutIngredientLine, EqualsTheOneByOneLayOut) {
       std::string(90, 'x') + "          ",
       std::string(1, 'a') + std::string(99, ' '),  // not "a" + ...: GCC 12 warns wrongly
       std::string(100, ' '),
+      // 78 characters kept, then a block of short runs: its runs are moved
+      // as whole blocks from past the 79th place on.
+      "a  b  " + std::string(74, 'x') + "x  y  z  w  v  u",
   };
   // Lines of letters and runs of spaces of every length, from a fixed seed.
   unsigned seed = 12345;
