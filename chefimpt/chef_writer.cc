@@ -73,10 +73,8 @@ void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_li
   recipelib::StoreBlock(source + ChefLine::Capacity, spaces_block);
   recipelib::StoreBlock(source + ChefLine::Capacity + BlockSize, spaces_block);
   // Spaces first: the runs are written over them, and the one block that
-  // the last run carries past its end is overwritten with spaces again. A
-  // block read while fewer than 79 characters are kept can still move its
-  // last run, a whole block, from up to 15 places past the 79th.
-  constexpr std::size_t OutBlocks = (WindowLine::Capacity + 3 * BlockSize) / BlockSize;
+  // the last run carries past its end is overwritten with spaces again.
+  constexpr std::size_t OutBlocks = (WindowLine::Capacity + 2 * BlockSize) / BlockSize;
   char out[OutBlocks * BlockSize];
   for (std::size_t i = 0; i < OutBlocks; ++i) recipelib::StoreBlock(out + i * BlockSize, spaces_block);
   std::size_t kept = 0;
@@ -92,7 +90,10 @@ void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_li
       kept += BlockSize;
       continue;
     }
-    while (keep != 0) {
+    // A block can hold several runs: the line is full once 79 characters
+    // are kept, and no run may start past that (its whole-block copy would
+    // reach past the end of `out`).
+    while (keep != 0 && kept < WindowLine::Capacity) {
       const unsigned start = static_cast<unsigned>(std::countr_zero(keep));
       const unsigned run = static_cast<unsigned>(std::countr_one(keep >> start));
       recipelib::StoreBlock(out + kept, recipelib::LoadBlock(source + at + start));

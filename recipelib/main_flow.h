@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_input.h"
+#include "recipelib/platform/text_output.h"
 
 namespace recipelib {
 
@@ -33,6 +34,7 @@ struct MainFlowVariant {
   bool UsageBetweenEmptyLines;   // an empty line before and after the usage line
   std::string_view CommandName;  // "chefimpt", as typed on the command line
   std::string_view HelpStart;    // the --help lines on the command line and the files
+  std::string_view HelpExitCodes;  // the --help lines on the exit codes the program gives
 };
 
 extern const MainFlowVariant ChefFlow;
