@@ -176,7 +176,7 @@ TEST_F(BookimptRun, MismatchAbortsAndLeavesRecipeTxtAlone) {
     WriteCollection({ListLine("Toast", "", ""), ListLine("Soup", "", "")}, c.recipes);
     WriteFileBytes(dir.File("RECIPE.TXT"), "kept\r\n");
     const RunResult run = Run("Y");
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, 4);
     EXPECT_TRUE(SameBytes(run.Output, Banner() + ComparisonAbort));
     EXPECT_EQ(Output(), "kept\r\n");
   }
@@ -205,7 +205,7 @@ TEST_F(BookimptRun, NamesTheFileThatCannotBeOpened) {
     if (c.list) WriteFileBytes(here.File("LIST.ECB"), "");
     if (c.recipes) WriteFileBytes(here.File("RECIPE.ECB"), "");
     const RunResult run = RunProgram(Program, {}, here.Path(), "Y");
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, 2);
     EXPECT_TRUE(SameBytes(run.Output, Banner() + CriticalError(c.reported)));
     EXPECT_FALSE(FileExists(here.File("RECIPE.TXT")));
   }
@@ -221,7 +221,7 @@ TEST_F(BookimptRun, DirectoriesAreOpenFailures) {
   WriteFileBytes(other.File("RECIPE.ECB"), "");
   ASSERT_TRUE(std::filesystem::create_directory(other.File("RECIPE.TXT")));
   const RunResult run = RunProgram(Program, {}, other.Path(), "Y");
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode, 2);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + CriticalError("RECIPE.TXT")));
 }
 

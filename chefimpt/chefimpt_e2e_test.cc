@@ -179,7 +179,8 @@ void ExpectConversion(const Conversion& c,
   SCOPED_TRACE(c.name);
   const recipelib::testing::Conversion got =
       recipelib::testing::ConvertInFolder(Program, "EXPORT.TXT", c.source, c.answer, old_recipe);
-  EXPECT_EQ(got.Run.ExitCode, 0);
+  // The unexpected-end stop has a code of its own.
+  EXPECT_EQ(got.Run.ExitCode, c.console.ends_with(UnexpectedEnd) ? 3 : 0);
   EXPECT_TRUE(SameBytes(got.Run.Output, Banner() + c.console));
   EXPECT_TRUE(SameBytes(got.Recipes, c.recipe));
 }
@@ -260,8 +261,11 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
                  Note(""), Note(""), Note(""), Note(""), ""})},
       {"answer N leaves a new RECIPE.TXT empty and still shows the summary",
        DosLines(SoupRecipe()), "n", Question(1, 'N') + Summary(), ""},
-      {"no marker line: nothing to convert", DosLines({"***** Tea *****", "INGREDIENTS"}), "Y",
-       Question(0, 'Y') + Summary(), ""},
+      {"no marker line: nothing to convert, and a line that says why",
+       DosLines({"***** Tea *****", "INGREDIENTS"}), "Y",
+       "No recipe found in EXPORT.TXT: it does not look like a Compu-Chef export\n" +
+           Question(0, 'Y') + Summary(),
+       ""},
       {"an empty export", "", "Y", Question(0, 'Y') + Summary(), ""},
       {"a file with line feeds only", "***** Tea *****\nINGREDIENTS\nDIRECTIONS\n" + Marker + "\n",
        "Y", Question(1, 'Y') + "Tea\n" + Summary(), DosLines(PlainHead("Tea", "1", ":"))},
@@ -394,7 +398,7 @@ TEST(Chefimpt, ReadsARecipeOfMoreThan255LinesWhole) {
 TEST(Chefimpt, ShowsTheUsageLineWithoutAnArgument) {
   TempDir dir;
   const RunResult run = RunProgram(Program, {}, dir.Path(), "Y");
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode, 2);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + "Correct usage:  CHEFIMPT file_name \n"));
   EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
 }
@@ -412,7 +416,7 @@ TEST(Chefimpt, NamesAMissingSourceWholeAndKeepsTheOldRecipeFile) {
   WriteFileBytes(dir.File("RECIPE.TXT"), "old\r\n");
   const std::string name = "a/directory/that/is/long/MISSING.TXT";
   const RunResult run = RunProgram(Program, {name}, dir.Path(), "Y");
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode, 2);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + "Can find or open file: " + name + "\n"));
   EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old\r\n");
 }
