@@ -79,12 +79,12 @@ std::string ConvertedConsole(const std::vector<std::string>& titles) {
 
 const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
 
-// Converts the export with the answer; with `old_recipe`, RECIPE.TXT holds
-// it before the run.
 // The line before the question for a source of text without a recipe.
 const std::string NothingFound =
     "No recipe found in EXPORT.MMF: it does not look like a Meal-Master export\n";
 
+// Converts the export with the answer; with `old_recipe`, RECIPE.TXT holds
+// it before the run.
 Conversion Convert(const std::string& export_bytes, const std::string& answer = "Y",
                    const std::optional<std::string>& old_recipe = std::nullopt) {
   return ConvertInFolder(Program, "EXPORT.MMF", export_bytes, answer, old_recipe);
