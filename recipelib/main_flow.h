@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_input.h"
+#include "recipelib/platform/text_output.h"
 
 namespace recipelib {
 
