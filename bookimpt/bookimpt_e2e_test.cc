@@ -178,6 +178,7 @@ TEST_F(BookimptRun, MismatchAbortsAndLeavesRecipeTxtAlone) {
     const RunResult run = Run("Y");
     EXPECT_EQ(run.ExitCode, 4);
     EXPECT_TRUE(SameBytes(run.Output, Banner() + ComparisonAbort));
+    EXPECT_TRUE(SameBytes(run.Errors, ComparisonAbort));
     EXPECT_EQ(Output(), "kept\r\n");
   }
 }
@@ -207,6 +208,29 @@ TEST_F(BookimptRun, NamesTheFileThatCannotBeOpened) {
     const RunResult run = RunProgram(Program, {}, here.Path(), "Y");
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_TRUE(SameBytes(run.Output, Banner() + CriticalError(c.reported)));
+    EXPECT_TRUE(SameBytes(run.Errors, CriticalError(c.reported)));
+    EXPECT_FALSE(FileExists(here.File("RECIPE.TXT")));
+  }
+}
+
+// A file that opens but whose first read fails (a file of /proc that gives
+// no bytes at its start) is no missing file: the line names the read and the
+// system's reason, with exit code 1.
+TEST_F(BookimptRun, NamesAFailedFirstReadAsSuch) {
+  for (const char* name : {"LIST.ECB", "RECIPE.ECB"}) {
+    SCOPED_TRACE(name);
+    TempDir here;
+    WriteFileBytes(here.File("LIST.ECB"), DosLines({ListLine("Toast", "", "")}));
+    WriteFileBytes(here.File("RECIPE.ECB"), DosLines({"Toast"}));
+    std::filesystem::remove(here.File(name));
+    if (!recipelib::testing::MakeSymbolicLink("/proc/self/mem", here.File(name))) {
+      GTEST_SKIP() << "no symbolic link to /proc/self/mem here";
+    }
+    const RunResult run = RunProgram(Program, {}, here.Path(), "Y");
+    const std::string stop = "Error reading " + std::string(name) + ": Input/output error\n";
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + stop));
+    EXPECT_TRUE(SameBytes(run.Errors, stop));
     EXPECT_FALSE(FileExists(here.File("RECIPE.TXT")));
   }
 }

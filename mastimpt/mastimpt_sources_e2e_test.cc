@@ -24,6 +24,9 @@ using recipelib::testing::ReadFileBytes;
 using recipelib::testing::RunProgram;
 using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
+using recipelib::testing::SetEnvironmentValue;
+using recipelib::testing::StartFifoWriter;
+using recipelib::testing::StopFifoWriter;
 using recipelib::testing::TempDir;
 using recipelib::testing::WriteFileBytes;
 
@@ -174,6 +177,58 @@ TEST(MastimptStops, EndWithTheirCodeAndTheirMessageOnStandardError) {
     EXPECT_TRUE(SameBytes(run.Errors, c.errors));
     EXPECT_TRUE(run.Output.ends_with(c.errors));
   }
+}
+
+// A source that opens but cannot be read, and a pipe whose scratch copy
+// cannot be made, are no missing files: the line says what failed and why,
+// with exit code 1, and RECIPE.TXT is not touched.
+TEST(MastimptStops, FailedFirstReadsAndScratchCopiesSayWhatFailed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "named pipes, /proc and file-size limits need a POSIX system";
+#else
+  TempDir dir;
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  WriteFileBytes(dir.File("a-file"), "");
+  // A file of /proc that opens and whose first read fails.
+  {
+    const RunResult run = RunProgram(Program, {"/proc/self/mem"}, dir.Path(), "Y");
+    const std::string stop = "Error reading /proc/self/mem: Input/output error\n";
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(SameBytes(run.Output, ExpectedBanner(ProgramKind::Master) + stop));
+    EXPECT_TRUE(SameBytes(run.Errors, stop));
+  }
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string limit;  // a file-size limit for the shell, or empty
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a missing folder", dir.File("missing"), "", "No such file or directory"},
+      {"a file for a folder", dir.File("a-file"), "", "Not a directory"},
+      {"a scratch file that outgrows its limit", dir.Path(), "ulimit -f 1 && ", "File too large"},
+  };
+  const std::string source = Export({"Apple Pie", "Bean Soup"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fifo = dir.File("pipe");
+    const std::string big = source + std::string(4096, ' ') + "\r\n";
+    const int writer = StartFifoWriter(fifo, big);
+    ASSERT_GT(writer, 0);
+    SetEnvironmentValue("TMPDIR", c.folder.c_str());
+    const RunResult run = RunProgram(
+        "/bin/sh", {"-c", c.limit + "exec \"$0\" \"$1\"", Program, fifo}, dir.Path(), "Y");
+    SetEnvironmentValue("TMPDIR", nullptr);
+    StopFifoWriter(writer);
+    std::filesystem::remove(fifo);
+    const std::string stop =
+        "Error copying " + fifo + " into a scratch file in " + c.folder + ": " + c.reason + "\n";
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(SameBytes(run.Output, ExpectedBanner(ProgramKind::Master) + stop));
+    EXPECT_TRUE(SameBytes(run.Errors, stop));
+  }
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n"));
+#endif
 }
 
 // A failed allocation, wherever it happens, ends with the insufficient-

@@ -9,6 +9,7 @@
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/directory.h"
 #include "recipelib/platform/file_identity.h"
+#include "recipelib/platform/file_system.h"
 #include "recipelib/short_text.h"
 #include "recipelib/version.h"
 
@@ -33,6 +34,7 @@ constexpr std::string_view QuestionStart = "    Start conversion of ";   // 4 le
 constexpr std::string_view QuestionEnd = " recipes?  [Y/N]  ";           // 2 trailing blanks
 constexpr std::string_view UnexpectedEndText = "Error: unexpected end of file,  program halted";
 constexpr std::string_view OutputIsSourceText = "Error: RECIPE.TXT is the source file";
+constexpr std::string_view ScratchCopyText = " into a scratch file in ";
 constexpr std::string_view NothingFoundStart = "No recipe found in ";
 constexpr std::string_view NothingFoundMiddle = ": it does not look like a ";
 constexpr std::string_view LeftOutOne = " character without an ASCII spelling was left out";
@@ -154,6 +156,8 @@ std::string_view FailedAction(platform::FileResult result) {
       return "writing";
     case platform::FileResult::CloseFailed:
       return "closing";
+    case platform::FileResult::ScratchFailed:
+      return "copying";
     case platform::FileResult::Ok:
       break;
   }
@@ -282,9 +286,9 @@ std::vector<std::string> SourceArguments(const MainFlowVariant& flow, int argc, 
 }
 
 void OpenSource(const MainFlowVariant&, std::string_view name) {
-  if (platform::OpenForReading(SourceFile, name) != platform::FileResult::Ok) {
-    OpenFailureStop(name);
-  }
+  const platform::FileResult opened = platform::OpenForReading(SourceFile, name);
+  if (opened == platform::FileResult::OpenFailed) OpenFailureStop(name);
+  StopOnFailure(SourceFile, opened);
   // Writing RECIPE.TXT would destroy the only copy of the recipes to be read.
   if (platform::SameFile(name, OutputFileName)) {
     StartStopMessage();
@@ -323,14 +327,14 @@ void ReportNothingFound(const MainFlowVariant& flow, std::string_view name, std:
 }
 
 void OpenBookInputs() {
-  if (platform::OpenForReading(ListFile, platform::FindFileIgnoringCase("LIST.ECB")) !=
-      platform::FileResult::Ok) {
-    CriticalErrorStop("LIST.ECB");
-  }
-  if (platform::OpenForReading(SourceFile, platform::FindFileIgnoringCase("RECIPE.ECB")) !=
-      platform::FileResult::Ok) {
-    CriticalErrorStop("RECIPE.ECB");
-  }
+  const platform::FileResult list =
+      platform::OpenForReading(ListFile, platform::FindFileIgnoringCase("LIST.ECB"));
+  if (list == platform::FileResult::OpenFailed) CriticalErrorStop("LIST.ECB");
+  StopOnFailure(ListFile, list);
+  const platform::FileResult recipes =
+      platform::OpenForReading(SourceFile, platform::FindFileIgnoringCase("RECIPE.ECB"));
+  if (recipes == platform::FileResult::OpenFailed) CriticalErrorStop("RECIPE.ECB");
+  StopOnFailure(SourceFile, recipes);
 }
 
 void CreateOutput(const MainFlowVariant& flow) {
@@ -411,6 +415,10 @@ void FileFailureStop(const platform::TextFile& file, platform::FileResult result
   platform::Write(FailedAction(result));
   platform::Write(" ");
   platform::WriteNative(file.Name);
+  if (result == platform::FileResult::ScratchFailed) {
+    platform::Write(ScratchCopyText);
+    platform::WriteNative(platform::ScratchFolder());
+  }
   platform::Write(": ");
   platform::WriteNative(platform::FailureReason(file));
   platform::WriteLine("");

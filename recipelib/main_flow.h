@@ -70,9 +70,11 @@ std::vector<std::string> SourceArguments(const MainFlowVariant& flow, int argc, 
 
 // Opens SourceFile for reading (CHEFIMPT, MASTIMPT); when it cannot be
 // opened, "Can find or open file: " and the name end the program with exit
-// code 2. A source that is RECIPE.TXT itself (by any name or link) ends the
-// program with "Error: RECIPE.TXT is the source file" and exit code 1,
-// before RECIPE.TXT is touched.
+// code 2. A source that opens but whose first read fails, or whose scratch
+// copy cannot be made, ends it with the one-line report (FileFailureStop).
+// A source that is RECIPE.TXT itself (by any name or link) ends the program
+// with "Error: RECIPE.TXT is the source file" and exit code 1, before
+// RECIPE.TXT is touched.
 void OpenSource(const MainFlowVariant& flow, std::string_view name);
 
 // Checks every source in turn before RECIPE.TXT is touched, as OpenSource
@@ -97,7 +99,8 @@ void ReportNothingFound(const MainFlowVariant& flow, std::string_view name, std:
 
 // Opens LIST.ECB and then RECIPE.ECB (BOOKIMPT), found whatever the case of
 // their names; the first that cannot be opened ends the program with the
-// critical-error block.
+// critical-error block, one whose first read fails with the one-line
+// report.
 void OpenBookInputs();
 
 // Opens RECIPE.TXT for writing, creating it when it does not exist; an
@@ -139,7 +142,9 @@ void ShowDecodedLine(std::string_view decoded);
 void StartStopMessage();
 
 // The one-line report of a failed operation on `file`: "Error ", the
-// operation, the file's name, ": " and the system's reason; exit code 1.
+// operation, the file's name, ": " and the system's reason; exit code 1. A
+// scratch copy that could not be made reads "Error copying NAME into a
+// scratch file in FOLDER: " and the reason.
 [[noreturn]] void FileFailureStop(const platform::TextFile& file, platform::FileResult result);
 
 // Checked file operations for the converters and the flows. A failure ends

@@ -60,6 +60,9 @@ enum class FileResult {
   ReadFailed,
   WriteFailed,
   CloseFailed,
+  // The scratch copy of a source that can be read only once could not be
+  // made or written (see ScratchFolder).
+  ScratchFailed,
 };
 
 // One open text file. The fields belong to this unit and to the reading

@@ -21,10 +21,13 @@
 
 namespace recipelib::platform {
 
-// Opens an existing file for reading at its first line. A directory, or a
-// file that opens but cannot be read, fails with OpenFailed. A source that
-// cannot be read twice (a pipe, a device) is copied once into a scratch file
-// in the temporary folder, which is read from then on and vanishes with it.
+// Opens an existing file for reading at its first line. A file that cannot
+// be found or opened, and a directory, fail with OpenFailed; a file that
+// opens but whose first read fails gives ReadFailed. A source that cannot be
+// read twice (a pipe, a device) is copied once into a scratch file in the
+// temporary folder (ScratchFolder), which is read from then on and vanishes
+// with it: a failed read of the source gives ReadFailed, a scratch file that
+// cannot be made or written ScratchFailed.
 FileResult OpenForReading(TextFile& file, std::string_view name);
 
 // Sets an open input file back to its first line. The file is read again
