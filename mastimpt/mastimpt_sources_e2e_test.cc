@@ -82,6 +82,33 @@ TEST(MastimptSources, ConvertAsTheirSingleRunsOneAfterTheOther) {
   }
 }
 
+// A pipe among the sources is read once, at its check, and converted from
+// its scratch copy in its turn, as the same bytes from a file would be.
+TEST(MastimptSources, TakeAPipeAmongFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "named pipes need a POSIX system";
+#else
+  const std::string a = Export({"Apple Pie"});
+  const std::string piped = Export({"Bean Soup", "Carrot Cake"});
+  const std::string b = Export({"Date Loaf"});
+  TempDir dir;
+  WriteFileBytes(dir.File("a.mmf"), a);
+  WriteFileBytes(dir.File("b.mmf"), b);
+  const int writer = StartFifoWriter(dir.File("pipe"), piped);
+  ASSERT_GT(writer, 0);
+  const RunResult run = RunProgram(Program, {"a.mmf", "pipe", "b.mmf"}, dir.Path(), "Y");
+  StopFifoWriter(writer);
+  const std::string from_pipe = ReadFileBytes(dir.File("RECIPE.TXT"));
+  WriteFileBytes(dir.File("pipe.mmf"), piped);
+  const RunResult from_files = RunProgram(Program, {"a.mmf", "pipe.mmf", "b.mmf"}, dir.Path(), "Y");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(from_files.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(run.Output, from_files.Output));
+  EXPECT_TRUE(SameBytes(from_pipe, ReadFileBytes(dir.File("RECIPE.TXT"))));
+  EXPECT_NE(from_pipe.find("Carrot Cake"), std::string::npos);
+#endif
+}
+
 // A source that cannot be opened, or that is RECIPE.TXT, is found before
 // anything is converted: the run names it and ends, RECIPE.TXT as it was,
 // the line on standard error as well.

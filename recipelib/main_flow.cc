@@ -1,6 +1,7 @@
 #include "recipelib/main_flow.h"
 
 #include <array>
+#include <deque>
 #include <string>
 
 #include "recipelib/character_folding.h"
@@ -164,6 +165,15 @@ std::string_view FailedAction(platform::FileResult result) {
   return "using";
 }
 
+// The sources of a run of several that give their bytes only once (a pipe,
+// a device): each stays open on its scratch copy from its check to the end,
+// in the record of `kept_sources` that `kept_for` gives for its place among
+// the names (nullptr for a file that is opened by its name each time). The
+// one in SourceFile is `source_in_use`; a deque never moves its records.
+std::deque<platform::TextFile> kept_sources;
+std::vector<platform::TextFile*> kept_for;
+std::size_t source_in_use = 0;
+
 // Ends the program with the file's name and the system's reason unless the
 // operation on `file` went well.
 void StopOnFailure(const platform::TextFile& file, platform::FileResult result) {
@@ -298,10 +308,18 @@ void OpenSource(const MainFlowVariant&, std::string_view name) {
 }
 
 void CheckSources(const MainFlowVariant& flow, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    OpenSource(flow, name);
-    if (names.size() > 1) CloseChecked(SourceFile);
+  kept_for.assign(names.size(), nullptr);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    OpenSource(flow, names[i]);
+    if (names.size() == 1) return;
+    if (platform::ReadsScratchCopy(SourceFile)) {
+      kept_for[i] = &kept_sources.emplace_back();
+      StopOnFailure(*kept_for[i], platform::MoveInput(*kept_for[i], SourceFile));
+    } else {
+      CloseChecked(SourceFile);
+    }
   }
+  source_in_use = names.size();  // none
 }
 
 void UseSource(const MainFlowVariant& flow, const std::vector<std::string>& names,
@@ -310,8 +328,17 @@ void UseSource(const MainFlowVariant& flow, const std::vector<std::string>& name
     RewindChecked(SourceFile);
     return;
   }
-  CloseChecked(SourceFile);
-  OpenSource(flow, names[index]);
+  if (source_in_use < names.size() && kept_for[source_in_use] != nullptr) {
+    StopOnFailure(SourceFile, platform::MoveInput(*kept_for[source_in_use], SourceFile));
+  } else {
+    CloseChecked(SourceFile);
+  }
+  source_in_use = index;
+  if (kept_for[index] != nullptr) {
+    StopOnFailure(SourceFile, platform::MoveInput(SourceFile, *kept_for[index]));
+  } else {
+    OpenSource(flow, names[index]);
+  }
 }
 
 void ReportNothingFound(const MainFlowVariant& flow, std::string_view name, std::int64_t count) {

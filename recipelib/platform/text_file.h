@@ -77,6 +77,7 @@ struct TextFile {
   // a CR takes an LF right after it along.
   char Terminator = '\r';
   int ErrorNumber = 0;        // the system's code of the last failure, 0 if none
+  bool ScratchCopy = false;   // reading the scratch copy of a source read once
   // Reading (text_input.h): a window of the file, in the first Filled
   // bytes of Buffer; Buffer[Filled] is always the Terminator, and Buffer
   // holds WindowPadding bytes more than the largest window.

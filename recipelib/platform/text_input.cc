@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/file_faults.h"
@@ -175,6 +176,7 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
   file.Name.assign(name);
   file.ErrorNumber = 0;
   file.Writing = false;
+  file.ScratchCopy = false;
   if (FailsNow(file, FileOperation::Open)) return FileResult::OpenFailed;
   file.Handle = OpenInterruptibly(file.Name, "rb");
   if (file.Handle == nullptr) {
@@ -190,6 +192,7 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
     std::fclose(file.Handle);
     file.Handle = copy;
     if (copied != FileResult::Ok) return FailedOpen(file, copied);
+    file.ScratchCopy = true;
   }
   ResetReading(file);
   if (!DecideLineEnd(file)) {
@@ -198,6 +201,21 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
     return FailedOpen(file, FileResult::ReadFailed);
   }
   return FileResult::Ok;
+}
+
+bool ReadsScratchCopy(const TextFile& file) { return file.ScratchCopy; }
+
+FileResult MoveInput(TextFile& file, TextFile& from) {
+  file.Handle = from.Handle;
+  from.Handle = nullptr;
+  file.Name = std::move(from.Name);
+  file.Writing = false;
+  file.Terminator = from.Terminator;
+  file.ErrorNumber = 0;
+  file.ScratchCopy = from.ScratchCopy;
+  file.Buffer.swap(from.Buffer);
+  file.Buffer.resize(ReadWindowSize + WindowPadding);
+  return Rewind(file);
 }
 
 FileResult Rewind(TextFile& file) {

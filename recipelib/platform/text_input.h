@@ -30,6 +30,16 @@ namespace recipelib::platform {
 // cannot be made or written ScratchFailed.
 FileResult OpenForReading(TextFile& file, std::string_view name);
 
+// True when `file` reads the scratch copy of a source that gives its bytes
+// only once (a pipe, a device): opening its name again would not find them.
+bool ReadsScratchCopy(const TextFile& file);
+
+// Makes `file`, which is closed, read what `from` reads (the same handle,
+// name and line ends), standing at its first line; `from` is left closed.
+// The way to keep a source open while the record it was opened in is
+// needed for another one.
+FileResult MoveInput(TextFile& file, TextFile& from);
+
 // Sets an open input file back to its first line. The file is read again
 // from the system, so a file changed since it was opened is read as it
 // stands now.
