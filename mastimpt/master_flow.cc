@@ -42,8 +42,8 @@ void RunMastimpt(int argc, char** argv) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     // A single source was counted last and stands ready; each of several is
     // counted again as it is opened, which sets the reader up for it.
-    const std::int64_t recipes = names.size() == 1 ? count : (UseSource(MasterFlow, names, i),
-                                                              CountMasterRecipes());
+    const std::int64_t recipes =
+        names.size() == 1 ? count : (UseSource(MasterFlow, names, i), CountMasterRecipes());
     for (std::int64_t k = 1; k <= recipes; ++k) {
       const std::int64_t n = ReadMasterRecipe(k);
       ShowDecodedLine(ShownTitle());

@@ -37,11 +37,10 @@ const std::string Header = "MMMMM----- Recipe via Meal-Master (tm) v8.05";
 std::string Export(const std::vector<std::string>& titles) {
   std::vector<std::string> lines;
   for (const std::string& title : titles) {
-    for (const std::string& line : {Header, std::string(" "), "      Title: " + title,
-                                    std::string(" Categories: Test"), std::string("      Yield: 2"),
-                                    std::string(" "), std::string("      1 c  Rice"),
-                                    std::string(" "), "  Boil the " + title + ".",
-                                    std::string("MMMMM")}) {
+    for (const std::string& line :
+         {Header, std::string(" "), "      Title: " + title, std::string(" Categories: Test"),
+          std::string("      Yield: 2"), std::string(" "), std::string("      1 c  Rice"),
+          std::string(" "), "  Boil the " + title + ".", std::string("MMMMM")}) {
       lines.push_back(line);
     }
   }
@@ -52,9 +51,9 @@ std::string Export(const std::vector<std::string>& titles) {
 
 // Two recipes and a header too close to the end of the file: the run stops
 // after the first.
-const std::string CutOff = DosLines({Header, " ", "      Title: First", " Categories: Test",
-                                     "      Yield: 1", " ", "      1 c  Rice", " ", "  Boil.",
-                                     Header, " ", Header, " ", " ", " ", " "});
+const std::string CutOff =
+    DosLines({Header, " ", "      Title: First", " Categories: Test", "      Yield: 1", " ",
+              "      1 c  Rice", " ", "  Boil.", Header, " ", Header, " ", " ", " ", " "});
 
 TEST(MastimptSources, ConvertAsTheirSingleRunsOneAfterTheOther) {
   const NamedSource a = {"a.mmf", Export({"Apple Pie", "Bean Soup"})};
@@ -120,14 +119,20 @@ TEST(MastimptSources, ChecksEveryFileBeforeRecipeTxtIsTouched) {
     std::string stop;
   };
   const Case cases[] = {
-      {"the second missing", {"a.mmf", "missing.mmf", "b.mmf"}, 2,
+      {"the second missing",
+       {"a.mmf", "missing.mmf", "b.mmf"},
+       2,
        "Can find or open file: missing.mmf\n"},
       {"the last missing", {"a.mmf", "b.mmf", "gone.mmf"}, 2, "Can find or open file: gone.mmf\n"},
       {"a folder", {"a.mmf", "folder"}, 2, "Can find or open file: folder\n"},
       {"an empty name", {"a.mmf", ""}, 2, "Can find or open file: \n"},
-      {"RECIPE.TXT among them", {"a.mmf", "RECIPE.TXT", "b.mmf"}, 1,
+      {"RECIPE.TXT among them",
+       {"a.mmf", "RECIPE.TXT", "b.mmf"},
+       1,
        "Error: RECIPE.TXT is the source file\n"},
-      {"RECIPE.TXT by another name", {"a.mmf", "./RECIPE.TXT"}, 1,
+      {"RECIPE.TXT by another name",
+       {"a.mmf", "./RECIPE.TXT"},
+       1,
        "Error: RECIPE.TXT is the source file\n"},
   };
   for (const Case& c : cases) {
@@ -188,9 +193,15 @@ TEST(MastimptStops, EndWithTheirCodeAndTheirMessageOnStandardError) {
       {"no argument", {}, "Y", 2, usage},
       {"an empty argument", {""}, "Y", 2, usage},
       {"a missing file", {"missing.mmf"}, "Y", 2, "Can find or open file: missing.mmf\n"},
-      {"RECIPE.TXT as the source", {"RECIPE.TXT"}, "Y", 1,
+      {"RECIPE.TXT as the source",
+       {"RECIPE.TXT"},
+       "Y",
+       1,
        "Error: RECIPE.TXT is the source file\n"},
-      {"a source that ends inside a recipe", {"cut.mmf"}, "Y", 3,
+      {"a source that ends inside a recipe",
+       {"cut.mmf"},
+       "Y",
+       3,
        std::string(ExpectedUnexpectedEnd)},
   };
   for (const Case& c : cases) {
@@ -277,11 +288,10 @@ TEST(MastimptStops, AFailedAllocationEndsWithTheMemoryStop) {
   int ends = 0;
   for (int limit_kb = 2000; limit_kb <= 40000; limit_kb += 1000) {
     SCOPED_TRACE(limit_kb);
-    const RunResult run =
-        RunProgram("/bin/sh",
-                   {"-c", "ulimit -v " + std::to_string(limit_kb) + " && exec \"$0\" a.mmf",
-                    Program},
-                   dir.Path(), "Y");
+    const RunResult run = RunProgram(
+        "/bin/sh",
+        {"-c", "ulimit -v " + std::to_string(limit_kb) + " && exec \"$0\" a.mmf", Program},
+        dir.Path(), "Y");
     if (run.ExitCode == 0) {
       ++ends;
       EXPECT_TRUE(run.Output.ends_with(ExpectedSummary(ProgramKind::Master)));

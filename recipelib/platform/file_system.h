@@ -18,9 +18,9 @@ bool IsRegularFile(std::FILE* file);
 // and not empty, else the system's (/tmp on POSIX systems).
 std::string ScratchFolder();
 
-// A new empty file for reading and writing in ScratchFolder. Its name is gone from the folder at once, so the file
-// disappears with its last handle however the program ends. nullptr, with
-// errno set, when it cannot be made.
+// A new empty file for reading and writing in ScratchFolder. Its name is
+// gone from the folder at once, so the file disappears with its last handle
+// however the program ends. nullptr, with errno set, when it cannot be made.
 std::FILE* CreateScratchFile();
 
 // Cuts `file` back to its first `length` bytes. False, with errno set, when

@@ -117,8 +117,8 @@ void ExpectSeveralSourcesAsTheirSingleRuns(const std::string& program, ProgramKi
   }
   const RunResult run = RunProgram(program, names, together.Path(), "Y");
   EXPECT_EQ(run.ExitCode, exit_code);
-  EXPECT_TRUE(SameBytes(run.Output, banner + before_question + ExpectedQuestion(count, 'Y') +
-                                        titles + ending));
+  EXPECT_TRUE(SameBytes(run.Output,
+                        banner + before_question + ExpectedQuestion(count, 'Y') + titles + ending));
   EXPECT_TRUE(SameBytes(ReadFileBytes(together.File("RECIPE.TXT")), recipes));
 }
 

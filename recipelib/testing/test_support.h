@@ -142,11 +142,13 @@ struct TerminalRun {
   int ExitCode = -1;
 };
 
-// How the program sees its terminal: the TERM it finds, and a file that
-// takes its standard output instead of the terminal (empty: the terminal).
+// How the program sees its terminal: the TERM it finds, a file that takes
+// its standard output instead of the terminal, and a file that gives its
+// standard input instead of the terminal (empty: the terminal).
 struct TerminalOptions {
   std::string Term = "xterm";
   std::string OutputPath;
+  std::string InputPath;
 };
 
 // Starts `program` in `dir` with a new pseudo-terminal as its standard input

@@ -1,13 +1,11 @@
-#include "recipelib/testing/test_support.h"
-
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +18,7 @@
 #include <sstream>
 
 #include "recipelib/platform/console.h"
+#include "recipelib/testing/test_support.h"
 
 namespace recipelib::testing {
 namespace {
@@ -196,6 +195,12 @@ TerminalRun StartInTerminal(const std::string& program, const std::vector<std::s
       if (out < 0) _exit(126);
       ::dup2(out, STDOUT_FILENO);
       ::close(out);
+    }
+    if (!options.InputPath.empty()) {
+      const int in = ::open(options.InputPath.c_str(), O_RDONLY);
+      if (in < 0) _exit(126);
+      ::dup2(in, STDIN_FILENO);
+      ::close(in);
     }
     ExecProgram(program, args);
   }
