@@ -108,6 +108,65 @@ TEST(MastimptSources, TakeAPipeAmongFiles) {
 #endif
 }
 
+// "*" and "?" in a name: the Windows console hands them over as typed, and
+// the program expands them itself, in the order of the names; a POSIX shell
+// has expanded them before, and the program takes a name as it stands.
+TEST(MastimptSources, ExpandWildcardsOnWindowsOnly) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("sub"));
+  WriteFileBytes(dir.File("b.mmf"), Export({"Bean Soup"}));
+  WriteFileBytes(dir.File("a.mmf"), Export({"Apple Pie"}));
+  WriteFileBytes(dir.File("notes.txt"), "");
+  WriteFileBytes(dir.File("sub/c1.mmf"), Export({"Carrot Cake"}));
+  WriteFileBytes(dir.File("sub/c2.mmf"), Export({"Date Loaf"}));
+  struct Case {
+    std::vector<std::string> typed;
+    std::vector<std::string> meant;  // on Windows
+  };
+  const Case cases[] = {
+      {{"*.mmf"}, {"a.mmf", "b.mmf"}},
+      {{"?.mmf", "sub/c?.mmf"}, {"a.mmf", "b.mmf", "sub/c1.mmf", "sub/c2.mmf"}},
+      {{"sub\\*"}, {"sub\\c1.mmf", "sub\\c2.mmf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.front());
+    const RunResult typed = RunProgram(Program, c.typed, dir.Path(), "Y");
+#ifdef _WIN32
+    const RunResult meant = RunProgram(Program, c.meant, dir.Path(), "Y");
+    EXPECT_EQ(typed.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(typed.Output, meant.Output));
+#else
+    EXPECT_EQ(typed.ExitCode, 2);
+    EXPECT_TRUE(SameBytes(typed.Output, ExpectedBanner(ProgramKind::Master) +
+                                            "Can find or open file: " + c.typed.front() + "\n"));
+#endif
+  }
+  // A pattern that matches no file is a name that cannot be opened.
+  const RunResult none = RunProgram(Program, {"*.xyz"}, dir.Path(), "Y");
+  EXPECT_EQ(none.ExitCode, 2);
+  EXPECT_TRUE(SameBytes(none.Output,
+                        ExpectedBanner(ProgramKind::Master) + "Can find or open file: *.xyz\n"));
+}
+
+// "-h" is "--help" everywhere, and "/?" on Windows too.
+TEST(MastimptSources, ShowTheHelpForItsShortForms) {
+  TempDir dir;
+  const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
+  ASSERT_EQ(help.ExitCode, 0);
+  ASSERT_TRUE(help.Output.starts_with("Usage: mastimpt FILE...\n"));
+  const RunResult short_help = RunProgram(Program, {"-h"}, dir.Path(), "");
+  EXPECT_EQ(short_help.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(short_help.Output, help.Output));
+  const RunResult slash = RunProgram(Program, {"/?"}, dir.Path(), "");
+#ifdef _WIN32
+  EXPECT_EQ(slash.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(slash.Output, help.Output));
+#else
+  EXPECT_EQ(slash.ExitCode, 2);  // a file name like any other
+#endif
+  EXPECT_FALSE(recipelib::testing::FileExists(dir.File("RECIPE.TXT")));
+}
+
 // A source that cannot be opened, or that is RECIPE.TXT, is found before
 // anything is converted: the run names it and ends, RECIPE.TXT as it was,
 // the line on standard error as well.
