@@ -215,10 +215,10 @@ TEST(MastimptSources, ConvertsTwoThousandFilesInOneRun) {
   TempDir dir;
   std::vector<std::string> names;
   std::string titles;
-  std::string recipes;
   for (int i = 1; i <= Files; ++i) {
-    const std::string title = "Dish " + std::to_string(i);
-    names.push_back("r" + std::to_string(i) + ".mmf");
+    const std::string number = std::to_string(i);
+    const std::string title = "Dish " + number;
+    names.push_back(std::string("r").append(number).append(".mmf"));
     WriteFileBytes(dir.File(names.back()), Export({title}));
     titles += " " + title + "\n";
   }
