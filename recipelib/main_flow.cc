@@ -61,21 +61,39 @@ constexpr std::string_view HelpRest =
     "  Space, Enter, Esc  end the pause after each recipe for the rest of the run\n"
     "  Ctrl-C             stops the run; RECIPE.TXT keeps every finished record\n"
     "\n"
-    "Exit codes:\n"
+    "Exit codes:\n";
+// The --help lines on the exit codes, of chefimpt and mastimpt, which read a
+// source of their own, and of bookimpt.
+constexpr std::string_view HelpSourceExitCodes =
     "  0    the normal end, and the answer N\n"
-    "  1    a read, write or close failed after the files were opened, a scratch\n"
-    "       copy of a pipe could not be made, or a source is RECIPE.TXT itself\n"
+    "  1    a read, write or close failed, a scratch copy of a pipe could not be\n"
+    "       made, or a source is RECIPE.TXT itself\n"
     "  2    this usage message, or a file that cannot be found or opened\n"
     "  3    a source ends inside a recipe\n"
-    "  4    LIST.ECB and RECIPE.ECB do not list the same recipes (bookimpt)\n"
     "  5    too little memory\n"
     "  255  Ctrl-C\n"
     "When standard output is not a terminal, the message of every stop goes to\n"
     "standard error as well.\n"
     "\n";
-// The last --help line, around the program's name.
-constexpr std::string_view HelpMoreStart = "More in \"man ";
-constexpr std::string_view HelpMoreEnd = "\" and in README.md (share/doc/mealwright or the ZIP).";
+constexpr std::string_view HelpBookExitCodes =
+    "  0    the normal end, and the answer N\n"
+    "  1    a read, write or close failed\n"
+    "  2    LIST.ECB, RECIPE.ECB or RECIPE.TXT cannot be found or opened\n"
+    "  3    RECIPE.ECB ends before the recipes that the comparison found\n"
+    "  4    LIST.ECB and RECIPE.ECB do not list the same recipes\n"
+    "  5    too little memory\n"
+    "  255  Ctrl-C\n"
+    "When standard output is not a terminal, the message of every stop goes to\n"
+    "standard error as well.\n"
+    "\n";
+// The last --help line, around the program's name: where the package puts
+// the user's guide, beside the programs in the Windows ZIP, and with the
+// manual pages in the Debian package.
+constexpr std::string_view HelpMoreStart =
+    WindowsPackage ? "More in USER-GUIDE.md, beside " : "More in \"man ";
+constexpr std::string_view HelpMoreEnd =
+    WindowsPackage ? ".exe in the folder of the ZIP."
+                   : "\" and in /usr/share/doc/mealwright/USER-GUIDE.md.";
 constexpr std::string_view VersionWords = " (Mealwright conversion utilities) ";
 
 // BOOKIMPT's critical-error block, indented by 14 blanks.
@@ -200,6 +218,7 @@ const MainFlowVariant ChefFlow = {
         "Converts the Compu-Chef export FILE into RECIPE.TXT in the current folder.\n"
         "Several files are converted in the order given into the one RECIPE.TXT,\n"
         "with one count and one question for them all; each is checked first.\n",
+    .HelpExitCodes = HelpSourceExitCodes,
 };
 
 const MainFlowVariant MasterFlow = {
@@ -220,6 +239,7 @@ const MainFlowVariant MasterFlow = {
         "Converts the Meal-Master export FILE into RECIPE.TXT in the current folder.\n"
         "Several files are converted in the order given into the one RECIPE.TXT,\n"
         "with one count and one question for them all; each is checked first.\n",
+    .HelpExitCodes = HelpSourceExitCodes,
 };
 
 const MainFlowVariant BookFlow = {
@@ -240,6 +260,7 @@ const MainFlowVariant BookFlow = {
         "Converts the Edna's Cook Book collection in the current folder, LIST.ECB and\n"
         "RECIPE.ECB (whatever the case of their names), into RECIPE.TXT. It first\n"
         "checks that the two files list the same recipes in the same order.\n",
+    .HelpExitCodes = HelpBookExitCodes,
 };
 
 platform::TextFile SourceFile;
@@ -252,6 +273,7 @@ void AnswerHelpOrVersion(const MainFlowVariant& flow, int argc, char** argv) {
   if (platform::IsHelpArgument(argument)) {
     WriteLines(flow.HelpStart);
     WriteLines(HelpRest);
+    WriteLines(flow.HelpExitCodes);
     platform::Write(HelpMoreStart);
     platform::Write(flow.CommandName);
     platform::WriteLine(HelpMoreEnd);
