@@ -274,6 +274,19 @@ TEST(MastimptStops, EndWithTheirCodeAndTheirMessageOnStandardError) {
     EXPECT_TRUE(SameBytes(run.Errors, c.errors));
     EXPECT_TRUE(run.Output.ends_with(c.errors));
   }
+#ifndef _WIN32
+  // A write that fails: RECIPE.TXT outgrows a file-size limit of the shell.
+  TempDir dir;
+  std::vector<std::string> titles;
+  for (int i = 1; i <= 200; ++i) titles.push_back("Dish " + std::to_string(i));
+  WriteFileBytes(dir.File("a.mmf"), Export(titles));
+  const RunResult run = RunProgram(
+      "/bin/sh", {"-c", "ulimit -f 8 && exec \"$0\" a.mmf", Program}, dir.Path(), "Y");
+  const std::string stop = "Error writing RECIPE.TXT: File too large\n";
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(SameBytes(run.Errors, stop));
+  EXPECT_TRUE(run.Output.ends_with(stop));
+#endif
 }
 
 // A source that opens but cannot be read, and a pipe whose scratch copy
