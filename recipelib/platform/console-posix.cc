@@ -14,6 +14,7 @@
 #include <string>
 
 #include "recipelib/byte_blocks.h"
+#include "recipelib/exit_codes.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/cp437.h"
 #include "recipelib/platform/program_end_testing.h"
@@ -567,7 +568,7 @@ void CheckBreak() {
   break_pressed = 0;
   LeaveRawMode();
   Emit("^C\n");
-  EndProgram(255);
+  EndProgram(BreakKeyCode);
 }
 
 }  // namespace recipelib::platform

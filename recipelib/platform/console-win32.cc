@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "recipelib/exit_codes.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/cp437.h"
 #include "recipelib/platform/program_end_testing.h"
@@ -485,7 +486,7 @@ void EndProgram(int code) {
   RestoreTerminal();
   if (throw_at_end) throw ProgramEnded{code};
   // Not after the break key: the user chose to end.
-  if (code != 255) WaitBeforeClosingWindow();
+  if (code != BreakKeyCode) WaitBeforeClosingWindow();
   std::exit(code);
 }
 
@@ -496,7 +497,7 @@ void CheckBreak() {
   ::InterlockedExchange(&break_pressed, 0);
   LeaveRawMode();
   Emit("^C\n");
-  EndProgram(255);
+  EndProgram(BreakKeyCode);
 }
 
 }  // namespace recipelib::platform
