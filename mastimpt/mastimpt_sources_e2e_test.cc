@@ -348,8 +348,8 @@ TEST(MastimptStops, FailedFirstReadsAndScratchCopiesSayWhatFailed) {
 TEST(MastimptStops, AFailedAllocationEndsWithTheMemoryStop) {
 #if defined(_WIN32)
   GTEST_SKIP() << "an address-space limit needs a POSIX system";
-#elif defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
 #else
   TempDir dir;
   std::vector<std::string> titles;
