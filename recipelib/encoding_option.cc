@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "recipelib/exit_codes.h"
+#include "recipelib/main_flow.h"
 #include "recipelib/platform/console.h"
 
 namespace recipelib {
@@ -25,8 +27,9 @@ constexpr std::array<EncodingName, 6> EncodingNames = {{
 constexpr std::string_view OptionName = "--encoding";
 
 [[noreturn]] void EncodingUsageStop() {
+  StartStopMessage();
   platform::WriteLine(EncodingUsageLine);
-  platform::EndProgram(2);
+  platform::EndProgram(UsageOrOpenFailureCode);
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ std::optional<SourceEncoding> EncodingNamed(std::string_view name);
 // Takes every "--encoding NAME" (or "--encoding=NAME") out of the argument
 // list, before the other arguments are looked at, and sets ForcedEncoding
 // from the last one; the arguments after it move up and `argc` shrinks. An
-// unknown or missing name shows EncodingUsageLine and ends the program with
-// exit code 2, before any file is opened.
+// unknown or missing name shows EncodingUsageLine, a stop message, and ends
+// the program with UsageOrOpenFailureCode (2) before any file is opened.
 void TakeEncodingOption(int& argc, char** argv);
 
 }  // namespace recipelib
