@@ -47,7 +47,7 @@ inline std::string_view TrimmedView(std::string_view text) {
 // character; the lines are folded as they are written) without its leading
 // and trailing spaces, in the encoding its own bytes show. Returns true when
 // the line is plain ASCII, which every encoding reads alike.
-bool DecodeTrimmedLine(std::string_view source, SourceLine& line) {
+inline bool DecodeTrimmedLine(std::string_view source, SourceLine& line) {
   // Plain ASCII decodes to itself, so the first 255 bytes of a plain line
   // are trimmed where they stand and only what is left is copied. A line
   // with any other byte in that part is decoded whole and then trimmed.
@@ -142,15 +142,14 @@ void WriteRecordStart(const BookEntry& entry) {
   recipelib::WriteDecodedRecordLine(categories.View());
 }
 
-// The lines of RECIPE.ECB read since the last title and not written yet,
-// pending_lines[0] to pending_lines[pending_count - 1]: a recipe's lines are
-// read in the encoding its bytes decide once its last line is read (see
-// recipelib::ReadRecipeAgain). The table keeps its room from recipe to
-// recipe; a recipe longer than MostPendingLines is decided and written in
+// The room for the lines of a recipe of RECIPE.ECB not written yet: from the
+// first line of the recipe that is not plain ASCII on, its lines wait until
+// its last is read, so that they are read in the encoding its bytes decide
+// (see recipelib::ReadRecipeAgain). Plain lines before it read alike in
+// every encoding and are written as they come. The room is kept from recipe
+// to recipe; a recipe longer than MostPendingLines is decided and written in
 // parts of that many lines.
 std::vector<SourceLine> pending_lines(64);
-std::size_t pending_count = 0;
-std::int64_t pending_stand_in_lines = 0;
 constexpr std::size_t MostPendingLines = 1024;
 
 // Where the writing of the records stands.
@@ -158,42 +157,43 @@ struct WritingState {
   std::int64_t Cursor = 1;  // the number of the next title to look for
   bool IngredientsPending = false;
   bool PreparationPending = false;
+  std::size_t PendingCount = 0;  // the lines pending, from pending_lines[0] on
+  std::int64_t StandInLines = 0;  // recipelib::StandInLines before them
 };
 
-void StartPendingLines() {
-  pending_count = 0;
-  pending_stand_in_lines = recipelib::StandInLines;
-  recipelib::StartRecipeSource();
+// Writes a line of a recipe's body: an empty one as the marker still due,
+// if any.
+inline void WriteBodyLine(const SourceLine& line, bool holds_stand_ins, WritingState& state) {
+  if (!line.Empty()) {
+    if (holds_stand_ins) {
+      recipelib::WriteDecodedRecordLine(line.View());
+    } else {
+      recipelib::WriteRecordLine(line.View());
+    }
+    if (state.Cursor == 1) recipelib::EndRecord();  // a line before the first record
+  } else if (state.IngredientsPending) {
+    state.IngredientsPending = false;
+    recipelib::WriteRecordLine(recipelib::IngredientsMarker);
+  } else if (state.PreparationPending) {
+    state.PreparationPending = false;
+    recipelib::WriteRecordLine(recipelib::PreparationMarker);
+  }
 }
 
-// Writes the pending lines, each in the recipe's encoding: an empty one as
-// the marker still due, if any.
+// Writes the pending lines, each in the recipe's encoding, and starts again.
 void WritePendingLines(WritingState& state) {
-  if (recipelib::ReadRecipeAgain(pending_lines.data())) {
+  SourceLine* const lines = pending_lines.data();
+  if (recipelib::ReadRecipeAgain(lines)) {
     for (std::size_t i = 0; i < recipelib::RecipeSource.Count; ++i) {
-      recipelib::TrimSpaces(pending_lines[static_cast<std::size_t>(
-          recipelib::RecipeSource.Lines[i].Number - 1)]);
+      recipelib::TrimSpaces(lines[recipelib::RecipeSource.Lines[i].Number - 1]);
     }
   }
-  const bool holds_stand_ins = recipelib::StandInLines != pending_stand_in_lines;
-  for (std::size_t i = 0; i < pending_count; ++i) {
-    const SourceLine& line = pending_lines[i];
-    if (!line.Empty()) {
-      if (holds_stand_ins) {
-        recipelib::WriteDecodedRecordLine(line.View());
-      } else {
-        recipelib::WriteRecordLine(line.View());
-      }
-      if (state.Cursor == 1) recipelib::EndRecord();  // a line before the first record
-    } else if (state.IngredientsPending) {
-      state.IngredientsPending = false;
-      recipelib::WriteRecordLine(recipelib::IngredientsMarker);
-    } else if (state.PreparationPending) {
-      state.PreparationPending = false;
-      recipelib::WriteRecordLine(recipelib::PreparationMarker);
-    }
+  const bool holds_stand_ins = recipelib::StandInLines != state.StandInLines;
+  for (std::size_t i = 0; i < state.PendingCount; ++i) {
+    WriteBodyLine(lines[i], holds_stand_ins, state);
   }
-  StartPendingLines();
+  state.PendingCount = 0;
+  recipelib::StartRecipeSource();
 }
 
 }  // namespace
@@ -242,7 +242,10 @@ void WriteBookRecipes() {
   recipelib::RewindChecked(SourceFile);
   ReadBookList();
   WritingState state;
-  StartPendingLines();
+  recipelib::StartRecipeSource();
+  // The pending lines' room, taken again whenever it grows.
+  SourceLine* lines = pending_lines.data();
+  std::size_t room = pending_lines.size();
   for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
     // RECIPE.ECB has become shorter since the comparison (another program
     // cut it): the recipe being copied is cut off and is left out.
@@ -251,17 +254,21 @@ void WriteBookRecipes() {
       recipelib::DropUnfinishedRecord();
       recipelib::UnexpectedEndStop();
     }
-    if (pending_count == pending_lines.size()) pending_lines.resize(2 * pending_count);
+    if (state.PendingCount == room) [[unlikely]] {
+      pending_lines.resize(2 * room);
+      lines = pending_lines.data();
+      room = pending_lines.size();
+    }
     // The line is read into the next pending place; a title is compared as
     // its own bytes read, like the titles of LIST.ECB.
-    SourceLine& line = pending_lines[pending_count];
+    SourceLine& line = lines[state.PendingCount];
     const std::string_view source = ReadSourceLine(SourceFile);
     const bool plain = DecodeTrimmedLine(source, line);
     const BookEntry& expected = EntryAt(state.Cursor);
     if (line == expected.Title) {
       // Everything before this line is finished: the lines before the first
       // title, or the record before this one.
-      WritePendingLines(state);
+      if (state.PendingCount != 0) WritePendingLines(state);
       recipelib::EndRecord();
       state.IngredientsPending = true;
       state.PreparationPending = true;
@@ -272,14 +279,18 @@ void WriteBookRecipes() {
       platform::Pause(recipelib::RecipePause);
       continue;
     }
+    if (plain && state.PendingCount == 0) {
+      WriteBodyLine(line, false, state);
+      continue;
+    }
+    if (state.PendingCount == 0) state.StandInLines = recipelib::StandInLines;
     if (!plain) {
-      recipelib::DecodeSourceLine(source, line, static_cast<std::int64_t>(pending_count + 1));
+      recipelib::DecodeSourceLine(source, line, static_cast<std::int64_t>(state.PendingCount + 1));
       recipelib::TrimSpaces(line);
     }
-    ++pending_count;
-    if (pending_count == MostPendingLines) WritePendingLines(state);
+    if (++state.PendingCount == MostPendingLines) WritePendingLines(state);
   }
-  WritePendingLines(state);
+  if (state.PendingCount != 0) WritePendingLines(state);
   recipelib::EndRecord();
 }
 
