@@ -161,8 +161,9 @@ std::size_t DecodeUnusualLine(std::string_view source, char* out, std::size_t ca
 // that a byte that is a symbol or box piece in code page 437 and a Latin
 // letter in Windows-1252 is read as Windows-1252 when it stands alone right
 // after an ASCII letter, in a word or at its end ("saut\xE9",
-// "App\xE9tit"), and is no small letter after two capitals, and 0xB0 right
-// after a digit is the Windows-1252 degree sign. With `keep_as` not 0 such
+// "App\xE9tit"), unless it is a small letter ending a word of capitals that
+// code page 437 spells, and 0xB0 right after a digit is the Windows-1252
+// degree sign. With `keep_as` not 0 such
 // a line is also kept in RecipeSource as line `keep_as` and its evidence
 // added, so that ReadRecipeAgain can read it in the recipe's reading. A
 // forced encoding reads every line in it (a byte that is no UTF-8 under
