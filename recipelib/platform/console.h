@@ -12,9 +12,10 @@
 namespace recipelib::platform {
 
 // Looks at standard input and output and installs the handlers of the break
-// key, SIGTERM and SIGHUP. A standard descriptor (0, 1 or 2) that is closed
-// gets /dev/null first, so that no file opened later takes its place. Called
-// once, before any other console operation and before any file is opened.
+// key, SIGTERM, SIGHUP and SIGQUIT. A standard descriptor (0, 1 or 2) that is
+// closed gets /dev/null first, so that no file opened later takes its place.
+// Called once, before any other console operation and before any file is
+// opened.
 void InitConsole();
 
 // True when standard output is a terminal.
@@ -81,10 +82,10 @@ void FlushConsole();
 
 // Acts on the break key if it was pressed: shows "^C" and a line end, keeps
 // the finished records of every output file and ends with code 255. After
-// SIGTERM or SIGHUP it keeps the finished records too, puts the terminal
-// back and ends by that signal. Every console operation calls it, and so do
-// the text files at every read window and after a wait cut short; it costs
-// two loads when there is nothing to do.
+// SIGTERM, SIGHUP or SIGQUIT it keeps the finished records too, puts the
+// terminal back and ends by that signal. Every console operation calls it,
+// and so do the text files at every read window and after a wait cut short;
+// it costs two loads when there is nothing to do.
 void CheckBreak();
 
 }  // namespace recipelib::platform
