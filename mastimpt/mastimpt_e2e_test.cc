@@ -315,6 +315,33 @@ TEST(Mastimpt, OpensAndShowsNamesOutsideAscii) {
       SameBytes(missing.Output, Banner() + "Can find or open file: " + missing_name + "\n"));
 }
 
+// A name that holds controls is shown with each of them as a glyph, so that
+// none reaches the terminal: C0 bytes, the C1 characters U+009B (CSI) and
+// U+009D (OSC), and a raw byte 0x9B, which a terminal of an 8-bit character
+// set takes as CSI.
+TEST(Mastimpt, ShowsTheControlsOfANameAsGlyphs) {
+  struct Case {
+    const char* name;
+    std::string argument;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"C0", "a\x1b[2Jb.mmf", "a\xE2\x86\x90[2Jb.mmf"},
+      {"U+009B and U+009D", "a\xC2\x9B" "2Jb\xC2\x9D" "0;x.mmf",
+       "a\xC2\xA2" "2Jb\xC2\xA5" "0;x.mmf"},
+#ifndef _WIN32  // a Windows command line holds characters, never a byte outside UTF-8
+      {"raw 0x9B", "a\x9B" "2Jb.mmf", "a\xC2\xA2" "2Jb.mmf"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const RunResult run = RunProgram(Program, {c.argument}, dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + "Can find or open file: " + c.shown + "\n"));
+  }
+}
+
 // One recipe with everything of a header and its labels around `lines`,
 // which start at recipe line 5, and the three lines that end a file.
 std::string OneRecipe(const std::vector<std::string>& lines) {

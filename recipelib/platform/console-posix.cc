@@ -286,15 +286,17 @@ void OpenClosedStandardDescriptors() {
 }
 
 // Appends `text` to the pending console text with each character that is
-// not space to "~" as its glyph; with `native`, characters from 128 on are
-// in the terminal's encoding already and go as they are.
+// not space to "~" as its glyph; with `native`, the text is in the
+// terminal's encoding already, and only its controls become glyphs.
 void AppendGlyphs(std::string_view text, bool native) {
+  if (native) {
+    AppendNativeText(text, console.Pending);
+    return;
+  }
   for (const char ch : text) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (c >= 0x20 && c < 0x7F) {
       console.Pending.push_back(ch);
-    } else if (native && c >= 0x80) {
-      console.Pending.push_back(ch);  // already in the terminal's encoding
     } else {
       console.Pending.append(Cp437Glyph(c));
     }

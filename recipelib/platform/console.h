@@ -31,7 +31,9 @@ void Write(std::string_view text);
 void WriteLine(std::string_view text);
 
 // Writes text that is already in the terminal's own encoding (a file name
-// from the command line), with control bytes shown as glyphs.
+// from the command line), with its controls shown as glyphs: the C0 bytes,
+// and the C1 characters U+0080 to U+009F and raw bytes 0x80 to 0x9F outside
+// a UTF-8 sequence (see AppendNativeText).
 void WriteNative(std::string_view text);
 
 // Writes `value` in decimal right-aligned in a field of `width` characters;
