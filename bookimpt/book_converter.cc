@@ -7,7 +7,8 @@
 #include "recipelib/character_folding.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/platform/console.h"
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_input.h"
+#include "recipelib/platform/text_output.h"
 #include "recipelib/recipe_format.h"
 
 namespace bookimpt {

@@ -13,7 +13,7 @@
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/measurement_table.h"
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_input.h"
 #include "recipelib/recipe_format.h"
 #include "recipelib/text_windows.h"
 

@@ -9,7 +9,7 @@
 
 #include "recipelib/character_folding.h"
 #include "recipelib/main_flow.h"
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_input.h"
 #include "recipelib/testing/test_support.h"
 
 namespace chefimpt {

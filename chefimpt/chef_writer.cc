@@ -90,7 +90,10 @@ void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_li
       kept += BlockSize;
       continue;
     }
-    while (keep != 0) {
+    // A block can hold several runs: the line is full once 79 characters
+    // are kept, and no run may start past that (its whole-block copy would
+    // reach past the end of `out`).
+    while (keep != 0 && kept < WindowLine::Capacity) {
       const unsigned start = static_cast<unsigned>(std::countr_zero(keep));
       const unsigned run = static_cast<unsigned>(std::countr_one(keep >> start));
       recipelib::StoreBlock(out + kept, recipelib::LoadBlock(source + at + start));

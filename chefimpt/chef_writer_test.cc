@@ -11,7 +11,8 @@
 #include "chefimpt/chef_reader.h"
 #include "recipelib/ingredient_columns.h"
 #include "recipelib/main_flow.h"
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_input.h"
+#include "recipelib/platform/text_output.h"
 #include "recipelib/testing/test_support.h"
 
 namespace chefimpt {
@@ -106,6 +107,10 @@ TEST(LayOutIngredientLine, EqualsTheOneByOneLayOut) {
       std::string(90, 'x') + "          ",
       std::string(1, 'a') + std::string(99, ' '),  // not "a" + ...: GCC 12 warns wrongly
       std::string(100, ' '),
+      // 78 characters kept before a block of several runs split by double
+      // blanks: the runs after the 79th must not be copied at all.
+      "1  oz  " + std::string(73, 'x') + "abcdefghijklm  zQRST",
+      std::string(77, 'x') + "  a  b  c  d  e  f  g",
   };
   // Lines of letters and runs of spaces of every length, from a fixed seed.
   unsigned seed = 12345;

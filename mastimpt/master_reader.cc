@@ -10,7 +10,7 @@
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/measurement_table.h"
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_input.h"
 #include "recipelib/short_text.h"
 #include "recipelib/text_windows.h"
 

@@ -10,7 +10,7 @@
 
 #include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_input.h"
 #include "recipelib/short_text.h"
 
 namespace recipelib {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "recipelib/character_folding.h"
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_input.h"
 #include "recipelib/testing/test_support.h"
 
 namespace recipelib {

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_input.h"
+#include "recipelib/platform/text_output.h"
 
 namespace recipelib {
 

@@ -4,7 +4,7 @@
 
 #include "recipelib/character_folding.h"
 #include "recipelib/main_flow.h"
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_output.h"
 
 namespace recipelib {
 

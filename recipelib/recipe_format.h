@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "recipelib/main_flow.h"
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_output.h"
 
 namespace recipelib {
 

@@ -9,7 +9,8 @@
 # time. SECONDS = 0: the regression run (tools/test-all.sh does it): each
 # target runs once on every seed input, and nothing else. A crash, a hang or
 # a sanitizer report leaves its input in build/fuzz/findings/ and makes the
-# script fail.
+# script fail. FUZZ_SEED=N fixes libFuzzer's random seed, so that a bounded
+# run (CI fuzzes each target 60 s) explores the same inputs every time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -68,7 +69,9 @@ for target in "${targets[@]}"; do
     corpus="$root/build/fuzz/corpus/$target"
     mkdir -p "$corpus"
     echo "=== $target: fuzzing for $seconds s"
-    "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    seed_option=()
+    [ -z "${FUZZ_SEED:-}" ] || seed_option=(-seed="$FUZZ_SEED")
+    "$program" "${seed_option[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$root/build/fuzz/findings/$target-" "$corpus" "${folders[@]}"
   fi
 done

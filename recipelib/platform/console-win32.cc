@@ -7,7 +7,7 @@
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/cp437.h"
 #include "recipelib/platform/program_end_testing.h"
-#include "recipelib/platform/text_file.h"
+#include "recipelib/platform/text_output.h"
 #include "recipelib/platform/wide_text.h"
 
 namespace recipelib::platform {
