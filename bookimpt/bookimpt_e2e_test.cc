@@ -2,6 +2,10 @@
 // answer on its standard input, RECIPE.TXT and the console compared byte for
 // byte.
 #include <gtest/gtest.h>
+#ifndef _WIN32  // the file-size limit and the program run from a child
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -233,17 +237,27 @@ TEST_F(BookimptRun, FindsLowerCaseFileNames) {
   EXPECT_TRUE(FileExists(dir.File("RECIPE.TXT")));
 }
 
-TEST_F(BookimptRun, AFullDiskIsReportedWithExitCodeOne) {
-  const std::string full = recipelib::testing::FullDiskFile();
-  if (full.empty()) GTEST_SKIP() << "this system has no file that is always full";
+#ifndef _WIN32  // file-size limits are POSIX
+// A write the system refuses (here for a file-size limit of 0 bytes; a link
+// to /dev/full is refused as a link) is reported as it fails.
+TEST_F(BookimptRun, AFailedWriteOfTheSystemIsReportedWithExitCodeOne) {
   WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
-  std::filesystem::create_symlink(full, dir.File("RECIPE.TXT"));
-  ASSERT_TRUE(std::filesystem::is_symlink(dir.File("RECIPE.TXT")));
-  const RunResult run = Run("Y");
+  const RunResult run = RunInChild(
+      [] {
+        const rlimit nothing{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &nothing);
+        std::string path = Program;
+        char* const argv[] = {path.data(), nullptr};
+        ::execv(path.c_str(), argv);
+        _exit(127);
+      },
+      dir.Path(), "Y");
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'Y') + "     Toast\n" + Summary() +
-                                        "Error writing RECIPE.TXT: No space left on device\n"));
+                                        "Error writing RECIPE.TXT: File too large\n"));
+  EXPECT_EQ(Output(), "");
 }
+#endif
 
 TEST_F(BookimptRun, SpellsEveryCharacterAndShowsTitlesAsTheSourceHasThem) {
   // A list in code page 437 and recipes in UTF-8 name the same titles; the

@@ -32,6 +32,10 @@ constexpr std::string_view QuestionStart = "    Start conversion of ";   // 4 le
 constexpr std::string_view QuestionEnd = " recipes?  [Y/N]  ";           // 2 trailing blanks
 constexpr std::string_view UnexpectedEndText = "Error: unexpected end of file,  program halted";
 constexpr std::string_view OutputIsSourceText = "Error: RECIPE.TXT is the source file";
+constexpr std::string_view OutputIsLinkText = "Error: RECIPE.TXT is a link";
+constexpr std::string_view OutputInUseText = "Error: RECIPE.TXT is in use by another run";
+constexpr std::string_view CutFailureStart = "Error cutting ";
+constexpr std::string_view CutFailureEnd = " back to its last whole record: ";
 constexpr std::string_view LeftOutOne = " character without an ASCII spelling was left out";
 constexpr std::string_view LeftOutMany = " characters without an ASCII spelling were left out";
 
@@ -107,6 +111,12 @@ void WriteEmptyLines(int count) {
   platform::EndProgram(0);
 }
 
+// A refusal to touch RECIPE.TXT: its one line, and exit code 1.
+[[noreturn]] void RefusalStop(std::string_view text) {
+  platform::WriteLine(text);
+  platform::EndProgram(1);
+}
+
 [[noreturn]] void CriticalErrorStop(std::string_view name) {
   platform::WriteLine("");
   platform::Write(CriticalIndent);
@@ -144,6 +154,9 @@ std::string_view FailedAction(platform::FileResult result) {
       return "writing";
     case platform::FileResult::CloseFailed:
       return "closing";
+    case platform::FileResult::OutputIsLink:
+    case platform::FileResult::OutputInUse:
+      return "opening";
     case platform::FileResult::Ok:
       break;
   }
@@ -266,27 +279,40 @@ void OpenSource(const MainFlowVariant&, std::string_view name) {
     OpenFailureStop(name);
   }
   // Writing RECIPE.TXT would destroy the only copy of the recipes to be read.
-  if (platform::SameFile(name, OutputFileName)) {
-    platform::WriteLine(OutputIsSourceText);
-    platform::EndProgram(1);
-  }
+  if (platform::SameFile(name, OutputFileName)) RefusalStop(OutputIsSourceText);
 }
 
 void OpenBookInputs() {
-  if (platform::OpenForReading(ListFile, platform::FindFileIgnoringCase("LIST.ECB")) !=
-      platform::FileResult::Ok) {
+  const std::string list_name = platform::FindFileIgnoringCase("LIST.ECB");
+  if (platform::OpenForReading(ListFile, list_name) != platform::FileResult::Ok) {
     CriticalErrorStop("LIST.ECB");
   }
-  if (platform::OpenForReading(SourceFile, platform::FindFileIgnoringCase("RECIPE.ECB")) !=
-      platform::FileResult::Ok) {
+  const std::string recipe_name = platform::FindFileIgnoringCase("RECIPE.ECB");
+  if (platform::OpenForReading(SourceFile, recipe_name) != platform::FileResult::Ok) {
     CriticalErrorStop("RECIPE.ECB");
+  }
+  // RECIPE.TXT by another name (a link) would empty RECIPE.ECB or overwrite
+  // LIST.ECB.
+  if (platform::SameFile(list_name, OutputFileName) ||
+      platform::SameFile(recipe_name, OutputFileName)) {
+    RefusalStop(OutputIsSourceText);
   }
 }
 
 void CreateOutput(const MainFlowVariant& flow) {
-  if (platform::OpenForWriting(OutputFile, OutputFileName) == platform::FileResult::Ok) return;
-  if (flow.Program == ProgramKind::Book) CriticalErrorStop(OutputFileName);
-  OpenFailureStop(OutputFileName);
+  const platform::FileResult result = platform::OpenForWriting(OutputFile, OutputFileName);
+  if (result == platform::FileResult::OutputIsLink) RefusalStop(OutputIsLinkText);
+  if (result == platform::FileResult::OutputInUse) RefusalStop(OutputInUseText);
+  if (result != platform::FileResult::Ok) {
+    if (flow.Program == ProgramKind::Book) CriticalErrorStop(OutputFileName);
+    OpenFailureStop(OutputFileName);
+  }
+  // The file opened against the sources as they were opened: a name swapped
+  // for a link to a source in between leads to a source all the same.
+  if (platform::SameOpenFile(OutputFile, SourceFile) ||
+      platform::SameOpenFile(OutputFile, ListFile)) {
+    RefusalStop(OutputIsSourceText);
+  }
 }
 
 void EmptyOutput() { StopOnFailure(OutputFile, platform::EmptyForWriting(OutputFile)); }
@@ -351,6 +377,9 @@ void UnexpectedEndStop() {
 void FinishProgram() { platform::EndProgram(0); }
 
 void FileFailureStop(const platform::TextFile& file, platform::FileResult result) {
+  // RECIPE.TXT is cut back to its last whole record first, so that a cut
+  // that fails is reported too.
+  platform::CloseOutputFilesAtExit();
   platform::Write("Error ");
   platform::Write(FailedAction(result));
   platform::Write(" ");
@@ -358,6 +387,14 @@ void FileFailureStop(const platform::TextFile& file, platform::FileResult result
   platform::Write(": ");
   platform::WriteNative(platform::FailureReason(file));
   platform::WriteLine("");
+  const std::string cut_failure = platform::CutFailureReason(OutputFile);
+  if (!cut_failure.empty()) {
+    platform::Write(CutFailureStart);
+    platform::WriteNative(OutputFile.Name);
+    platform::Write(CutFailureEnd);
+    platform::WriteNative(cut_failure);
+    platform::WriteLine("");
+  }
   platform::EndProgram(1);
 }
 

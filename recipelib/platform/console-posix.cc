@@ -101,14 +101,17 @@ void CaughtSignals(sigset_t& set) {
 // a handler must not enter, so the handler only notes the signal and the
 // program acts on it at its next console operation, read window or wait;
 // every wait is cut short by it, none is started again. A second one before
-// that means the program is stuck where it never looks: the handler then
-// puts the terminal back and ends at once, with the records the system
-// already has.
+// that means the program is stuck where it never looks, or is on its way
+// out but the sender will not wait (closing a terminal window sends SIGHUP
+// twice, a fraction of a millisecond apart): the handler then cuts every
+// output file back to the last record the system has taken whole, puts the
+// terminal back and ends at once.
 void OnEndingSignal(int signal_number) {
   if (ending_signal == 0) {
     ending_signal = signal_number;
     return;
   }
+  CutOutputFilesNow();
   EndBySignalNow(signal_number);
 }
 

@@ -26,7 +26,7 @@ struct PlannedFailure {
 };
 
 // The failures planned by FailFileOperation, one for each FileOperation.
-extern std::array<PlannedFailure, 4> PlannedFailures;
+extern std::array<PlannedFailure, 5> PlannedFailures;
 
 // True while a read or a write failure is planned (text_input.h,
 // text_output.h).
@@ -68,9 +68,10 @@ std::FILE* OpenInterruptibly(const std::string& name, const char* mode);
 
 // The writing's part of Close for an output file: takes it off the files
 // the break key closes, ends its last record, hands every line to the
-// system (taking half at a planned short write) and ends the hand-over
-// thread. False when the hand-over fails: the file is then cut back to the
-// end of the last whole record and closed.
+// system (taking half at a planned short write), ends the hand-over thread
+// and removes a file it made and never wrote (text_output.h). False when
+// the hand-over fails: the file is then cut back to the end of the last
+// whole record and closed.
 bool HandOverAtClose(TextFile& file, bool take_half);
 
 }  // namespace recipelib::platform

@@ -59,14 +59,23 @@ TEST(OpenForWriting, KeepsAnExistingFileUntilItIsEmptied) {
   EXPECT_EQ(Close(file), FileResult::Ok);
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "new\r\n");
 
-  // Closed without emptying, a file keeps every byte; a new one is empty.
+  // Closed without emptying, a file keeps every byte; a new one goes again,
+  // unless it was emptied for writing or written.
   ASSERT_EQ(OpenForWriting(file, dir.File("out")), FileResult::Ok);
   EXPECT_EQ(Close(file), FileResult::Ok);
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "new\r\n");
   ASSERT_EQ(OpenForWriting(file, dir.File("fresh")), FileResult::Ok);
-  EXPECT_EQ(Close(file), FileResult::Ok);
   EXPECT_TRUE(FileExists(dir.File("fresh")));
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_FALSE(FileExists(dir.File("fresh")));
+  ASSERT_EQ(OpenForWriting(file, dir.File("fresh")), FileResult::Ok);
+  ASSERT_EQ(EmptyForWriting(file), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
   EXPECT_EQ(ReadFileBytes(dir.File("fresh")), "");
+  ASSERT_EQ(OpenForWriting(file, dir.File("written")), FileResult::Ok);
+  EXPECT_EQ(WriteLine(file, "line"), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("written")), "line\r\n");
 
   // It fails where creating fails.
   EXPECT_EQ(OpenForWriting(file, dir.Path()), FileResult::OpenFailed);
