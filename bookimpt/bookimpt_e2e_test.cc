@@ -150,6 +150,48 @@ TEST_F(BookimptRun, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
   }
 }
 
+// RECIPE.TXT by another name for LIST.ECB or RECIPE.ECB (a symbolic or a
+// hard link): writing it would empty the recipes or overwrite the list, so
+// the program refuses it, as the other two refuse their source.
+TEST(Bookimpt, RefusesRecipeTxtLinkedToAnInput) {
+  struct Case {
+    const char* name;
+    const char* input;
+    bool symbolic;
+  };
+  const Case cases[] = {
+      {"symbolic link to LIST.ECB", "LIST.ECB", true},
+      {"symbolic link to RECIPE.ECB", "RECIPE.ECB", true},
+      {"hard link to LIST.ECB", "LIST.ECB", false},
+      {"hard link to RECIPE.ECB", "RECIPE.ECB", false},
+  };
+  const std::string list = DosLines({ListLine("Toast", "", "")});
+  const std::string recipes = DosLines({"Toast", "Bread"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir.File("LIST.ECB"), list);
+    WriteFileBytes(dir.File("RECIPE.ECB"), recipes);
+    if (c.symbolic) {
+      if (!recipelib::testing::MakeSymbolicLink(c.input, dir.File("RECIPE.TXT"))) continue;
+    } else {
+      std::filesystem::create_hard_link(dir.File(c.input), dir.File("RECIPE.TXT"));
+    }
+    const RunResult run = RunProgram(Program, {}, dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + "Error: RECIPE.TXT is the source file\n"));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("LIST.ECB")), list));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.ECB")), recipes));
+  }
+}
+
+TEST(Bookimpt, LeavesNoRecipeTxtItMadeWithoutTheAnswerY) {
+  recipelib::testing::ExpectNoRecipeTxtLeftWithoutTheAnswerY(
+      Program, {},
+      {{"LIST.ECB", DosLines({ListLine("Toast", "", "")})},
+       {"RECIPE.ECB", DosLines({"Toast", "Bread"})}});
+}
+
 TEST_F(BookimptRun, EndOfInputAnswersN) {
   WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
   const RunResult run = Run("q");

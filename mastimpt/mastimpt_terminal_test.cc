@@ -376,6 +376,46 @@ TEST_F(MastimptTerminal, BreakKeyWhileRecordsAreHandedOverKeepsWholeRecords) {
   EXPECT_TRUE(TerminalIsCooked(run));
 }
 
+// RECIPE.TXT swapped for a link to the source while the question waits:
+// the file opened before is the one emptied and written, and the source
+// stays whole.
+TEST_F(MastimptTerminal, RecipeTxtSwappedForALinkAtTheQuestionLeavesTheSource) {
+  WriteFileBytes(dir.File("small.mmf"), Export(3));
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  TempDir other;
+  ASSERT_EQ(RunProgram(Program, {dir.File("small.mmf")}, other.Path(), "Y").ExitCode, 0);
+  TerminalRun run = StartInTerminal(Program, {"small.mmf"}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, Prompt));
+  std::filesystem::rename(dir.File("RECIPE.TXT"), dir.File("opened.txt"));
+  std::filesystem::create_symlink("small.mmf", dir.File("RECIPE.TXT"));
+  TypeKeys(run, "y");
+  EXPECT_EQ(WaitForTerminalExit(run), 0);
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("small.mmf")), Export(3)));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("opened.txt")),
+                        ReadFileBytes(other.File("RECIPE.TXT"))));
+}
+
+// A second run while the first waits at its question is refused and
+// touches nothing; the first converts as ever.
+TEST_F(MastimptTerminal, SecondRunInTheFolderIsRefused) {
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  const std::string expected = PipedRecipes();
+  TerminalRun run = StartInTerminal(Program, {"big.mmf"}, dir.Path(),
+                                    {.Term = "xterm", .OutputPath = dir.File("log.txt")});
+  ASSERT_TRUE(WaitForScreenText(run, Prompt));
+  for (const char* answer : {"Y", "N"}) {
+    SCOPED_TRACE(answer);
+    const RunResult second = RunProgram(Program, {"big.mmf"}, dir.Path(), answer);
+    EXPECT_EQ(second.ExitCode, 1);
+    EXPECT_TRUE(second.Output.ends_with("\nError: RECIPE.TXT is in use by another run\n"))
+        << Escaped(second.Output);
+    EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+  }
+  TypeKeys(run, "y");
+  EXPECT_EQ(WaitForTerminalExit(run), 0);
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), expected));
+}
+
 TEST_F(MastimptTerminal, QuestionShownWhenOutputIsAFile) {
   TempDir other;
   const RunResult piped = RunProgram(Program, {dir.File("big.mmf")}, other.Path(), "N");
