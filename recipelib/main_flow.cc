@@ -62,8 +62,9 @@ constexpr std::string_view HelpRest =
     "Exit codes:\n"
     "  0    every end the program chooses: the normal end, the answer N, a file\n"
     "       that cannot be opened, a stop on a faulty source, too little memory\n"
-    "  1    a read, write or close failed after the files were opened, or the\n"
-    "       source is RECIPE.TXT itself\n"
+    "  1    a read, write or close failed after the files were opened, the\n"
+    "       source is RECIPE.TXT itself, or RECIPE.TXT is a link or in use by\n"
+    "       another run\n"
     "  255  Ctrl-C\n"
     "\n";
 // The last --help line, around the program's name.
