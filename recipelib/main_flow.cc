@@ -73,7 +73,9 @@ constexpr std::string_view HelpSourceExitCodes =
 constexpr std::string_view HelpBookExitCodes =
     "  0    every end the program chooses: the normal end, the answer N, a file\n"
     "       that cannot be opened, LIST.ECB and RECIPE.ECB that do not match\n"
-    "  1    a read, write or close failed after the files were opened\n"
+    "  1    a read, write or close failed after the files were opened,\n"
+    "       RECIPE.TXT is LIST.ECB or RECIPE.ECB by another name, or RECIPE.TXT\n"
+    "       is a link or in use by another run\n"
     "  255  Ctrl-C\n"
     "\n";
 // The last --help line, around the program's name: where the package puts
