@@ -416,6 +416,26 @@ TEST_F(MastimptTerminal, SecondRunInTheFolderIsRefused) {
   EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), expected));
 }
 
+// The terminal window closed at the question (SIGHUP twice): a RECIPE.TXT
+// that the run made goes again, an old one stays as it was.
+TEST_F(MastimptTerminal, WindowClosedAtTheQuestionLeavesRecipeTxtAsItWas) {
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old ? "an old RECIPE.TXT" : "none before");
+    std::filesystem::remove(dir.File("RECIPE.TXT"));
+    if (old) WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+    TerminalRun run = StartInTerminal(Program, {"big.mmf"}, dir.Path());
+    ASSERT_TRUE(WaitForScreenText(run, Prompt));
+    SendSignals(run.Pid, {SIGHUP, SIGHUP}, std::chrono::microseconds(0));
+    EXPECT_EQ(WaitForTerminalExit(run), 128 + SIGHUP);
+    EXPECT_TRUE(TerminalIsCooked(run));
+    if (old) {
+      EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir.File("RECIPE.TXT")));
+    }
+  }
+}
+
 TEST_F(MastimptTerminal, QuestionShownWhenOutputIsAFile) {
   TempDir other;
   const RunResult piped = RunProgram(Program, {dir.File("big.mmf")}, other.Path(), "N");

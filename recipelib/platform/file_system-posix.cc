@@ -102,13 +102,25 @@ std::FILE* OpenOutputFile(const std::string& name, bool keep, OutputOpening& how
   return nullptr;
 }
 
-bool RemoveCreatedFile(const std::string& name, std::FILE* file) {
+namespace {
+
+// RemoveCreatedFile on the file's number; fstat, lstat and unlink are safe
+// in a signal handler.
+bool RemoveNamedFile(const char* name, int number) {
   struct stat held {};
   struct stat named {};
-  if (::fstat(::fileno(file), &held) != 0) return false;
-  if (::lstat(name.c_str(), &named) != 0 || !SameFileInfo(named, held)) return true;
-  return ::unlink(name.c_str()) == 0;
+  if (::fstat(number, &held) != 0) return false;
+  if (::lstat(name, &named) != 0 || !SameFileInfo(named, held)) return true;
+  return ::unlink(name) == 0;
 }
+
+}  // namespace
+
+bool RemoveCreatedFile(const std::string& name, std::FILE* file) {
+  return RemoveNamedFile(name.c_str(), ::fileno(file));
+}
+
+void RemoveCreatedFileNow(const char* name, int number) { RemoveNamedFile(name, number); }
 
 bool CutFile(std::FILE* file, std::uint64_t length) {
   if (std::fflush(file) != 0) return false;

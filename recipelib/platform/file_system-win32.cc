@@ -152,14 +152,24 @@ std::FILE* OpenOutputFile(const std::string& name, bool keep, OutputOpening& how
   return file;
 }
 
-bool RemoveCreatedFile(const std::string&, std::FILE* file) {
-  // Through the handle: the very file that was made goes, whatever its
-  // name leads to now, once the handle is closed.
-  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+namespace {
+
+// Through the handle: the very file that was made goes, whatever its name
+// leads to now, once the handle is closed.
+bool RemoveOpenFile(int number) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(number));
   FILE_DISPOSITION_INFO remove{};
   remove.DeleteFile = TRUE;
   return ::SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove) != 0;
 }
+
+}  // namespace
+
+bool RemoveCreatedFile(const std::string&, std::FILE* file) {
+  return RemoveOpenFile(::_fileno(file));
+}
+
+void RemoveCreatedFileNow(const char*, int number) { RemoveOpenFile(number); }
 
 bool CutFile(std::FILE* file, std::uint64_t length) {
   if (std::fflush(file) != 0) return false;

@@ -59,6 +59,10 @@ int FileNumber(std::FILE* file);
 // never makes it longer. Safe in a signal handler; failures are ignored.
 void CutFileNow(int number, std::uint64_t length);
 
+// RemoveCreatedFile for the open file `number` and its name `name`, safe in
+// a signal handler; failures are ignored.
+void RemoveCreatedFileNow(const char* name, int number);
+
 }  // namespace recipelib::platform
 
 #endif  // RECIPELIB_PLATFORM_FILE_SYSTEM_H_

@@ -39,13 +39,16 @@ std::array<TextFile*, 4> open_outputs{};
 // What a second signal needs to cut an open output file back at once
 // (CutOutputFilesNow), in the slot of the file's OutputSlot: the file's
 // number (-1 for none), the end of the last record the system has taken
-// whole, and whether the hand-over thread is handing bytes to the system.
-// The program and the hand-over thread write them, the signal handler
-// reads them.
+// whole, whether the hand-over thread is handing bytes to the system, and
+// whether the file is one the run made and has not emptied for writing,
+// with its name, to be removed instead. The program and the hand-over
+// thread write them, the signal handler reads them.
 struct CutPoint {
   std::atomic<int> Number = -1;
   std::atomic<std::uint64_t> WholeEnd = 0;
   std::atomic<bool> HandingOver = false;
+  std::atomic<bool> Created = false;
+  std::array<char, 1024> Name{};  // a longer name is never removed this way
 };
 static_assert(std::atomic<int>::is_always_lock_free &&
                   std::atomic<std::uint64_t>::is_always_lock_free &&
@@ -61,8 +64,13 @@ void RegisterOutput(TextFile* file) {
     if (open_outputs[i] == nullptr && cut_points[i].Number == -1) {
       open_outputs[i] = file;
       file->OutputSlot = static_cast<int>(i);
-      cut_points[i].WholeEnd = file->WholeEnd;
-      cut_points[i].Number = FileNumber(file->Handle);
+      CutPoint& point = cut_points[i];
+      point.WholeEnd = file->WholeEnd;
+      const bool named = file->Name.size() < point.Name.size();
+      point.Name.fill('\0');
+      if (named) file->Name.copy(point.Name.data(), file->Name.size());
+      point.Created = file->Created && named;
+      point.Number = FileNumber(file->Handle);
       return;
     }
   }
@@ -80,6 +88,11 @@ void ReleaseCutPoint(TextFile& file) {
   if (file.OutputSlot < 0) return;
   cut_points[static_cast<std::size_t>(file.OutputSlot)].Number = -1;
   file.OutputSlot = -1;
+}
+
+// Tells a second signal that the file is no longer one to remove.
+void NoteKept(const TextFile& file) {
+  if (file.OutputSlot >= 0) cut_points[static_cast<std::size_t>(file.OutputSlot)].Created = false;
 }
 
 // Tells a second signal the end of the last whole record, after a change
@@ -125,6 +138,7 @@ std::size_t PutBytes(std::FILE* handle, const char* bytes, std::size_t count, in
 // complete are whole in the file.
 void CountTaken(TextFile& file, std::size_t put) {
   file.Written += put;
+  if (put != 0 && file.Created) NoteKept(file);
   const auto whole = std::upper_bound(file.RecordEnds.begin(), file.RecordEnds.end(), file.Written);
   if (whole != file.RecordEnds.begin()) {
     file.WholeEnd = *(whole - 1);
@@ -386,6 +400,7 @@ FileResult EmptyForWriting(TextFile& file) {
     return FileResult::OpenFailed;
   }
   file.Created = false;
+  NoteKept(file);
   ResetWriting(file);
   return FileResult::Ok;
 }
@@ -516,7 +531,12 @@ void CutOutputFilesNow() {
     while (point.HandingOver) {
     }
     const int number = point.Number;
-    if (number >= 0) CutFileNow(number, point.WholeEnd);
+    if (number < 0) continue;
+    if (point.Created) {
+      RemoveCreatedFileNow(point.Name.data(), number);
+    } else {
+      CutFileNow(number, point.WholeEnd);
+    }
   }
 }
 

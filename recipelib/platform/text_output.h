@@ -111,7 +111,8 @@ void CloseOutputFilesAtExit();
 // second signal while the first one's way out runs): cuts every open
 // output file back to the end of the last record the system has taken
 // whole, once a block the system is taking on the hand-over thread is in,
-// and does nothing else; the records not yet handed over are lost, no
+// and removes one that OpenForWriting made and that was not emptied for
+// writing; nothing else. The records not yet handed over are lost, no
 // record is cut in the middle. Safe in a signal handler; the program must
 // end right after it.
 void CutOutputFilesNow();
