@@ -61,7 +61,8 @@ inline FileResult Fail(TextFile& file, FileResult result) {
 
 // Opens `name` in `mode` (of std::fopen). An open that waits, as for a FIFO
 // that nobody has opened at its other end, is cut short by the break key,
-// SIGTERM and SIGHUP, which then end the program; it is not started again.
+// SIGTERM, SIGHUP and SIGQUIT, which then end the program; it is not
+// started again.
 // A signal that comes in the moment between the look at the flags and the
 // start of the wait is seen at the next one (a second break key, say).
 std::FILE* OpenInterruptibly(const std::string& name, const char* mode);
