@@ -80,6 +80,10 @@ std::string ConvertedConsole(const std::vector<std::string>& titles) {
 
 const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
 
+// The line before the question for a source of text without a recipe.
+const std::string NothingFound =
+    "No recipe found in EXPORT.MMF: it does not look like a Meal-Master export\n";
+
 // Converts the export with the answer; with `old_recipe`, RECIPE.TXT holds
 // it before the run.
 Conversion Convert(const std::string& export_bytes, const std::string& answer = "Y",
@@ -383,7 +387,7 @@ TEST(Mastimpt, ReportsACutBackThatFails) {
 TEST(Mastimpt, WithoutArgumentShowsUsage) {
   TempDir dir;
   const RunResult run = RunProgram(Program, {}, dir.Path(), "");
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode, 2);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + "\nCorrect usage:  MASTIMPT file_name \n\n"));
   EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
 }
@@ -407,7 +411,7 @@ TEST(Mastimpt, UsesTheWholeFileName) {
   EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), ThreeRecords));
 
   const RunResult missing = RunProgram(Program, {folder + "/missing.mmf"}, dir.Path(), "Y");
-  EXPECT_EQ(missing.ExitCode, 0);
+  EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_TRUE(SameBytes(missing.Output,
                         Banner() + "Can find or open file: " + folder + "/missing.mmf\n"));
 }
@@ -425,7 +429,7 @@ TEST(Mastimpt, OpensAndShowsNamesOutsideAscii) {
 
   const std::string missing_name = "gr\xC3\xBCn.mmf";
   const RunResult missing = RunProgram(Program, {missing_name}, dir.Path(), "Y");
-  EXPECT_EQ(missing.ExitCode, 0);
+  EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_TRUE(
       SameBytes(missing.Output, Banner() + "Can find or open file: " + missing_name + "\n"));
 }
@@ -452,7 +456,7 @@ TEST(Mastimpt, ShowsTheControlsOfANameAsGlyphs) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const RunResult run = RunProgram(Program, {c.argument}, dir.Path(), "Y");
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, 2);
     EXPECT_TRUE(SameBytes(run.Output, Banner() + "Can find or open file: " + c.shown + "\n"));
   }
 }
@@ -732,8 +736,10 @@ TEST(Mastimpt, NumbersRecipesFromTheirHeaderLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Conversion got = Convert(NumberedFile(c.line_count, c.headers));
-    EXPECT_EQ(got.Run.ExitCode, 0);
-    std::string shown = Banner() + Question(static_cast<long long>(c.headers.size()), 'Y');
+    EXPECT_EQ(got.Run.ExitCode, c.stops ? 3 : 0);
+    std::string shown = Banner();
+    if (c.headers.empty()) shown += NothingFound;
+    shown += Question(static_cast<long long>(c.headers.size()), 'Y');
     for (const std::string& title : c.titles) shown += title + "\n";
     shown += c.stops ? UnexpectedEnd : Summary();
     EXPECT_TRUE(SameBytes(got.Run.Output, shown));
@@ -773,7 +779,7 @@ TEST(Mastimpt, StopKeepsTheRecordsWrittenBefore) {
       DosLines({Header, " ", "      Title: First", " Categories: Test", "      Yield: 1", " ",
                 "      1 c  Rice", " ", "  Boil.", Header, " ", Header, " ", " ", " ", " "});
   const Conversion got = Convert(export_bytes);
-  EXPECT_EQ(got.Run.ExitCode, 0);
+  EXPECT_EQ(got.Run.ExitCode, 3);
   EXPECT_TRUE(SameBytes(got.Run.Output, Banner() + Question(3, 'Y') + " First\n" + UnexpectedEnd));
   EXPECT_TRUE(SameBytes(got.Recipes,
                         DosLines({Start, "First", "", "1", "test:", "<I>", Laid("1  cup  Rice"),

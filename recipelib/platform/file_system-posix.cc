@@ -35,9 +35,13 @@ bool IsRegularFile(std::FILE* file) {
   return ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::string ScratchFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+}
+
 std::FILE* CreateScratchFile() {
-  const char* chosen = std::getenv("TMPDIR");
-  const std::string folder = chosen != nullptr && chosen[0] != '\0' ? chosen : "/tmp";
+  const std::string folder = ScratchFolder();
 #ifdef O_TMPFILE
   // A file that never has a name: not even a signal between its making and
   // the removal of its name can leave it behind.

@@ -16,10 +16,14 @@ namespace recipelib::platform {
 // start again; false for a pipe, a terminal, a device or a directory.
 bool IsRegularFile(std::FILE* file);
 
-// A new empty file for reading and writing in the temporary folder (TMPDIR,
-// else the system's). It has no name in the folder from the moment it is
-// made where the system can make such a file (O_TMPFILE), and otherwise
-// loses its name at once, so the file disappears with its last handle
+// The temporary folder, where the scratch files go: TMPDIR when it is set
+// and not empty, else the system's (/tmp on POSIX systems).
+std::string ScratchFolder();
+
+// A new empty file for reading and writing in ScratchFolder. It has no name
+// in the folder from the moment it is made where the system can make such
+// a file (O_TMPFILE), and otherwise loses its name at once, so the file
+// disappears with its last handle
 // however the program ends. nullptr, with errno set, when it cannot be made.
 std::FILE* CreateScratchFile();
 
