@@ -96,15 +96,17 @@ std::FILE* OpenOutputFile(const std::string& name, bool keep, OutputOpening& how
   // A file made now is opened with the right to remove it again
   // (RemoveCreatedFile); one found is not, which needs no more rights than
   // writing it. A reparse point (a symbolic link, a junction) is opened as
-  // itself, never followed.
+  // itself, never followed. Every open shares the removal too, as POSIX
+  // systems do, so that a second run opens the file of a first one that
+  // made it and finds it locked, rather than failing to open it.
+  constexpr DWORD shared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   bool created = true;
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, shared, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) {
     created = false;
-    handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, shared, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   }
   if (handle == INVALID_HANDLE_VALUE) {
     errno = OpenError(::GetLastError());
