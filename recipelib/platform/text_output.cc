@@ -352,7 +352,8 @@ FileResult OpenOutput(TextFile& file, std::string_view name, bool keep) {
     if (how == OutputOpening::InUse) return FileResult::OutputInUse;
     return FileResult::OpenFailed;
   }
-  file.Created = how == OutputOpening::Created;
+  // Only the open that keeps a file until it is emptied removes one it made.
+  file.Created = keep && how == OutputOpening::Created;
   // Pending is this file's only buffer.
   std::setvbuf(file.Handle, nullptr, _IONBF, 0);
   ResetWriting(file);

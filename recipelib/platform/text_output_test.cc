@@ -46,6 +46,11 @@ TEST(CreateForWriting, EmptiesAnExistingFile) {
   ASSERT_EQ(CreateForWriting(file, dir.File("out")), FileResult::Ok);
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "");
   EXPECT_EQ(Close(file), FileResult::Ok);
+  // A file it makes stays, written or not.
+  ASSERT_EQ(CreateForWriting(file, dir.File("new")), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("new")), "");
+  EXPECT_TRUE(FileExists(dir.File("new")));
 }
 
 TEST(OpenForWriting, KeepsAnExistingFileUntilItIsEmptied) {
