@@ -1,6 +1,9 @@
 #include "bookimpt/book_converter.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "recipelib/byte_blocks.h"
@@ -41,23 +44,80 @@ inline std::string_view TrimmedView(std::string_view text) {
   return text.substr(0, recipelib::LengthWithoutTrailingSpaces(text));
 }
 
-// Reads the next line of `file` into `line`, decoded (one byte per source
-// character; the lines are folded as they are written), without its leading
-// and trailing spaces. The callers keep one line for a whole pass over a
-// file, which is read into it line after line.
-void ReadTrimmedLine(platform::TextFile& file, SourceLine& line) {
+// The next line of `file`, decoded (one byte per source character; the
+// lines are folded as they are written), without its leading and trailing
+// spaces. Plain ASCII decodes to itself, so a line whose first 255 bytes
+// are plain once trimmed is that part of the line where it stands, valid
+// until the next read of `file`: most lines are neither copied nor decoded.
+// A line with any other byte in that part is decoded whole into `decoded`
+// and then trimmed there.
+std::string_view ReadTrimmedView(platform::TextFile& file, SourceLine& decoded) {
   const std::string_view source = recipelib::ReadLineViewChecked(
       file, SourceLine::Capacity * recipelib::LongestSourceCharacter);
-  // Plain ASCII decodes to itself, so the first 255 bytes of a plain line
-  // are trimmed where they stand and only what is left is copied. A line
-  // with any other byte in that part is decoded whole and then trimmed.
   const std::string_view trimmed = TrimmedView(source.substr(0, SourceLine::Capacity));
-  if (recipelib::CopyPlainText(trimmed.data(), trimmed.size(), line.Data())) {
-    line.SetLength(trimmed.size());
-    return;
+  if (recipelib::IsPlainText(trimmed.data(), trimmed.size())) return trimmed;
+  recipelib::DecodeSourceLine(source, decoded);
+  recipelib::TrimSpaces(decoded);
+  return decoded.View();
+}
+
+// ReadTrimmedView into `line`, for a line kept beyond the next read. The
+// callers keep one line for a whole pass over a file, which is read into it
+// line after line.
+void ReadTrimmedLine(platform::TextFile& file, SourceLine& line) {
+  const std::string_view trimmed = ReadTrimmedView(file, line);
+  if (trimmed.data() == line.Data()) return;
+  recipelib::CopyShortText(trimmed.data(), trimmed.size(), line.Data());
+  line.SetLength(trimmed.size());
+}
+
+// The length of the plain line at `begin`, one that holds only the
+// characters space to "~" up to `terminator` and is at most 255 long; when
+// the line is not such a line, a greater number. Sixteen characters are
+// looked at a time (see platform::NextLineInWindow on the blocks that may
+// be loaded).
+inline std::size_t PlainLineLength(const char* begin, char terminator) {
+  for (std::size_t at = 0; at <= SourceLine::Capacity; at += recipelib::BlockSize) {
+    const unsigned others = recipelib::UnusualBytesMask(recipelib::LoadBlock(begin + at));
+    if (others == 0) continue;
+    // The first character that is not plain must be the line end.
+    const std::size_t length = at + static_cast<std::size_t>(std::countr_zero(others));
+    return begin[length] == terminator ? length : SourceLine::Capacity + 1;
   }
-  recipelib::DecodeSourceLine(source, line);
-  recipelib::TrimSpaces(line);
+  return SourceLine::Capacity + 1;
+}
+
+// ReadTrimmedView on the lines that follow one another in the read window
+// of `file`, at most `most` of them, each handed trimmed to `take`, which
+// must not read `file`: stops before a line that is not plain (see
+// PlainLineLength) or does not lie whole in the window, which ReadTrimmedView
+// then reads. Returns the number of lines read. One loop reads the usual
+// lines of a window, so that a line costs little more than the look at its
+// bytes.
+template <typename Take>
+std::int64_t ReadPlainTrimmedLines(platform::TextFile& file, std::int64_t most, Take take) {
+  if (platform::NextLineInWindow(file) == nullptr) return 0;
+  const char* const window = file.Buffer.data();
+  const char* const stop = window + file.ControlZAt;
+  const char terminator = file.Terminator;
+  const bool pairs = terminator == '\r';  // a CR takes the LF after it along
+  const char* at = window + file.Position;
+  const char* last_end = nullptr;
+  std::int64_t read = 0;
+  while (read < most && at < stop) {
+    const std::size_t length = PlainLineLength(at, terminator);
+    // A line end at the end of the window or at its Ctrl-Z is the one put
+    // after its bytes: the line goes on in the next window, or ends there.
+    if (length > SourceLine::Capacity || at + length >= stop) break;
+    take(TrimmedView(std::string_view(at, length)));
+    ++read;
+    last_end = at + length;
+    at = last_end + 1;
+    // The byte after the window is a line end, never a line feed.
+    if (pairs && *at == '\n') ++at;
+  }
+  if (read > 0) platform::PassLineEnd(file, last_end);
+  return read;
 }
 
 // Sets `entry` from an entry line of LIST.ECB: the title from columns 1-40,
@@ -161,11 +221,14 @@ void CompareBookFiles() {
   recipelib::RewindChecked(SourceFile);
   RecipeLineCount = 0;
   MatchedCount = 0;
-  SourceLine line;
-  while (!platform::AtEnd(SourceFile)) {
-    ReadTrimmedLine(SourceFile, line);
+  SourceLine decoded;
+  const auto compare = [](std::string_view line) {
     ++RecipeLineCount;
-    if (line == EntryAt(MatchedCount + 1).Title) ++MatchedCount;
+    if (line == EntryAt(MatchedCount + 1).Title.View()) ++MatchedCount;
+  };
+  while (!platform::AtEnd(SourceFile)) {
+    if (ReadPlainTrimmedLines(SourceFile, std::numeric_limits<std::int64_t>::max(), compare) > 0) continue;
+    compare(ReadTrimmedView(SourceFile, decoded));
   }
   if (MatchedCount != ListCount()) ComparisonAbort();
 }
@@ -176,19 +239,10 @@ void WriteBookRecipes() {
   std::int64_t cursor = 1;
   bool ingredients_pending = false;
   bool preparation_pending = false;
-  SourceLine line;
-  for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
-    // RECIPE.ECB has become shorter since the comparison (another program
-    // cut it): the recipe being copied is cut off and is left out.
-    if (platform::AtEnd(SourceFile)) {
-      recipelib::DropUnfinishedRecord();
-      recipelib::UnexpectedEndStop();
-    }
-    const std::int64_t stand_in_lines = recipelib::StandInLines;
-    ReadTrimmedLine(SourceFile, line);
-    const bool holds_stand_ins = recipelib::StandInLines != stand_in_lines;
+  // What one line of RECIPE.ECB, read and trimmed, makes of the record.
+  const auto copy = [&](std::string_view line, bool holds_stand_ins) {
     const BookEntry& expected = EntryAt(cursor);
-    if (line == expected.Title) {
+    if (line == expected.Title.View()) {
       // Everything before this line is finished: the lines before the first
       // title, or the record before this one.
       recipelib::EndRecord();
@@ -199,11 +253,11 @@ void WriteBookRecipes() {
       recipelib::ShowDecodedLine(expected.Title.View());
       ++cursor;
       platform::Pause(recipelib::RecipePause);
-    } else if (!line.Empty()) {
+    } else if (!line.empty()) {
       if (holds_stand_ins) {
-        recipelib::WriteDecodedRecordLine(line.View());
+        recipelib::WriteDecodedRecordLine(line);
       } else {
-        recipelib::WriteRecordLine(line.View());
+        recipelib::WriteRecordLine(line);
       }
       if (cursor == 1) recipelib::EndRecord();  // a line before the first record
     } else if (ingredients_pending) {
@@ -213,6 +267,26 @@ void WriteBookRecipes() {
       preparation_pending = false;
       recipelib::WriteRecordLine(recipelib::PreparationMarker);
     }
+  };
+  // A plain line holds no stand-in code.
+  const auto copy_plain = [&](std::string_view line) { copy(line, false); };
+  SourceLine decoded;
+  for (std::int64_t i = 0; i < RecipeLineCount;) {
+    // RECIPE.ECB has become shorter since the comparison (another program
+    // cut it): the recipe being copied is cut off and is left out.
+    if (platform::AtEnd(SourceFile)) {
+      recipelib::DropUnfinishedRecord();
+      recipelib::UnexpectedEndStop();
+    }
+    const std::int64_t plain = ReadPlainTrimmedLines(SourceFile, RecipeLineCount - i, copy_plain);
+    if (plain > 0) {
+      i += plain;
+      continue;
+    }
+    const std::int64_t stand_in_lines = recipelib::StandInLines;
+    const std::string_view line = ReadTrimmedView(SourceFile, decoded);
+    copy(line, recipelib::StandInLines != stand_in_lines);
+    ++i;
   }
   recipelib::EndRecord();
 }
