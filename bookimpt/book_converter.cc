@@ -61,16 +61,6 @@ std::string_view ReadTrimmedView(platform::TextFile& file, SourceLine& decoded) 
   return decoded.View();
 }
 
-// ReadTrimmedView into `line`, for a line kept beyond the next read. The
-// callers keep one line for a whole pass over a file, which is read into it
-// line after line.
-void ReadTrimmedLine(platform::TextFile& file, SourceLine& line) {
-  const std::string_view trimmed = ReadTrimmedView(file, line);
-  if (trimmed.data() == line.Data()) return;
-  recipelib::CopyShortText(trimmed.data(), trimmed.size(), line.Data());
-  line.SetLength(trimmed.size());
-}
-
 // The length of the plain line at `begin`, one that holds only the
 // characters space to "~" up to `terminator` and is at most 255 long; when
 // the line is not such a line, a greater number. Sixteen characters are
@@ -120,16 +110,24 @@ std::int64_t ReadPlainTrimmedLines(platform::TextFile& file, std::int64_t most, 
   return read;
 }
 
+// Makes `text` the first N characters of `part`, copied a block at a time.
+template <std::size_t N>
+void SetShortText(ShortText<N>& text, std::string_view part) {
+  part = part.substr(0, N);
+  recipelib::CopyShortText(part.data(), part.size(), text.Data());
+  text.SetLength(part.size());
+}
+
 // Sets `entry` from an entry line of LIST.ECB: the title from columns 1-40,
 // the categories from columns 43-58 and 60-75, the second without its first
 // ")", each trimmed.
-void SetEntryFromLine(const SourceLine& line, BookEntry& entry) {
-  entry.Title.Assign(TrimmedView(recipelib::SubText(line, 1, 40)));
-  entry.FirstCategory.Assign(TrimmedView(recipelib::SubText(line, 43, 16)));
+void SetEntryFromLine(std::string_view line, BookEntry& entry) {
+  SetShortText(entry.Title, TrimmedView(recipelib::SubText(line, 1, 40)));
+  SetShortText(entry.FirstCategory, TrimmedView(recipelib::SubText(line, 43, 16)));
   const std::string_view second = recipelib::SubText(line, 60, 16);
   const std::size_t bracket = second.find(')');
   if (bracket == std::string_view::npos) {
-    entry.SecondCategory.Assign(TrimmedView(second));
+    SetShortText(entry.SecondCategory, TrimmedView(second));
     return;
   }
   entry.SecondCategory.Assign(second.substr(0, bracket));
@@ -137,16 +135,15 @@ void SetEntryFromLine(const SourceLine& line, BookEntry& entry) {
   recipelib::TrimSpaces(entry.SecondCategory);
 }
 
-// The line of LIST.ECB in hand while the list is read.
+// The line of LIST.ECB being decoded while the list is read.
 SourceLine list_line;
 
 // Reads the next entry of LIST.ECB into RecipeList.Entry; false at the end
 // of the file.
 bool ReadNextEntry() {
   while (!platform::AtEnd(ListFile)) {
-    SourceLine& line = list_line;
-    ReadTrimmedLine(ListFile, line);
-    if (line.Empty() || recipelib::ContainsText(line, ListHeading)) continue;
+    const std::string_view line = ReadTrimmedView(ListFile, list_line);
+    if (line.empty() || recipelib::ContainsText(line, ListHeading)) continue;
     SetEntryFromLine(line, RecipeList.Entry);
     ++RecipeList.Current;
     return true;
