@@ -55,16 +55,30 @@ constexpr std::string_view HelpRest =
     "  Space, Enter, Esc  end the pause after each recipe for the rest of the run\n"
     "  Ctrl-C             stops the run; RECIPE.TXT keeps every finished record\n"
     "\n"
-    "Exit codes:\n"
+    "Exit codes:\n";
+// The --help lines on the exit codes, of chefimpt and mastimpt, which read a
+// source of their own, and of bookimpt.
+constexpr std::string_view HelpSourceExitCodes =
     "  0    every end the program chooses: the normal end, the answer N, a file\n"
     "       that cannot be opened, a stop on a faulty source, too little memory\n"
     "  1    a read, write or close failed after the files were opened, or the\n"
     "       source is RECIPE.TXT itself\n"
     "  255  Ctrl-C\n"
     "\n";
-// The last --help line, around the program's name.
-constexpr std::string_view HelpMoreStart = "More in \"man ";
-constexpr std::string_view HelpMoreEnd = "\" and in README.md (share/doc/mealwright or the ZIP).";
+constexpr std::string_view HelpBookExitCodes =
+    "  0    every end the program chooses: the normal end, the answer N, a file\n"
+    "       that cannot be opened, LIST.ECB and RECIPE.ECB that do not match\n"
+    "  1    a read, write or close failed after the files were opened\n"
+    "  255  Ctrl-C\n"
+    "\n";
+// The last --help line, around the program's name: where the package puts
+// the user's guide, beside the programs in the Windows ZIP, and with the
+// manual pages in the Debian package.
+constexpr std::string_view HelpMoreStart =
+    WindowsPackage ? "More in USER-GUIDE.md, beside " : "More in \"man ";
+constexpr std::string_view HelpMoreEnd =
+    WindowsPackage ? ".exe in the folder of the ZIP."
+                   : "\" and in /usr/share/doc/mealwright/USER-GUIDE.md.";
 constexpr std::string_view VersionWords = " (Mealwright conversion utilities) ";
 
 // BOOKIMPT's critical-error block, indented by 14 blanks.
@@ -173,6 +187,7 @@ const MainFlowVariant ChefFlow = {
         "       chefimpt --help | --version\n"
         "\n"
         "Converts the Compu-Chef export FILE into RECIPE.TXT in the current folder.\n",
+    .HelpExitCodes = HelpSourceExitCodes,
 };
 
 const MainFlowVariant MasterFlow = {
@@ -190,6 +205,7 @@ const MainFlowVariant MasterFlow = {
         "       mastimpt --help | --version\n"
         "\n"
         "Converts the Meal-Master export FILE into RECIPE.TXT in the current folder.\n",
+    .HelpExitCodes = HelpSourceExitCodes,
 };
 
 const MainFlowVariant BookFlow = {
@@ -209,6 +225,7 @@ const MainFlowVariant BookFlow = {
         "Converts the Edna's Cook Book collection in the current folder, LIST.ECB and\n"
         "RECIPE.ECB (whatever the case of their names), into RECIPE.TXT. It first\n"
         "checks that the two files list the same recipes in the same order.\n",
+    .HelpExitCodes = HelpBookExitCodes,
 };
 
 platform::TextFile SourceFile;
@@ -221,6 +238,7 @@ void AnswerHelpOrVersion(const MainFlowVariant& flow, int argc, char** argv) {
   if (argument == "--help") {
     WriteLines(flow.HelpStart);
     WriteLines(HelpRest);
+    WriteLines(flow.HelpExitCodes);
     platform::Write(HelpMoreStart);
     platform::Write(flow.CommandName);
     platform::WriteLine(HelpMoreEnd);

@@ -34,6 +34,7 @@ struct MainFlowVariant {
   bool UsageBetweenEmptyLines;   // an empty line before and after the usage line
   std::string_view CommandName;  // "chefimpt", as typed on the command line
   std::string_view HelpStart;    // the --help lines on the command line and the files
+  std::string_view HelpExitCodes;  // the --help lines on the exit codes the program gives
 };
 
 extern const MainFlowVariant ChefFlow;

@@ -70,8 +70,17 @@ TEST(AnswerHelpOrVersion, ShowsEachProgramsUsageAndVersion) {
     const std::string& text = shown_help.Output;
     EXPECT_TRUE(text.starts_with("Usage: " + name +
                                  (flow->Program == ProgramKind::Book ? "\n" : " FILE\n")));
+    // The user's guide where each package puts it.
+#ifdef _WIN32
+    EXPECT_TRUE(text.ends_with("More in USER-GUIDE.md, beside " + name +
+                               ".exe in the folder of the ZIP.\n"));
+#else
     EXPECT_TRUE(text.ends_with("More in \"man " + name +
-                               "\" and in README.md (share/doc/mealwright or the ZIP).\n"));
+                               "\" and in /usr/share/doc/mealwright/USER-GUIDE.md.\n"));
+#endif
+    // bookimpt reads no source named on its command line, so none is RECIPE.TXT.
+    EXPECT_EQ(text.find("source is RECIPE.TXT itself") != std::string::npos,
+              flow->Program != ProgramKind::Book);
     for (const char* part : {"RECIPE.TXT", "Space, Enter, Esc", "Ctrl-C", "Exit codes:", "255"}) {
       EXPECT_NE(text.find(part), std::string::npos) << part;
     }

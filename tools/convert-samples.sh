@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-tools/install-deps.sh
+tools/install-deps.sh release
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/sample -DCMAKE_BUILD_TYPE=Release -DMEALWRIGHT_TESTS=OFF \
       -DCMAKE_INSTALL_PREFIX="$root/build/sample/install" >/dev/null

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the three programs and their tests for Windows with mingw-w64
 # (preset windows, statically linked), runs the tests under Wine and makes
-# the ZIP of the programs (build/windows/mealwright-VERSION-win64.zip).
+# the ZIP of the programs and their documents
+# (build/windows/mealwright-VERSION-win64.zip).
 # Installs the Debian packages it needs when one is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,9 @@ fi
 echo "=== windows build and tests (mingw-w64, run under Wine)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
-ctest --preset windows -j "$jobs"
+# Each test program is one CTest test here: its whole output is kept in
+# build/windows/test-results.xml, where tools/test-all.sh counts its cases.
+ctest --preset windows -j "$jobs" --output-junit "$root/build/windows/test-results.xml" \
+  --test-output-size-passed 4000000 --test-output-size-failed 4000000
 cmake --build --preset windows --target package >/dev/null
 echo "made build/windows/$(cd build/windows && ls mealwright-*-win64.zip)"
