@@ -78,14 +78,14 @@ inline std::size_t PlainLineLength(const char* begin, char terminator) {
 }
 
 // ReadTrimmedView on the lines that follow one another in the read window
-// of `file`, at most `most` of them, each handed trimmed to `take`, which
-// must not read `file`: stops before a line that is not plain (see
-// PlainLineLength) or does not lie whole in the window, which ReadTrimmedView
-// then reads. Returns the number of lines read. One loop reads the usual
-// lines of a window, so that a line costs little more than the look at its
-// bytes.
+// of `file`, at most `most` of them, each handed to `take` as it stands,
+// untrimmed (a plain line decodes to itself): `take` must not read `file`.
+// Stops before a line that is not plain (see PlainLineLength) or does not
+// lie whole in the window, which ReadTrimmedView then reads. Returns the
+// number of lines read. One loop reads the usual lines of a window, so that
+// a line costs little more than the look at its bytes.
 template <typename Take>
-std::int64_t ReadPlainTrimmedLines(platform::TextFile& file, std::int64_t most, Take take) {
+std::int64_t ReadPlainWindowLines(platform::TextFile& file, std::int64_t most, Take take) {
   if (platform::NextLineInWindow(file) == nullptr) return 0;
   const char* const window = file.Buffer.data();
   const char* const stop = window + file.ControlZAt;
@@ -99,7 +99,7 @@ std::int64_t ReadPlainTrimmedLines(platform::TextFile& file, std::int64_t most, 
     // A line end at the end of the window or at its Ctrl-Z is the one put
     // after its bytes: the line goes on in the next window, or ends there.
     if (length > SourceLine::Capacity || at + length >= stop) break;
-    take(TrimmedView(std::string_view(at, length)));
+    take(std::string_view(at, length));
     ++read;
     last_end = at + length;
     at = last_end + 1;
@@ -223,8 +223,23 @@ void CompareBookFiles() {
     ++RecipeLineCount;
     if (line == EntryAt(MatchedCount + 1).Title.View()) ++MatchedCount;
   };
+  // A plain line, untrimmed, can equal the title once trimmed only when it
+  // is as long at least and its first non-space is the title's first
+  // character: most lines are told apart without being trimmed.
+  const auto compare_plain = [](std::string_view line) {
+    ++RecipeLineCount;
+    const std::string_view title = EntryAt(MatchedCount + 1).Title.View();
+    if (line.size() < title.size()) return;
+    std::size_t first = 0;
+    while (first < line.size() && line[first] == ' ') ++first;
+    if (!title.empty() && (first == line.size() || line[first] != title.front())) return;
+    if (TrimmedView(line) == title) ++MatchedCount;
+  };
   while (!platform::AtEnd(SourceFile)) {
-    if (ReadPlainTrimmedLines(SourceFile, std::numeric_limits<std::int64_t>::max(), compare) > 0) continue;
+    if (ReadPlainWindowLines(SourceFile, std::numeric_limits<std::int64_t>::max(), compare_plain) >
+        0) {
+      continue;
+    }
     compare(ReadTrimmedView(SourceFile, decoded));
   }
   if (MatchedCount != ListCount()) ComparisonAbort();
@@ -266,7 +281,7 @@ void WriteBookRecipes() {
     }
   };
   // A plain line holds no stand-in code.
-  const auto copy_plain = [&](std::string_view line) { copy(line, false); };
+  const auto copy_plain = [&](std::string_view line) { copy(TrimmedView(line), false); };
   SourceLine decoded;
   for (std::int64_t i = 0; i < RecipeLineCount;) {
     // RECIPE.ECB has become shorter since the comparison (another program
@@ -275,7 +290,7 @@ void WriteBookRecipes() {
       recipelib::DropUnfinishedRecord();
       recipelib::UnexpectedEndStop();
     }
-    const std::int64_t plain = ReadPlainTrimmedLines(SourceFile, RecipeLineCount - i, copy_plain);
+    const std::int64_t plain = ReadPlainWindowLines(SourceFile, RecipeLineCount - i, copy_plain);
     if (plain > 0) {
       i += plain;
       continue;
