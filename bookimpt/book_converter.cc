@@ -8,6 +8,7 @@
 
 #include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
+#include "recipelib/exit_codes.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/text_input.h"
@@ -158,13 +159,14 @@ inline const BookEntry& EntryAt(std::int64_t number) {
 }
 
 [[noreturn]] void ComparisonAbort() {
+  recipelib::StartStopMessage();
   platform::WriteLine("");
   platform::WriteLine("");
   platform::WriteLine("An error has been detected comparing the 2 input files");
   platform::WriteLine("");
   platform::WriteLine("Convertion program aborted");
   platform::WriteLine("");
-  platform::EndProgram(0);
+  platform::EndProgram(recipelib::ComparisonAbortCode);
 }
 
 void WriteRecordStart(const BookEntry& entry) {

@@ -52,7 +52,7 @@ void ReadBookList();
 // Reads RECIPE.ECB (SourceFile) from its start to its end, counting its lines
 // and the list titles that stand in it in list order. Returns only when every
 // listed title was found; otherwise shows the comparison abort and ends the
-// program with exit code 0.
+// program with exit code 4.
 void CompareBookFiles();
 
 // Reads RECIPE.ECB again and writes every record to RECIPE.TXT, showing each

@@ -176,8 +176,9 @@ TEST_F(BookimptRun, MismatchAbortsAndLeavesRecipeTxtAlone) {
     WriteCollection({ListLine("Toast", "", ""), ListLine("Soup", "", "")}, c.recipes);
     WriteFileBytes(dir.File("RECIPE.TXT"), "kept\r\n");
     const RunResult run = Run("Y");
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, 4);
     EXPECT_TRUE(SameBytes(run.Output, Banner() + ComparisonAbort));
+    EXPECT_TRUE(SameBytes(run.Errors, ComparisonAbort));
     EXPECT_EQ(Output(), "kept\r\n");
   }
 }
@@ -205,8 +206,31 @@ TEST_F(BookimptRun, NamesTheFileThatCannotBeOpened) {
     if (c.list) WriteFileBytes(here.File("LIST.ECB"), "");
     if (c.recipes) WriteFileBytes(here.File("RECIPE.ECB"), "");
     const RunResult run = RunProgram(Program, {}, here.Path(), "Y");
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, 2);
     EXPECT_TRUE(SameBytes(run.Output, Banner() + CriticalError(c.reported)));
+    EXPECT_TRUE(SameBytes(run.Errors, CriticalError(c.reported)));
+    EXPECT_FALSE(FileExists(here.File("RECIPE.TXT")));
+  }
+}
+
+// A file that opens but whose first read fails (a file of /proc that gives
+// no bytes at its start) is no missing file: the line names the read and the
+// system's reason, with exit code 1.
+TEST_F(BookimptRun, NamesAFailedFirstReadAsSuch) {
+  for (const char* name : {"LIST.ECB", "RECIPE.ECB"}) {
+    SCOPED_TRACE(name);
+    TempDir here;
+    WriteFileBytes(here.File("LIST.ECB"), DosLines({ListLine("Toast", "", "")}));
+    WriteFileBytes(here.File("RECIPE.ECB"), DosLines({"Toast"}));
+    std::filesystem::remove(here.File(name));
+    if (!recipelib::testing::MakeSymbolicLink("/proc/self/mem", here.File(name))) {
+      GTEST_SKIP() << "no symbolic link to /proc/self/mem here";
+    }
+    const RunResult run = RunProgram(Program, {}, here.Path(), "Y");
+    const std::string stop = "Error reading " + std::string(name) + ": Input/output error\n";
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + stop));
+    EXPECT_TRUE(SameBytes(run.Errors, stop));
     EXPECT_FALSE(FileExists(here.File("RECIPE.TXT")));
   }
 }
@@ -221,7 +245,7 @@ TEST_F(BookimptRun, DirectoriesAreOpenFailures) {
   WriteFileBytes(other.File("RECIPE.ECB"), "");
   ASSERT_TRUE(std::filesystem::create_directory(other.File("RECIPE.TXT")));
   const RunResult run = RunProgram(Program, {}, other.Path(), "Y");
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode, 2);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + CriticalError("RECIPE.TXT")));
 }
 

@@ -215,7 +215,7 @@ TEST(BookimptCutSource, RecipeFileCutWhileTheQuestionWaitsStopsAndKeepsTheRecord
   // comparison has counted its lines and before the conversion reads them.
   ASSERT_EQ(::truncate(dir.File("RECIPE.ECB").c_str(), static_cast<off_t>(cut_at)), 0);
   TypeKeys(run, "y");
-  EXPECT_EQ(WaitForTerminalExit(run), 0);
+  EXPECT_EQ(WaitForTerminalExit(run), 3);
   EXPECT_TRUE(
       run.Screen.ends_with("     Buns\r\nError: unexpected end of file,  program halted\r\n"))
       << recipelib::testing::Escaped(run.Screen.substr(run.Screen.size() - 200));

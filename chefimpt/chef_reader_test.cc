@@ -167,7 +167,7 @@ TEST_F(ChefReader, StopsAtAnEndOfFileBeforeTheMarkerLine) {
         ReadChefBlock();
       },
       "", "");
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode, 3);
   EXPECT_EQ(run.Output, UnexpectedEnd);
 }
 
@@ -364,7 +364,7 @@ TEST_F(ChefReader, StopsWhenTextFollowsTheLastRecipe) {
           CheckChefSourceEnd();
         },
         "", "");
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, 3);
     EXPECT_EQ(run.Output, UnexpectedEnd);
   }
 }

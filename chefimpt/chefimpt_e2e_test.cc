@@ -179,7 +179,8 @@ void ExpectConversion(const Conversion& c,
   SCOPED_TRACE(c.name);
   const recipelib::testing::Conversion got =
       recipelib::testing::ConvertInFolder(Program, "EXPORT.TXT", c.source, c.answer, old_recipe);
-  EXPECT_EQ(got.Run.ExitCode, 0);
+  // The unexpected-end stop has a code of its own.
+  EXPECT_EQ(got.Run.ExitCode, c.console.ends_with(UnexpectedEnd) ? 3 : 0);
   EXPECT_TRUE(SameBytes(got.Run.Output, Banner() + c.console));
   EXPECT_TRUE(SameBytes(got.Recipes, c.recipe));
 }
@@ -226,14 +227,22 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
            {Start, "Gretin at 200\xF8", "", "1", ":", "<I>", Ingredient("2  cups  mielk"), "<P>"},
            {Note(""), Note(""), Note(""), Note(""), Note(""), ""}))},
       {"a UTF-8 export: the title shown as it is, every line spelled in ASCII",
-       DosLines({"***** Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e *****", "INGREDIENTS",
-                 "1\xC2\xBD cups cr\xC3\xA8me", "DIRECTIONS", "Bake at 375\xC2\xB0" "F \xE2\x80\x94 not more.",
+       DosLines({"***** Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+                 "e *****",
+                 "INGREDIENTS", "1\xC2\xBD cups cr\xC3\xA8me", "DIRECTIONS",
+                 "Bake at 375\xC2\xB0"
+                 "F \xE2\x80\x94 not more.",
                  Marker}),
-       "Y", Question(1, 'Y') + "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\n" + Summary(),
-       DosLines(Joined({Start, "Creme brulee", "", "1", ":", "<I>", Ingredient("1 1/2  cups  creme"),
-                        "<P>"},
-                       {Note(""), Note(""), Note(""), Note(""), Note(""), "",
-                        "Bake at 375\xF8" "F - not more."}))},
+       "Y",
+       Question(1, 'Y') +
+           "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+           "e\n" +
+           Summary(),
+       DosLines(Joined(
+           {Start, "Creme brulee", "", "1", ":", "<I>", Ingredient("1 1/2  cups  creme"), "<P>"},
+           {Note(""), Note(""), Note(""), Note(""), Note(""), "",
+            "Bake at 375\xF8"
+            "F - not more."}))},
       {"an end of file right after the last marker line",
        DosLines(SoupRecipe()).substr(0, DosLines(SoupRecipe()).size() - 2), "Y",
        Question(1, 'Y') + "Chicken Soup\n" + Summary(), SoupRecord()},
@@ -258,10 +267,13 @@ TEST(Chefimpt, ConvertsTheEdgesOfARecipe) {
        Question(1, 'Y') + "Tea\n" + Summary(),
        DosLines({Start, "Tea", "", "1", ":", "<I>", Ingredient("1    tea bag"), "<P>", Note(""),
                  Note(""), Note(""), Note(""), Note(""), ""})},
-      {"answer N leaves a new RECIPE.TXT empty and still shows the summary",
-       DosLines(SoupRecipe()), "n", Question(1, 'N') + Summary(), ""},
-      {"no marker line: nothing to convert", DosLines({"***** Tea *****", "INGREDIENTS"}), "Y",
-       Question(0, 'Y') + Summary(), ""},
+      {"answer N leaves a new RECIPE.TXT empty and still shows the summary", DosLines(SoupRecipe()),
+       "n", Question(1, 'N') + Summary(), ""},
+      {"no marker line: nothing to convert, and a line that says why",
+       DosLines({"***** Tea *****", "INGREDIENTS"}), "Y",
+       "No recipe found in EXPORT.TXT: it does not look like a Compu-Chef export\n" +
+           Question(0, 'Y') + Summary(),
+       ""},
       {"an empty export", "", "Y", Question(0, 'Y') + Summary(), ""},
       {"a file with line feeds only", "***** Tea *****\nINGREDIENTS\nDIRECTIONS\n" + Marker + "\n",
        "Y", Question(1, 'Y') + "Tea\n" + Summary(), DosLines(PlainHead("Tea", "1", ":"))},
@@ -394,7 +406,7 @@ TEST(Chefimpt, ReadsARecipeOfMoreThan255LinesWhole) {
 TEST(Chefimpt, ShowsTheUsageLineWithoutAnArgument) {
   TempDir dir;
   const RunResult run = RunProgram(Program, {}, dir.Path(), "Y");
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode, 2);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + "Correct usage:  CHEFIMPT file_name \n"));
   EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
 }
@@ -412,7 +424,7 @@ TEST(Chefimpt, NamesAMissingSourceWholeAndKeepsTheOldRecipeFile) {
   WriteFileBytes(dir.File("RECIPE.TXT"), "old\r\n");
   const std::string name = "a/directory/that/is/long/MISSING.TXT";
   const RunResult run = RunProgram(Program, {name}, dir.Path(), "Y");
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode, 2);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + "Can find or open file: " + name + "\n"));
   EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "old\r\n");
 }
@@ -489,6 +501,36 @@ TEST(Chefimpt, ConvertsAPipeAsItConvertsTheFile) {
                                                   DosLines(Joined(SoupRecipe(), CakeRecipe())));
 }
 #endif
+
+// Several exports in one run convert as their single runs one after the
+// other: one count and question, one closing summary, and a cut-off export
+// stops the run after the records before its cut.
+TEST(Chefimpt, ConvertsSeveralExportsAsTheirSingleRuns) {
+  using recipelib::testing::NamedSource;
+  const NamedSource soup = {"soup.txt", DosLines(SoupRecipe())};
+  const NamedSource cake = {"cake.txt", DosLines(CakeRecipe())};
+  const NamedSource both = {"both.txt", DosLines(Joined(SoupRecipe(), CakeRecipe()))};
+  const NamedSource none = {"notes.txt", DosLines({"***** Tea *****", "INGREDIENTS"})};
+  const NamedSource cut = {
+      "cut.txt",
+      DosLines(Joined(CakeRecipe(), {"", "***** Cut Off *****", "INGREDIENTS", "1 cup rice"}))};
+  struct Case {
+    const char* name;
+    std::vector<NamedSource> sources;
+  };
+  const Case cases[] = {
+      {"two exports", {soup, cake}},
+      {"three exports", {both, soup, cake}},
+      {"the same export twice", {soup, soup}},
+      {"an export without a recipe among them", {soup, none, cake}},
+      {"a cut-off export stops the run", {soup, cut, both}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recipelib::testing::ExpectSeveralSourcesAsTheirSingleRuns(Program, recipelib::ProgramKind::Chef,
+                                                              c.sources);
+  }
+}
 
 }  // namespace
 }  // namespace chefimpt

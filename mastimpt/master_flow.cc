@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mastimpt/master_reader.h"
 #include "mastimpt/master_writer.h"
@@ -24,18 +25,30 @@ void RunMastimpt(int argc, char** argv) {
   using namespace recipelib;
   AnswerHelpOrVersion(MasterFlow, argc, argv);
   ShowBanner(MasterFlow);
-  const std::string name = SourceArgument(MasterFlow, argc, argv);
+  const std::vector<std::string> names = SourceArguments(MasterFlow, argc, argv);
   InitMasterConverter();
-  OpenSource(MasterFlow, name);
+  CheckSources(MasterFlow, names);
   CreateOutput(MasterFlow);
-  const std::int64_t count = CountMasterRecipes();
-  // After "N" the program ends at once; its two files stay open until then.
+  std::int64_t count = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names.size() > 1) UseSource(MasterFlow, names, i);
+    const std::int64_t found = CountMasterRecipes();
+    ReportNothingFound(MasterFlow, names[i], found);
+    count += found;
+  }
+  // After "N" the program ends at once; its files stay open until then.
   if (AskQuestion(count) == 'N') FinishProgram();
   EmptyOutput();
-  for (std::int64_t k = 1; k <= count; ++k) {
-    const std::int64_t n = ReadMasterRecipe(k);
-    ShowDecodedLine(ShownTitle());
-    WriteMasterRecipe(n);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // A single source was counted last and stands ready; each of several is
+    // counted again as it is opened, which sets the reader up for it.
+    const std::int64_t recipes =
+        names.size() == 1 ? count : (UseSource(MasterFlow, names, i), CountMasterRecipes());
+    for (std::int64_t k = 1; k <= recipes; ++k) {
+      const std::int64_t n = ReadMasterRecipe(k);
+      ShowDecodedLine(ShownTitle());
+      WriteMasterRecipe(n);
+    }
   }
   CloseChecked(OutputFile);
   CloseChecked(SourceFile);

@@ -98,6 +98,25 @@ inline unsigned char& NoteOf(std::int64_t number) {
 constexpr recipelib::NotedCharacters DashAndTilde = {'-', '~'};
 static_assert(HoldsDash == 1 && HoldsTilde == 2, "the notes of ReadPlainLines");
 
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+constexpr char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when `line` holds nothing but blanks.
+bool IsBlankLine(const MasterLine& line) {
+  return line.View().find_first_not_of(' ') == std::string_view::npos;
+}
+
+// False for a line that cannot be a header line, told by its first
+// character: most lines, of which the count asks for every line of the
+// file.
+inline bool MayBeHeaderLine(std::string_view line) {
+  if (line.empty()) return false;
+  const char first = line.front();
+  return first == HeaderMarker.front() || first == HeaderDashes.front() ||
+         first == Utf8ByteOrderMark.front();
+}
+
 void StartAgain() {
   recipelib::RewindChecked(SourceFile);
   lines_read = 0;
@@ -105,10 +124,10 @@ void StartAgain() {
   last_header_line = 0;
 }
 
-// The character of the header text that the lines of an export hold least
-// often, the one the count looks for first: a line without it is no header
-// line.
-constexpr char HeaderAnchor = HeaderText[recipelib::AnchorOf(HeaderText)];
+// The one character of HeaderName that has no case, which every header
+// line holds: a line without it is no header line.
+constexpr char HeaderAnchor = '-';
+static_assert(HeaderName.find(HeaderAnchor) != std::string_view::npos);
 
 void NoteHeaderLine() {
   ++headers_read;
@@ -245,20 +264,36 @@ void LookUpUnitCode(ShortText<6>& unit) {
 }
 
 bool IsHeaderLine(std::string_view line) {
-  // Only a capital "M" early enough in the line for the whole header text to
-  // follow it can start the header text: those few places, found sixteen
-  // characters at a time, are compared.
-  if (line.size() < HeaderText.size()) return false;
-  const std::size_t last_start = line.size() - HeaderText.size();
-  for (std::size_t at = 0; at <= last_start; at += recipelib::BlockSize) {
-    // The header text is as long as a block, so the block is all there.
-    static_assert(HeaderText.size() >= recipelib::BlockSize);
-    unsigned capitals =
-        recipelib::BytesEqualMask(recipelib::LoadBlock(line.data() + at), HeaderText.front());
-    for (; capitals != 0; capitals &= capitals - 1) {
-      const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(capitals));
-      if (start > last_start) return false;
-      if (std::memcmp(line.data() + start, HeaderText.data(), HeaderText.size()) == 0) return true;
+  if (!MayBeHeaderLine(line)) return false;
+  // A UTF-8 export may open with a byte-order mark, which the line's
+  // decoding skips.
+  if (line.starts_with(Utf8ByteOrderMark)) line.remove_prefix(Utf8ByteOrderMark.size());
+  if (!line.starts_with(HeaderMarker) && !line.starts_with(HeaderDashes)) return false;
+  // The name is found by its dash followed by "m" or "M", sixteen places at
+  // a time, each block overlapping the one before by one place so that no
+  // pair falls between two blocks: "meal" before the dash and "master" from
+  // it on, in either case.
+  constexpr std::size_t Before = 4;
+  static_assert(HeaderName[Before] == HeaderAnchor);
+  line = line.substr(0, MasterLine::Capacity);
+  const std::size_t size = line.size();
+  using recipelib::BlockSize;
+  for (std::size_t from = 0; from + 1 < size; from += BlockSize - 1) {
+    const std::size_t in_block = std::min(BlockSize, size - from);
+    const recipelib::ByteBlock block = in_block == BlockSize
+                                           ? recipelib::LoadBlock(line.data() + from)
+                                           : recipelib::LoadShortBlock(line.data() + from, in_block, ' ');
+    const unsigned dashes = recipelib::BytesEqualMask(block, HeaderAnchor);
+    if (dashes == 0) continue;
+    const unsigned ems = recipelib::BytesEqualMask(block, 'm') | recipelib::BytesEqualMask(block, 'M');
+    for (unsigned found = dashes & (ems >> 1); found != 0; found &= found - 1) {
+      const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(found));
+      if (at < Before || at + HeaderName.size() - Before > size) continue;
+      std::size_t same = 0;
+      while (same < HeaderName.size() && ToLower(line[at - Before + same]) == HeaderName[same]) {
+        ++same;
+      }
+      if (same == HeaderName.size()) return true;
     }
   }
   return false;
@@ -266,34 +301,43 @@ bool IsHeaderLine(std::string_view line) {
 
 std::int64_t CountMasterRecipes() {
   recipelib::RewindChecked(SourceFile);
-  const recipelib::platform::LineCount count =
-      recipelib::CountLinesChecked(SourceFile, HeaderText, MasterLine::Capacity);
+  // Every line is looked at by the rule the reader uses: a header line
+  // begins with its marker, which a count of one text cannot tell.
+  RecipeStartLinesType count;
+  while (!recipelib::platform::AtEnd(SourceFile)) {
+    const std::string_view line =
+        recipelib::ReadLineViewChecked(SourceFile, MasterLine::Capacity);
+    ++count.FileLineCount;
+    if (MayBeHeaderLine(line) && IsHeaderLine(line)) ++count.RecipeCount;
+  }
   StartAgain();
-  RecipeStartLines = {.RecipeCount = count.Holding, .FileLineCount = count.Lines};
-  return count.Holding;
+  RecipeStartLines = count;
+  return count.RecipeCount;
 }
 
 std::int64_t ReadMasterRecipe(std::int64_t k) {
   const std::int64_t stand_in_lines = recipelib::StandInLines;
   ReadUpToHeader(k);
-  const std::int64_t header_line = lines_read;
   const bool last_recipe = k == RecipeStartLines.RecipeCount;
 
-  // The line after the header belongs to no recipe; the one after it is the
-  // title line. A header among these two closes the recipe before its
-  // closing line can be looked for, so the reading would go on to the end of
-  // the file.
-  if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
-  ReadNextLine();
-  bool closed_too_early = LastReadIsHeader();
+  // The line after the header belongs to no recipe when it is empty or
+  // blank; then the one after it is the title line, otherwise that line
+  // itself (other producers write the title right after the header). A
+  // header as either line closes the recipe before its closing line can be
+  // looked for, so the reading would go on to the end of the file.
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
   ReadFilteredLine(1);
-  closed_too_early |= LastReadIsHeader();
+  bool closed_too_early = LastReadIsHeader();
+  if (IsBlankLine(MasterLines.At(1))) {
+    if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
+    ReadFilteredLine(1);
+    closed_too_early |= LastReadIsHeader();
+  }
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
   // The last recipe closes at the file's third-last line; one at or before
   // the title line is never met.
   const std::int64_t closing_line = RecipeStartLines.FileLineCount - 2;
-  if (closed_too_early || (last_recipe && closing_line <= header_line + 2)) ReadToEndAndStop();
+  if (closed_too_early || (last_recipe && closing_line <= lines_read)) ReadToEndAndStop();
 
   // The closing line (the next header line, or the third-last line) is read
   // into the line after the recipe's last, and is not part of it.

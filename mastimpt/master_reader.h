@@ -2,9 +2,11 @@
 // count of the recipes of an export file with the line each one starts on,
 // and the reading of one recipe's lines into MasterLines.
 //
-// A header line is any line whose first 100 characters hold
-// "Meal-Master (tm)"; the recipe's lines run from the second line after it
-// up to the line before the next header line, and the last recipe ends at
+// A header line is one that begins with "MMMMM" or "-----" and whose first
+// 100 characters hold "meal-master" in any case; the recipe's lines run
+// from the line after it, or the second line after it when that one is
+// empty or blank, up to the line before the next header line, and the last
+// recipe ends at
 // the fourth-last line of the file, or at its last line when the last three
 // lines are not all empty or trailer lines ("MMMMM", "-----"), as in a file
 // cut off without its trailer. The recipes are read in one forward pass
@@ -24,8 +26,11 @@ namespace mastimpt {
 
 using recipelib::ShortText;
 
-// The text that marks a header line, exactly, with case and spacing.
-inline constexpr std::string_view HeaderText = "Meal-Master (tm)";
+// How a header line begins, one or the other, and the name it holds in
+// any case within its first 100 characters.
+inline constexpr std::string_view HeaderMarker = "MMMMM";
+inline constexpr std::string_view HeaderDashes = "-----";
+inline constexpr std::string_view HeaderName = "meal-master";
 
 // One unit code of an export file and the measurement name that takes its
 // place.
@@ -39,7 +44,7 @@ extern UnitCodeTableType UnitCodeTable;
 
 // What the count leaves for the reader: the number of recipes, and the
 // number of lines in the file, which marks the end of the last recipe. The
-// line on which each recipe starts (its header line plus 2) is found again
+// line on which each recipe starts (after its header line) is found again
 // by the reader from the header lines it passes, so that memory does not
 // grow with the number of recipes in the file.
 struct RecipeStartLinesType {
@@ -95,7 +100,10 @@ void InitMasterConverter();
 void LookUpUnitCode(ShortText<6>& unit);
 
 // True when `line` (the first 100 characters of a file line, as read) is a
-// header line.
+// header line: it begins (after a UTF-8 byte-order mark, if any) with
+// HeaderMarker or HeaderDashes and holds
+// HeaderName, its letters in either case. A line that holds the name
+// further in, such as a header quoted in a recipe's text, is no header.
 bool IsHeaderLine(std::string_view line);
 
 // Reads SourceFile from its first line to its end, fills RecipeStartLines and
@@ -105,14 +113,19 @@ bool IsHeaderLine(std::string_view line);
 std::int64_t CountMasterRecipes();
 
 // Reads recipe k (1 to the count) into MasterLines 1 to n, each line passed
-// through FilterLine, and returns n (at least 1). The line that closes the
+// through FilterLine, and returns n (at least 1). Line 1 is the line after
+// the header line, unless that one is empty or blank (after FilterLine):
+// then it belongs to no recipe and line 1 is the one after it. The line
+// that closes the
 // recipe (the next header line, or the third-last line of the file) is read
 // but not kept; the last recipe of a file whose last three lines are not all
 // empty or trailer lines keeps them too, up to the file's last line. When
 // the reading meets the end of the file before that, which happens for
-// a header line fewer than three lines after the one before it, for a last
-// header line among the last five lines of the file and for a header line on
-// the last line, the program ends with the unexpected-end stop.
+// a header line fewer than three lines after the one before it when the
+// line between them is blank, for a last header line among the last five
+// lines of the file (four when the line after it is not blank) and for a
+// header line on the last line, the program ends with the unexpected-end
+// stop.
 //
 // The file is read forward from where the recipe before stopped, so calls
 // for k = 1, 2, ... in turn read it once in all; a call for a recipe that

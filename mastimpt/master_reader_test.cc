@@ -73,15 +73,59 @@ TEST_F(MasterReader, LooksUnitCodesUpExactly) {
   }
 }
 
-TEST_F(MasterReader, CountsOnlyExactHeaderTexts) {
+TEST_F(MasterReader, TellsHeaderLinesByTheirStartAndName) {
+  struct Case { std::string line; bool header; };
+  const Case cases[] = {
+      {Header, true},
+      {"---------- Recipe via Meal-Master (tm) v8.01", true},
+      // Other producers' exports.
+      {"MMMMM----------------Meal-Master recipe exported by AnyMeal-----------------", true},
+      {"----- Exported by Krecipes vSVN_PRE-0.9 [Meal-Master Export Format] -----", true},
+      {"MMMMM----- Recipe via MEAL-MASTER", true},  // any case
+      {"-----" + std::string(84, 'x') + "meal-master", true},  // ends on the 100th
+      {"-----" + std::string(85, 'x') + "meal-master", false},  // past it
+      // The name further in than the line's start: quoted in a recipe.
+      {"   -- ------- Recipe via Meal-Master (tm) v7.01", false},
+      {"  +++++---------- Recipe via Meal-Master (tm) v7.04 (*P)", false},
+      {"  Recipe Extracted from Meal-Master (tm) v6.14 ~-----------------", false},
+      {"  Meal-Master format courtesy of Karen Mintzias", false},
+      {"MMMMM", false},
+      {"-----", false},
+      {"MMMMM-----------------------------SAUCE-----------------------------", false},
+      {"MMMM----- Recipe via Meal-Master (tm) v8.05", false},
+      {"----- Meal Master", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(IsHeaderLine(c.line), c.header);
+  }
+}
+
+TEST_F(MasterReader, CountsHeaderLinesByTheReadersRule) {
   const std::string late(90, 'x');
-  Open(DosLines({Header, "Meal-master (tm)", "Meal-Master(tm)", late + Header,
-                 std::string(84, 'y') + "Meal-Master (tm)", "  Meal-Master (tm) anywhere"}));
-  // Other case, a missing space and a header text past the 100th character
-  // are no header; one that ends on the 100th character is.
+  Open(DosLines({Header, "Meal-Master (tm)", "  MMMMM----- Recipe via Meal-Master (tm) v8.05",
+                 "----- Exported by Krecipes vSVN_PRE-0.9 [Meal-Master Export Format] -----",
+                 "MMMMM-" + late + "Meal-Master", "MMMMM-----meal-MASTER"}));
+  // A header text alone, an indented header and a name past the 100th
+  // character are no header lines.
   EXPECT_EQ(CountMasterRecipes(), 3);
   EXPECT_EQ(RecipeStartLines.RecipeCount, 3);
   EXPECT_EQ(RecipeStartLines.FileLineCount, 6);
+}
+
+TEST_F(MasterReader, TakesTheLineAfterAHeaderWhenItIsNotBlank) {
+  const std::string any_meal =
+      "MMMMM----------------Meal-Master recipe exported by AnyMeal-----------------";
+  Open(DosLines({any_meal, "     Title: Mayonnaise", " Categories: Sauces", "   Servings: 2", "",
+                 Header, "\t ", "      Title: Toast", "MMMMM", " ", ""}));
+  ASSERT_EQ(CountMasterRecipes(), 2);
+  // Right after the header: the title, as other producers write it.
+  ASSERT_EQ(ReadMasterRecipe(1), 4);
+  EXPECT_EQ(MasterLines.At(1), "     Title: Mayonnaise");
+  EXPECT_EQ(MasterLines.At(4), "");
+  // A blank line after the header (a tab is a blank) belongs to no recipe.
+  ASSERT_EQ(ReadMasterRecipe(2), 1);
+  EXPECT_EQ(MasterLines.At(1), "      Title: Toast");
 }
 
 TEST_F(MasterReader, CountsNothingWithoutHeader) {

@@ -117,6 +117,7 @@ bool HasMark(std::int64_t number, unsigned char mark) {
 }
 
 constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr char ToLower(char c) { return IsCapital(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char ToUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -137,29 +138,49 @@ void RemoveLabel(MasterLine& line) {
   }
 }
 
-void RemoveAllDashes(MasterLine& line) {
+constexpr bool IsLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+void RemoveRuleDashes(MasterLine& line) {
   char* chars = line.Data();
+  const std::size_t length = line.Length();
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < line.Length(); ++i) {
-    if (chars[i] != '-') chars[kept++] = chars[i];
+  // Each character is judged by its neighbours as they stood: a dash that
+  // is kept has letters or digits around it, which are kept too.
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = chars[i];
+    if (c == '-' && !(i > 0 && i + 1 < length && IsLetterOrDigit(chars[i - 1]) &&
+                      IsLetterOrDigit(chars[i + 1]))) {
+      continue;
+    }
+    chars[kept++] = c;
   }
   line.SetLength(kept);
 }
 
-// Turns the tildes of the `length` characters from `chars` on into degree
-// signs.
 void TurnTildesIntoDegreeSigns(char* chars, std::size_t length) {
   char* const end = chars + length;
   char* at = chars;
   while ((at = static_cast<char*>(std::memchr(at, Tilde, static_cast<std::size_t>(end - at))))) {
-    *at++ = DegreeSign;
+    if (at > chars && IsDigit(at[-1])) *at = DegreeSign;
+    ++at;
   }
 }
 
+namespace {
+
+// Takes one plural "s" off a category name: none from a name of fewer
+// than four characters or one that ends in "ss", "us", "is" or "as"
+// ("glass", "asparagus", "peas").
 void TrimTrailingS(CategoryField& field) {
-  std::size_t length = field.Length();
-  while (length > 0 && field.At(length) == 's') --length;
-  field.Truncate(length);
+  const std::size_t length = field.Length();
+  if (length < 4 || field.At(length) != 's') return;
+  const char before = field.At(length - 1);
+  if (before == 's' || before == 'u' || before == 'i' || before == 'a') return;
+  field.Truncate(length - 1);
 }
 
 // The heading of an ingredient group, such as "MMMMM-----THE SAUCE-----" or
@@ -233,19 +254,38 @@ void SettleSubHeadings(std::int64_t preparation, std::int64_t n) {
     if (number < preparation) {
       TakeSubHeadingText(line);
     } else if (recipelib::ContainsText(line, DashRule)) {
-      RemoveAllDashes(line);
+      RemoveRuleDashes(line);
     }
   }
 }
 
+}  // namespace
+
+bool IsIngredientShaped(const MasterLine& line) {
+  const std::string_view amount = recipelib::SubText(line, 1, AmountWidth);
+  if (amount.empty() || amount.front() != ' ') return false;
+  bool digit = false;
+  for (const char c : amount) {
+    if (IsDigit(c)) {
+      digit = true;
+    } else if (c != ' ' && c != '/' && c != '.' && c != '-') {
+      return false;
+    }
+  }
+  return digit;
+}
+
+namespace {
+
 // The line on which the preparation begins, from 5 to n + 1: the end of the
 // ingredient block (IngredientBlockEnd), or earlier, the last line from 5
-// up to that one, and never past n, that holds a degree sign.
+// up to that one, and never past n, that holds a degree sign and is not
+// ingredient-shaped.
 std::int64_t PreparationStart(std::int64_t n) {
   const std::int64_t start = IngredientBlockEnd(n);
   const std::int64_t last_looked_at = std::min(start, n);
   for (std::int64_t number = last_looked_at; number >= FirstBlockLine; --number) {
-    if (HasMark(number, HoldsDegreeSign)) {
+    if (HasMark(number, HoldsDegreeSign) && !IsIngredientShaped(MasterLines.At(number))) {
       return number;
     }
   }
@@ -337,24 +377,135 @@ const recipelib::JoinedUnit& CachedUnitOfColumn(std::string_view column) {
   return entry.Unit;
 }
 
-// Reads ingredient column `column` for the layout into `fields`: a column
-// that begins with a blank as RebuildIngredientLine rebuilds it, folded when
-// the recipe holds stand-ins. `line` is the column's line of the layout; it
-// holds the column's text where the fields need it. The common columns are
-// read straight from their amount, unit and text; the others are copied,
-// rebuilt and parsed whole.
-void ReadColumn(std::string_view column, WindowLine& line, recipelib::IngredientFields& fields) {
-  const bool rebuilt = !column.empty() && column.front() == ' ';
-  if (rebuilt && !MasterLines.HoldsStandIns) {
-    if (recipelib::ReadJoinedIngredientFields(recipelib::SubText(column, 1, AmountWidth),
-                                              CachedUnitOfColumn(column),
-                                              recipelib::SubText(column, TextStart, column.size()),
-                                              line, fields)) {
-      return;
+// Copies `text` to `out` with every run of blanks made one blank and the
+// leading and trailing blanks left out, at most `room` characters; returns
+// the number of characters written.
+std::size_t CopyCollapsed(std::string_view text, char* out, std::size_t room) {
+  std::size_t length = 0;
+  bool blank_before = true;  // no blank at the front
+  for (const char c : text) {
+    if (length == room) break;
+    if (c == ' ') {
+      if (blank_before) continue;
+      blank_before = true;
+    } else {
+      blank_before = false;
+    }
+    out[length++] = c;
+  }
+  while (length > 0 && out[length - 1] == ' ') --length;
+  return length;
+}
+
+// The first blank-separated word of `text`, which has no leading blank.
+std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
+
+// Sets the quantity of `fields` from the front of `text` (collapsed, no
+// leading blank), when its first word, or its first two read together as
+// a mixed number ("1 1/2"), read wholly as a quantity; returns the number
+// of characters taken, with the blank after them, or 0 (no quantity).
+std::size_t ReadTextQuantity(std::string_view text, recipelib::IngredientFields& fields) {
+  const std::string_view first = FirstWord(text);
+  if (first.empty() || !IsDigit(first.front())) return 0;
+  if (first.size() < text.size()) {
+    // A whole number and a fraction: "1 1/2".
+    const std::string_view second = FirstWord(text.substr(first.size() + 1));
+    const std::string_view both = text.substr(0, first.size() + 1 + second.size());
+    if (first.find_first_not_of("0123456789") == std::string_view::npos &&
+        second.find('/') != std::string_view::npos &&
+        recipelib::ReadQuantityField(both, fields)) {
+      return std::min(both.size() + 1, text.size());
     }
   }
+  if (recipelib::ReadQuantityField(first, fields)) return std::min(first.size() + 1, text.size());
+  recipelib::SetQuantityText(fields, {});
+  return 0;
+}
+
+// Reads a column taken apart (its first character a blank) into `fields`,
+// straight from its fields: the quantity from the amount (characters 1 to
+// 7) alone; the unit from the unit code (characters 9 and 10, made its
+// name, UnitOfColumn); the text from character 12 on, its blanks collapsed.
+// An amount that does not read wholly as a quantity stands in front of the
+// text. Only a blank amount lets the text's first word or two give the
+// quantity, and only a blank unit field lets the word after the quantity
+// give the unit. The text is written to `line`, which the fields' text
+// points into. Each field is folded on its own when the recipe holds
+// stand-ins.
+void ReadTakenApartColumn(std::string_view column, WindowLine& line,
+                          recipelib::IngredientFields& fields) {
+  std::string_view amount = recipelib::SubText(column, 1, AmountWidth);
+  std::string_view text = recipelib::SubText(column, TextStart, column.size());
+  const bool fold = MasterLines.HoldsStandIns;
+  WindowLine folded_amount;
+  WindowLine folded_text;
+  if (fold) {
+    folded_amount = amount;
+    recipelib::FoldText(folded_amount);
+    amount = folded_amount.View();
+    folded_text = text;
+    recipelib::FoldText(folded_text);
+    text = folded_text.View();
+  }
+  amount = recipelib::TrimmedBlanks(amount);
+  text = recipelib::TrimmedBlanks(text);
+  const bool in_front = !amount.empty() && !recipelib::ReadQuantityField(amount, fields);
+  if (amount.empty()) recipelib::SetQuantityText(fields, {});
+  // The text is read where it stands in the recipe's line, which outlives
+  // the layout, unless it is to be collapsed, has the amount in front of it
+  // or was folded: then it is written to `line`.
+  if (in_front || fold || recipelib::HasDoubleBlank(text)) {
+    char* const chars = line.Data();
+    std::size_t length = 0;
+    if (in_front) {
+      std::copy(amount.begin(), amount.end(), chars);
+      length = amount.size();
+      chars[length++] = ' ';
+    }
+    length += CopyCollapsed(text, chars + length, WindowLine::Capacity - length);
+    while (length > 0 && chars[length - 1] == ' ') --length;
+    line.SetLength(length);
+    text = line.View();
+  }
+  if (amount.empty() && !text.empty()) text.remove_prefix(ReadTextQuantity(text, fields));
+
+  const recipelib::JoinedUnit& unit = CachedUnitOfColumn(column);
+  if (!unit.Blank) {
+    ShortText<NameWidth> name = unit.Text;
+    if (fold) recipelib::FoldText(name);
+    recipelib::SetUnit(fields, name.View());
+  } else {
+    const std::string_view word = FirstWord(text);
+    const ShortText<8> named =
+        recipelib::MayNameUnit(word) ? recipelib::UnitNamedBy(word) : ShortText<8>();
+    recipelib::SetUnit(fields, named);
+    if (!named.Empty()) text.remove_prefix(std::min(word.size() + 1, text.size()));
+  }
+  fields.Text = text.data();
+  fields.TextLength = static_cast<std::uint8_t>(text.size());
+}
+
+// Reads ingredient column `column` for the layout into `fields`: a column
+// that begins with a blank from its fields (ReadTakenApartColumn), a
+// sub-heading's text as text alone, any other column through the
+// normaliser's reading of a line, folded when the recipe holds stand-ins.
+// `line` is the column's line of the layout; it holds the column's text.
+void ReadColumn(std::string_view column, bool sub_heading, WindowLine& line,
+                recipelib::IngredientFields& fields) {
+  if (sub_heading) {
+    line = column;
+    if (MasterLines.HoldsStandIns) FoldColumn(line);
+    recipelib::ClearIngredientFields(fields);
+    line.SetLength(CopyCollapsed(line.View(), line.Data(), line.Length()));
+    fields.Text = line.Data();
+    fields.TextLength = static_cast<std::uint8_t>(line.Length());
+    return;
+  }
+  if (column.front() == ' ') {
+    ReadTakenApartColumn(column, line, fields);
+    return;
+  }
   line.Assign(column);
-  if (rebuilt) RebuildIngredientLine(line);
   if (MasterLines.HoldsStandIns) FoldColumn(line);
   if (line.Empty()) {
     recipelib::ClearIngredientFields(fields);
@@ -362,6 +513,19 @@ void ReadColumn(std::string_view column, WindowLine& line, recipelib::Ingredient
     recipelib::ReadIngredientFields(line, fields);
   }
 }
+
+}  // namespace
+
+std::string_view IngredientColumn(const MasterLine& line, bool left) {
+  const std::string_view gap = recipelib::SubText(line, LeftColumnWidth + 1, 2);
+  if (gap.find_first_not_of(' ') != std::string_view::npos) {
+    return left ? line.View() : std::string_view();
+  }
+  return left ? recipelib::SubText(line, 1, LeftColumnWidth)
+              : recipelib::SubText(line, RightColumnStart, line.Length());
+}
+
+namespace {
 
 // Splits lines 5 to last into their two columns and reads them, and finds
 // the layout of each group of them; returns the number of columns, which
@@ -380,6 +544,7 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   CheckColumnUnits();
   group_layouts.clear();
   const MasterLine* const block_lines = BlockLines();
+  const unsigned char* const marks_of = BlockLineMarks();
   WindowLine* const columns = ingredient_lines.data();
   recipelib::IngredientFields* const fields = ingredient_fields.data();
   for (std::size_t first = 0; first < count; first += group_size) {
@@ -387,13 +552,11 @@ std::size_t BuildIngredientLines(std::int64_t last) {
     for (std::size_t i = first; i < end; ++i) {
       // Column i is the left (even i) or right column of block line i / 2.
       const MasterLine& source = block_lines[i / 2];
-      const std::string_view column =
-          i % 2 == 0 ? recipelib::SubText(source, 1, LeftColumnWidth)
-                     : recipelib::SubText(source, RightColumnStart, source.Length());
+      const std::string_view column = IngredientColumn(source, i % 2 == 0);
       if (column.empty()) {
         recipelib::ClearIngredientFields(fields[i]);
       } else {
-        ReadColumn(column, columns[i], fields[i]);
+        ReadColumn(column, (marks_of[i / 2] & IsSubHeading) != 0, columns[i], fields[i]);
       }
     }
     group_layouts.push_back(recipelib::GroupLayoutOf(
@@ -475,16 +638,61 @@ void RebuildIngredientLine(WindowLine& line) {
   line.SetLength(text_to + text_length);
 }
 
+void ReadIngredientColumn(std::string_view column, bool sub_heading, WindowLine& line,
+                          recipelib::IngredientFields& fields) {
+  recipelib::PrepareUnitLookup();
+  CheckColumnUnits();
+  if (column.empty()) {
+    recipelib::ClearIngredientFields(fields);
+  } else {
+    ReadColumn(column, sub_heading, line, fields);
+  }
+}
+
 void ClearUniformLine(std::string_view& line) {
   if (line.size() < 2) return;
   const char second = line[1];
+  // A number is no rule: "44" and "0000" stay.
+  if (IsDigit(second)) return;
   for (const char c : line) {
     if (c != second) return;
   }
   line = {};
 }
 
+namespace {
+
+// BuildCategoryList for a text that holds a comma: the names between the
+// commas.
+void BuildCommaCategoryList(MasterLine& line) {
+  std::string_view rest = line.View();
+  MasterLine list;
+  std::size_t names = 0;
+  while (names < CategoryFields) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name =
+        recipelib::TrimmedBlanks(rest.substr(0, comma)).substr(0, CategoryField::Capacity);
+    if (!name.empty()) {
+      CategoryField field;
+      for (const char c : name) field.Append(ToLower(c));
+      TrimTrailingS(field);
+      list.Append(field.View());
+      list.Append(':');
+      ++names;
+    }
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  line = list;
+}
+
+}  // namespace
+
 void BuildCategoryList(MasterLine& line) {
+  if (line.View().find(',') != std::string_view::npos) {
+    BuildCommaCategoryList(line);
+    return;
+  }
   const std::string_view text = line.View();
   // The line's characters are looked at sixteen at a time where a whole
   // block lies within its 100 places; those after its end are left out.
@@ -561,7 +769,7 @@ void WriteMasterRecipe(std::int64_t n) {
     // Taking the dashes out leaves the degree signs and tildes as they are.
     if ((marks & (HoldsDash | IsSubHeading)) == HoldsDash &&
         recipelib::ContainsText(line, DashRule)) {
-      RemoveAllDashes(line);
+      RemoveRuleDashes(line);
     }
   }
   RemoveLabel(MasterLines.At(TitleLine));

@@ -27,7 +27,7 @@ using recipelib::testing::RunResult;
 using recipelib::testing::TempDir;
 
 const std::string Program = MASTIMPT_PATH;
-constexpr std::string_view HeaderText = "Meal-Master (tm)";
+constexpr std::string_view HeaderName = "meal-master";
 constexpr std::string_view Start = "<S>------------------------- Mealwright -------------------------";
 const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
 
@@ -81,6 +81,21 @@ bool IsTrailer(std::string_view line) {
   return text.empty() || text == "MMMMM" || text == "-----";
 }
 
+// A header line: it begins with "MMMMM" or "-----" (after a UTF-8
+// byte-order mark) and holds "meal-master", in any case, within its first
+// 100 characters.
+bool IsHeader(std::string_view line) {
+  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  if (!line.starts_with("MMMMM") && !line.starts_with("-----")) return false;
+  std::string lower(line.substr(0, 100));
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find(HeaderName) != std::string::npos;
+}
+
+bool IsBlank(std::string_view line) {
+  return WriterLine(line).find_first_not_of(' ') == std::string::npos;
+}
+
 // The heading of an ingredient group: "MMMMM-" or "-----", then something
 // other than dashes and blanks.
 bool IsSubHeading(std::string_view line) {
@@ -116,9 +131,32 @@ BlockEnds FindBlockEnds(const std::vector<std::string>& lines) {
     empty[number] = line.empty() || (rule && !heading[number] &&
                                      line.find_first_not_of('-') == std::string::npos);
   }
+  // A degree sign starts the preparation in a line that is not
+  // ingredient-shaped: a blank, then characters up to the 7th of blanks,
+  // digits, "/", "." and "-" with a digit among them (after the dashes of
+  // a rule are gone, all but the hyphens between letters or digits).
+  const auto ingredient_shaped = [](std::string line) {
+    if (line.find("------") != std::string::npos) {
+      std::string kept;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        const bool hyphen = i > 0 && i + 1 < line.size() &&
+                            std::isalnum(static_cast<unsigned char>(line[i - 1])) &&
+                            std::isalnum(static_cast<unsigned char>(line[i + 1]));
+        if (line[i] != '-' || hyphen) kept += line[i];
+      }
+      line = kept;
+    }
+    const std::string amount = line.substr(0, 7);
+    return !amount.empty() && amount[0] == ' ' &&
+           amount.find_first_not_of(" 0123456789/.-") == std::string::npos &&
+           amount.find_first_of("0123456789") != std::string::npos;
+  };
   const auto degree_rule = [&](std::size_t guess) {
     for (std::size_t number = std::min(guess, n); number >= 5; --number) {
-      if (lines[number - 1].find('\xF8') != std::string::npos) return number;
+      const std::string& line = lines[number - 1];
+      if (line.find('\xF8') != std::string::npos && (heading[number] || !ingredient_shaped(line))) {
+        return number;
+      }
     }
     return guess;
   };
@@ -154,16 +192,17 @@ std::string WithoutBlanks(std::string_view text) {
 }
 
 // What the header lines of a file give: the recipes converted before a stop
-// and whether the stop comes. A recipe ends on the line before the next
-// header line, or 3 lines before the end of the file for the last one; it
-// stops when its closing line is less than 3 lines after its header line, or
-// is the last line of the file.
+// and whether the stop comes. A recipe begins on the line after its header
+// line, or the one after that when that line is blank, and ends on the line
+// before the next header line, or 3 lines before the end of the file for
+// the last one; it stops when its closing line is its title line or before
+// it, or is the last line of the file.
 struct Expectation {
   std::size_t Recipes = 0;
   std::size_t Converted = 0;
   bool Stops = false;
-  // The lines of each recipe converted: from the second line after its
-  // header to the line before the next header, for the last one to the
+  // The lines of each recipe converted: from its title line to the line
+  // before the next header, for the last one to the
   // file's fourth-last line, or its last when the last three lines are not
   // all empty or trailer lines.
   std::vector<std::vector<std::string>> RecipeLines;
@@ -172,7 +211,7 @@ struct Expectation {
 Expectation Expect(const std::vector<std::string_view>& lines) {
   std::vector<long long> headers;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find(HeaderText) != std::string_view::npos) {
+    if (IsHeader(lines[i])) {
       headers.push_back(static_cast<long long>(i + 1));
     }
   }
@@ -181,7 +220,11 @@ Expectation Expect(const std::vector<std::string_view>& lines) {
   const long long line_count = static_cast<long long>(lines.size());
   for (std::size_t k = 0; k < headers.size(); ++k) {
     const long long closing = k + 1 < headers.size() ? headers[k + 1] : line_count - 2;
-    if (closing < headers[k] + 3 || closing >= line_count) {
+    // The title: the line after the header, or the one after that when the
+    // line after the header is blank.
+    long long first = headers[k] + 1;
+    if (first <= line_count && IsBlank(lines[static_cast<std::size_t>(first - 1)])) ++first;
+    if (closing <= first || closing >= line_count) {
       expected.Stops = true;
       return expected;
     }
@@ -193,7 +236,7 @@ Expectation Expect(const std::vector<std::string_view>& lines) {
       last = line_count;
     }
     std::vector<std::string> recipe;
-    for (long long number = headers[k] + 2; number <= last; ++number) {
+    for (long long number = first; number <= last; ++number) {
       recipe.push_back(WriterLine(lines[static_cast<std::size_t>(number - 1)]));
     }
     expected.RecipeLines.push_back(std::move(recipe));
@@ -284,9 +327,11 @@ TEST_P(Corpus, Converts) {
       }
       std::string text = line.starts_with("MMMMM") ? line.substr(5) : line;
       text = text.substr(text.find_first_not_of("- "));
-      text = text.substr(0, text.find_last_not_of("- ") + 1).substr(0, 39);
-      // A heading that starts like a quantity is laid out as one.
-      if (text[0] == '.' || text[0] == '/' || (text[0] >= '0' && text[0] <= '9')) continue;
+      text = text.substr(0, text.find_last_not_of("- ") + 1);
+      // The left column, or the whole line when characters 40 and 41 are
+      // not blanks; a heading is text alone, whatever it starts with.
+      const bool split = text.size() <= 39 || text.substr(39, 2).find_first_not_of(' ') == std::string::npos;
+      text = text.substr(0, split ? 39 : 79);
       EXPECT_EQ(WithoutBlanks(lines[i + 6 + 2 * (number - 5)]), WithoutBlanks(text))
           << "recipe line " << number;
     }

@@ -79,6 +79,10 @@ std::string ConvertedConsole(const std::vector<std::string>& titles) {
 
 const std::string UnexpectedEnd = "Error: unexpected end of file,  program halted\n";
 
+// The line before the question for a source of text without a recipe.
+const std::string NothingFound =
+    "No recipe found in EXPORT.MMF: it does not look like a Meal-Master export\n";
+
 // Converts the export with the answer; with `old_recipe`, RECIPE.TXT holds
 // it before the run.
 Conversion Convert(const std::string& export_bytes, const std::string& answer = "Y",
@@ -86,8 +90,8 @@ Conversion Convert(const std::string& export_bytes, const std::string& answer = 
   return ConvertInFolder(Program, "EXPORT.MMF", export_bytes, answer, old_recipe);
 }
 
-// Three recipes: two columns with unit codes, a degree sign in the
-// ingredient block, and a recipe of one line at the end of the file.
+// Three recipes: two columns with unit codes, a degree sign in an
+// ingredient of the block, and a recipe of one line at the end of the file.
 const std::string ThreeRecipes = DosLines({
     "Exported from a recipe box",  // before the first header: never converted
     Header,
@@ -133,11 +137,11 @@ const std::string ThreeRecords = DosLines({
     "Apple crumble",
     "",
     "4",
-    "desserts,:pie:",
+    "dessert:pie:",
     "<I>",
     Laid("  1  cup   Flour"),
     Laid("  1  t     Cinnamon"),
-    Laid("1/2        C Sugar"),
+    Laid("1/2  C     Sugar"),  // a unit code not in the table stays the unit
     Laid("  2  x     Apples"),
     Laid("  3  gram  Butter"),
     Blank79,
@@ -154,16 +158,19 @@ const std::string ThreeRecords = DosLines({
     "Fudge ------ Easy",
     "",
     "2 -- 3 servings",
-    "main:dish,:beef,:quick:and easy, soup:",
+    "main dish:beef:quick and easy:soups stew:",
     "<I>",
-    Laid("        SAUCE"),  // an ingredient group's heading, as its text
+    Laid("          SAUCE"),  // an ingredient group's heading, as its text
     Blank79,
-    Laid("2  tbl  Butter"),
+    Laid("2  tbl    Butter"),
+    Blank79,
+    Laid("1  cup    Milk; heat to 180\xF8" "F"),  // ingredient-shaped: stays
+    Blank79,
+    Laid("1  pinch  Salt"),
+    Blank79,
+    Blank79,
     Blank79,
     "<P>",
-    "1 c  Milk; heat to 180\xF8" "F",
-    "1 pn Salt",
-    "",
     "Stir  well  done.",
     "x",  // one character stays
     "",
@@ -268,7 +275,7 @@ TEST(Mastimpt, RefusesRecipeTxtAsItsSource) {
 TEST(Mastimpt, WithoutArgumentShowsUsage) {
   TempDir dir;
   const RunResult run = RunProgram(Program, {}, dir.Path(), "");
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode, 2);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + "\nCorrect usage:  MASTIMPT file_name \n\n"));
   EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
 }
@@ -292,7 +299,7 @@ TEST(Mastimpt, UsesTheWholeFileName) {
   EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), ThreeRecords));
 
   const RunResult missing = RunProgram(Program, {folder + "/missing.mmf"}, dir.Path(), "Y");
-  EXPECT_EQ(missing.ExitCode, 0);
+  EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_TRUE(SameBytes(missing.Output,
                         Banner() + "Can find or open file: " + folder + "/missing.mmf\n"));
 }
@@ -310,7 +317,7 @@ TEST(Mastimpt, OpensAndShowsNamesOutsideAscii) {
 
   const std::string missing_name = "gr\xC3\xBCn.mmf";
   const RunResult missing = RunProgram(Program, {missing_name}, dir.Path(), "Y");
-  EXPECT_EQ(missing.ExitCode, 0);
+  EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_TRUE(
       SameBytes(missing.Output, Banner() + "Can find or open file: " + missing_name + "\n"));
 }
@@ -357,7 +364,7 @@ TEST(Mastimpt, WritesTheRecordOfEachRecipe) {
         Blank79, Blank79, "<P>", "Beat."}},
       {"unit codes in capitals and of one letter",
        {"      1 C  Milk", "      1 l  Water", "      1 sm Onion", " ", "Cook."},
-       {"<I>", Laid("1         C Milk"), Blank79, Laid("1  liter  Water"), Blank79,
+       {"<I>", Laid("1  C      Milk"), Blank79, Laid("1  liter  Water"), Blank79,
         Laid("1  small  Onion"), Blank79, Blank79, Blank79, "<P>", "Cook."}},
       {"a heading column reaches the normaliser unchanged",
        {"---------------------------DOUGH---------------------------", "      1 c  Flour", " ",
@@ -372,10 +379,10 @@ TEST(Mastimpt, WritesTheRecordOfEachRecipe) {
         " ", "  Serve."},
        {"<I>", Laid("1  cup  Rice"), Blank79, Laid("        Oven at 200\xF8" "C"), Blank79,
         Laid("2  cup  Water"), Blank79, "<P>", "Bake at 180\xF8" "C", "", "Serve."}},
-      {"tildes turn into degree signs in the preparation only",
+      {"tildes after a digit turn into degree signs in the preparation only",
        {"      1 c  Rice~", " ", "  Bake at 350~ for 1 hour.  ~"},
        {"<I>", Laid("1  cup  Rice~"), Blank79, Blank79, Blank79, "<P>",
-        "Bake at 350\xF8 for 1 hour.  \xF8"}},
+        "Bake at 350\xF8 for 1 hour.  ~"}},
       {"rules become empty lines, a word between rules stays",
        {" ", "  ==========", "  ------Notes------", "  -----", "  -", "  Good."},
        {"<I>", Blank79, Blank79, "<P>", "", "Notes", "", "-", "Good."}},
@@ -387,6 +394,84 @@ TEST(Mastimpt, WritesTheRecordOfEachRecipe) {
     EXPECT_EQ(got.Run.ExitCode, 0);
     EXPECT_TRUE(SameBytes(got.Recipes, OneRecord(c.record)));
   }
+}
+
+// The lines of real collections, one case for each rule that reads them as
+// their authors wrote them.
+TEST(Mastimpt, ReadsRealCollectionsAsTheirAuthorsWroteThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;   // from recipe line 5 on
+    std::vector<std::string> record;  // from "<I>" on
+  };
+  const Case cases[] = {
+      {"ingredient fields from their columns",
+       {"      1    8-inch graham cracker pie", "      1    4/5qt bottle champagne chill",
+        "           7-Up", "  2 1/2    8-oz packages", "           1 1/2 cups hot water", " ",
+        "Chill."},
+       {"<I>", Laid("    1        8-inch graham cracker pie"), Blank79,
+        Laid("    1        4/5qt bottle champagne chill"), Blank79, Laid("             7-Up"),
+        Blank79, Laid("2 1/2        8-oz packages"), Blank79, Laid("1 1/2  cups  hot water"),
+        Blank79, Blank79, Blank79, "<P>", "Chill."}},
+      {"a sub-heading is text alone",
+       {"MMMMM----------------------1 1/2 POUND LOAF---------------------------",
+        "      3 c  Bread flour", " ", "Bake."},
+       {"<I>", Laid("        1 1/2 POUND LOAF"), Blank79, Laid("3  cup  Bread flour"), Blank79,
+        Blank79, Blank79, "<P>", "Bake."}},
+      {"a quantity too small for a kitchen fraction",
+       {"   1/16 ts Mace", "    1/2 ts Salt", " ", "Mix."},
+       {"<I>", Laid("1/16  t  Mace"), Blank79, Laid(" 1/2  t  Salt"), Blank79, Blank79, Blank79,
+        "<P>", "Mix."}},
+      {"a degree sign in an ingredient",
+       {"    3/4 c  Warm milk  (110\xF8 to 115\xF8" "F)", "      1 pk Dry yeast", " ", "Stir."},
+       {"<I>", Laid("3/4  cup  Warm milk (110\xF8 to 115\xF8" "F)"), Blank79,
+        Laid("  1  pkg  Dry yeast"), Blank79, Blank79, Blank79, "<P>", "Stir."}},
+      {"hyphens beside a rule of dashes",
+       {"      1 c  Rice", " ", "  In heavy 4-quart saucepan, heat butter. ----------"},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>",
+        "In heavy 4-quart saucepan, heat butter. "}},
+      {"tildes that are no degree signs",
+       {"      1 c  Rice", " ", "  http://www.cyberspc.mb.ca/~pickell/recipe.html",
+        "  ~ 1,000 ft: 20 min.", "  Bake at 350~F."},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>",
+        "http://www.cyberspc.mb.ca/~pickell/recipe.html", "~ 1,000 ft: 20 min.",
+        "Bake at 350\xF8" "F."}},
+      {"numbers of one repeated digit",
+       {"      1 c  Rice", " ", "  Calories:", "  44", "  0000", "  =====", "  MMMMM"},
+       {"<I>", Laid("1  cup  Rice"), Blank79, Blank79, Blank79, "<P>", "Calories:", "44", "0000",
+        "", ""}},
+      {"a long line of one column",
+       {"      1 lb Polish sausage links  -- cut into 1-inch pieces and browned", " ", "Serve."},
+       {"<I>", Laid("1  lb  Polish sausage links -- cut into 1-inch pieces and browne"), Blank79,
+        Blank79, Blank79, "<P>", "Serve."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Conversion got = Convert(OneRecipe(c.lines));
+    EXPECT_EQ(got.Run.ExitCode, 0);
+    EXPECT_TRUE(SameBytes(got.Recipes, OneRecord(c.record)));
+  }
+}
+
+TEST(Mastimpt, ReadsTheHeadersOfOtherProducersAndOnlyAtALinesStart) {
+  const std::string any_meal =
+      "MMMMM----------------Meal-Master recipe exported by AnyMeal-----------------";
+  const std::string krecipes =
+      "----- Exported by Krecipes vSVN_PRE-0.9 [Meal-Master Export Format] -----";
+  const std::string export_bytes = DosLines({
+      any_meal, "     Title: Mayonnaise", " Categories: Sauces, Dressings", "   Servings: 2", "",
+      "      1    Egg yolk", "", "Whisk.", "-----", "", krecipes, "", "Title: Pancakes",
+      "Categories: Breakfast", "Servings: 4", "", "      2 c  Flour", "", "Fry.",
+      "   -- ------- Recipe via Meal-Master (tm) v7.01", "Serve hot.", "-----", "", ""});
+  const Conversion got = Convert(export_bytes);
+  EXPECT_EQ(got.Run.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(got.Run.Output, ConvertedConsole({" Mayonnaise", " Pancakes"})));
+  EXPECT_TRUE(SameBytes(
+      got.Recipes,
+      DosLines({Start, "Mayonnaise", "", "2", "sauce:dressing:", "<I>", Laid("1    Egg yolk"),
+                Blank79, Blank79, Blank79, "<P>", "Whisk.", "", "", Start, "Pancakes", "", "4",
+                "breakfast:", "<I>", Laid("2  cup  Flour"), Blank79, Blank79, Blank79, "<P>",
+                "Fry.", "Recipe via Meal-Master (tm) v7.01", "Serve hot."})));
 }
 
 // One recipe under `header`, its lines from recipe line 5 on, and the lines
@@ -536,15 +621,15 @@ TEST(Mastimpt, TakesTitleServingsAndCategoriesApart) {
   };
   const Case cases[] = {
       {"      Title: cherry pie", " Categories: Desserts, Pies", "      Yield:  4",
-       " cherry pie", "Cherry pie", "4", "desserts,:pie:"},
+       " cherry pie", "Cherry pie", "4", "dessert:pie:"},
       {"      Title:   two: colons", " Categories: Main Dish, Beef", " Servings: 2 - 3 ",
-       "   two: colons", "Two: colons", "2 - 3", "main:dish,:beef:"},
+       "   two: colons", "Two: colons", "2 - 3", "main dish:beef:"},
       {"no label at all", " Categories: soups and stews", "Yield", "no label at all",
        "No label at all", "Yield", "soups and stew:"},
       {"      Title: 1st place", " Categories:", "      Yield: 6 ------ 8", " 1st place",
        "1st place", "6 ------ 8", ""},
       {"      Title: ~hot~", " Categories: Glasses Class", "      Yield: ~1", " ~hot~", "~hot~",
-       "~1", "glasse:cla:"},
+       "~1", "glasse:class:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title_line);
@@ -578,20 +663,25 @@ TEST(Mastimpt, NumbersRecipesFromTheirHeaderLines) {
     bool stops;
   };
   const Case cases[] = {
+      // The line after each header is not blank: it is the recipe's title.
       {"120 lines, headers on 1, 40 and 80", 120, {1, 40, 80},
-       {"line 3", "line 42", "line 82"}, false},
-      {"headers 3 lines apart", 20, {10, 13}, {"line 12", "line 15"}, false},
-      {"headers 2 lines apart", 20, {5, 10, 12}, {"line 7"}, true},
-      {"last header 5 lines before the end", 20, {15}, {"line 17"}, false},
-      {"last header 4 lines before the end", 20, {16}, {}, true},
+       {"line 2", "line 41", "line 81"}, false},
+      {"headers 3 lines apart", 20, {10, 13}, {"line 11", "line 14"}, false},
+      {"headers 2 lines apart", 20, {5, 10, 12}, {"line 6", "line 11", "line 13"}, false},
+      {"headers on neighbouring lines", 20, {5, 6}, {}, true},
+      {"last header 5 lines before the end", 20, {15}, {"line 16"}, false},
+      {"last header 4 lines before the end", 20, {16}, {"line 17"}, false},
+      {"last header 3 lines before the end", 20, {17}, {}, true},
       {"a header on the last line", 20, {5, 20}, {}, true},
       {"no header", 20, {}, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Conversion got = Convert(NumberedFile(c.line_count, c.headers));
-    EXPECT_EQ(got.Run.ExitCode, 0);
-    std::string shown = Banner() + Question(static_cast<long long>(c.headers.size()), 'Y');
+    EXPECT_EQ(got.Run.ExitCode, c.stops ? 3 : 0);
+    std::string shown = Banner();
+    if (c.headers.empty()) shown += NothingFound;
+    shown += Question(static_cast<long long>(c.headers.size()), 'Y');
     for (const std::string& title : c.titles) shown += title + "\n";
     shown += c.stops ? UnexpectedEnd : Summary();
     EXPECT_TRUE(SameBytes(got.Run.Output, shown));
@@ -604,9 +694,10 @@ TEST(Mastimpt, NumbersRecipesFromTheirHeaderLines) {
 }
 
 TEST(Mastimpt, KeepsTheLinesOfEachRecipeInPlace) {
-  // 120 lines with headers on 1, 40 and 80: file lines 3 to 39, 42 to 79 and
-  // 82 to 120 are the recipes; the file ends without a trailer, so its last
-  // three lines belong to the last recipe.
+  // 120 lines with headers on 1, 40 and 80, none followed by a blank line:
+  // file lines 2 to 39, 41 to 79 and 81 to 120 are the recipes; the file
+  // ends without a trailer, so its last three lines belong to the last
+  // recipe.
   const Conversion got = Convert(NumberedFile(120, {1, 40, 80}));
   std::vector<std::string> records;
   const auto add_record = [&](int first, int last) {
@@ -620,9 +711,9 @@ TEST(Mastimpt, KeepsTheLinesOfEachRecipeInPlace) {
     }
     records.push_back("<P>");
   };
-  add_record(3, 39);
-  add_record(42, 79);
-  add_record(82, 120);
+  add_record(2, 39);
+  add_record(41, 79);
+  add_record(81, 120);
   EXPECT_TRUE(SameBytes(got.Recipes, DosLines(records)));
 }
 
@@ -631,7 +722,7 @@ TEST(Mastimpt, StopKeepsTheRecordsWrittenBefore) {
       DosLines({Header, " ", "      Title: First", " Categories: Test", "      Yield: 1", " ",
                 "      1 c  Rice", " ", "  Boil.", Header, " ", Header, " ", " ", " ", " "});
   const Conversion got = Convert(export_bytes);
-  EXPECT_EQ(got.Run.ExitCode, 0);
+  EXPECT_EQ(got.Run.ExitCode, 3);
   EXPECT_TRUE(SameBytes(got.Run.Output, Banner() + Question(3, 'Y') + " First\n" + UnexpectedEnd));
   EXPECT_TRUE(SameBytes(got.Recipes,
                         DosLines({Start, "First", "", "1", "test:", "<I>", Laid("1  cup  Rice"),

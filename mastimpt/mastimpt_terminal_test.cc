@@ -114,6 +114,51 @@ TEST_F(MastimptTerminal, SpaceEnterOrEscEndThePauses) {
   }
 }
 
+// With the answer from a file and the output on the terminal, the pause
+// keys come from the terminal all the same.
+TEST_F(MastimptTerminal, PauseKeysComeFromTheTerminalWhenTheAnswerIsPiped) {
+  WriteFileBytes(dir.File("answer"), "Y");
+  TerminalOptions options;
+  options.InputPath = dir.File("answer");
+  TerminalRun run = StartInTerminal(Program, {"big.mmf"}, dir.Path(), options);
+  ASSERT_TRUE(WaitForScreenText(run, " R1\r\n"));
+  const auto pressed = std::chrono::steady_clock::now();
+  TypeKeys(run, " ");
+  ASSERT_EQ(WaitForTerminalExit(run), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, PausesOfTheRun / 2);
+  EXPECT_NE(run.Screen.find(" R200\r\n"), std::string::npos);
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), PipedRecipes()));
+  EXPECT_TRUE(TerminalIsCooked(run));
+}
+
+// A key typed before the question is shown does not answer it: the source
+// comes through a named pipe only after the key was typed, so the key was
+// surely there before the question.
+TEST_F(MastimptTerminal, TypeAheadDoesNotAnswerTheQuestion) {
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  TerminalRun run = StartInTerminal(Program, {"pipe"}, dir.Path());
+  TypeKeys(run, "y");
+  // The program waits to open the pipe; give it the export once it does.
+  int writer = -1;
+  for (int waited = 0; writer < 0 && waited < 10000; waited += 10) {
+    writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) ::usleep(10000);
+  }
+  ASSERT_GE(writer, 0);
+  ::fcntl(writer, F_SETFL, 0);
+  const std::string bytes = Export(3);
+  ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(writer);
+  ASSERT_TRUE(WaitForScreenText(run, Prompt));
+  TypeKeys(run, "n");
+  EXPECT_EQ(WaitForTerminalExit(run), 0);
+  EXPECT_NE(run.Screen.find(Prompt + "N\r\n"), std::string::npos) << Escaped(run.Screen);
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n"));
+  EXPECT_TRUE(TerminalIsCooked(run));
+}
+
 TEST_F(MastimptTerminal, OtherKeysLeaveThePauses) {
   TerminalRun run;
   ASSERT_NO_FATAL_FAILURE(StartConverting(run));
@@ -206,8 +251,8 @@ TEST_F(MastimptTerminal, QuestionShownWhenOutputIsAFile) {
   TempDir other;
   const RunResult piped = RunProgram(Program, {dir.File("big.mmf")}, other.Path(), "N");
   const std::string log = dir.File("log.txt");
-  TerminalRun run =
-      StartInTerminal(Program, {"big.mmf"}, dir.Path(), {.Term = "xterm", .OutputPath = log});
+  TerminalRun run = StartInTerminal(Program, {"big.mmf"}, dir.Path(),
+                                    {.Term = "xterm", .OutputPath = log, .InputPath = ""});
   ASSERT_TRUE(WaitForScreenText(run, Prompt));
   TypeKeys(run, "n");
   EXPECT_EQ(WaitForTerminalExit(run), 0);
@@ -221,8 +266,8 @@ TEST_F(MastimptTerminal, PlainTerminalGetsNoEscape) {
   WriteFileBytes(dir.File("small.mmf"), Export(2));
   for (const char* term : {"dumb", ""}) {
     SCOPED_TRACE(std::string("TERM=") + term);
-    TerminalRun run =
-        StartInTerminal(Program, {"small.mmf"}, dir.Path(), {.Term = term, .OutputPath = ""});
+    TerminalRun run = StartInTerminal(Program, {"small.mmf"}, dir.Path(),
+                                      {.Term = term, .OutputPath = "", .InputPath = ""});
     ASSERT_TRUE(WaitForScreenText(run, Prompt));
     TypeKeys(run, "y");
     EXPECT_EQ(WaitForTerminalExit(run), 0);

@@ -388,45 +388,6 @@ bool IsAllBlanks(std::string_view text) {
   return true;
 }
 
-std::string_view TrimmedBlanks(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t end = text.size();
-  while (first < end && text[first] == ' ') ++first;
-  while (end > first && text[end - 1] == ' ') --end;
-  return text.substr(first, end - first);
-}
-
-// True when two blanks stand side by side somewhere in `text`. Sixteen
-// characters at a time, each block starting at the last character of the
-// one before so that no pair falls between two blocks; a shorter text eight
-// at a time likewise, and one of fewer than eight character by character.
-bool HasDoubleBlank(std::string_view text) {
-  const char* const chars = text.data();
-  const std::size_t size = text.size();
-  if (size >= BlockSize) {
-    for (std::size_t at = 0;; at += BlockSize - 1) {
-      const std::size_t from = std::min(at, size - BlockSize);
-      const unsigned blanks = BytesEqualMask(LoadBlock(chars + from), ' ');
-      if ((blanks & (blanks >> 1)) != 0) return true;
-      if (from == size - BlockSize) return false;
-    }
-  }
-  if (size >= 8) {
-    for (std::size_t at = 0;; at += 7) {
-      const std::size_t from = std::min(at, size - 8);
-      const std::uint64_t blanks = BytesEqual(LoadWord(chars + from), ' ');
-      // Neighbouring characters are neighbouring bytes of the word, in
-      // either byte order.
-      if ((blanks & (blanks >> 8)) != 0) return true;
-      if (from == size - 8) return false;
-    }
-  }
-  for (std::size_t i = 1; i < size; ++i) {
-    if (chars[i] == ' ' && chars[i - 1] == ' ') return true;
-  }
-  return false;
-}
-
 // Reads the digits at the front of `text` into `value`, at most
 // `most` of them; returns how many there were.
 std::size_t ReadDigits(std::string_view text, std::size_t most, std::int64_t& value) {
@@ -481,7 +442,9 @@ bool ReadSimpleAmount(std::string_view amount, IngredientFields& fields) {
   if (numerator > static_cast<std::int64_t>(QuantityLimit) * denominator) return false;
   if (numerator == 0) return true;
   SetExactQuantity(fields, numerator, denominator);
-  return true;
+  // A quantity too small for the fraction table is shown as written, which
+  // the full reading sees collapsed.
+  return fields.QuantityLength != 0;
 }
 
 // The amounts read last, by their characters: most columns of a file
@@ -556,6 +519,44 @@ ShortText<79> FormatIngredientLine(const ParsedIngredient& p) {
   return line;
 }
 
+std::string_view TrimmedBlanks(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && text[first] == ' ') ++first;
+  while (end > first && text[end - 1] == ' ') --end;
+  return text.substr(first, end - first);
+}
+
+// Sixteen characters at a time, each block starting at the last character of the
+// one before so that no pair falls between two blocks; a shorter text eight
+// at a time likewise, and one of fewer than eight character by character.
+bool HasDoubleBlank(std::string_view text) {
+  const char* const chars = text.data();
+  const std::size_t size = text.size();
+  if (size >= BlockSize) {
+    for (std::size_t at = 0;; at += BlockSize - 1) {
+      const std::size_t from = std::min(at, size - BlockSize);
+      const unsigned blanks = BytesEqualMask(LoadBlock(chars + from), ' ');
+      if ((blanks & (blanks >> 1)) != 0) return true;
+      if (from == size - BlockSize) return false;
+    }
+  }
+  if (size >= 8) {
+    for (std::size_t at = 0;; at += 7) {
+      const std::size_t from = std::min(at, size - 8);
+      const std::uint64_t blanks = BytesEqual(LoadWord(chars + from), ' ');
+      // Neighbouring characters are neighbouring bytes of the word, in
+      // either byte order.
+      if ((blanks & (blanks >> 8)) != 0) return true;
+      if (from == size - 8) return false;
+    }
+  }
+  for (std::size_t i = 1; i < size; ++i) {
+    if (chars[i] == ' ' && chars[i - 1] == ' ') return true;
+  }
+  return false;
+}
+
 void ClearIngredientFields(IngredientFields& fields) {
   fields.Front.fill(' ');
   fields.QuantityLength = 0;
@@ -588,19 +589,37 @@ void SetUnit(IngredientFields& fields, std::string_view unit) {
   fields.UnitLength = static_cast<std::uint8_t>(length);
 }
 
-void ReadIngredientFields(WindowLine& line, IngredientFields& fields) {
-  ReadIngredientLine(line, Reading);
-  const ExactQuantity& exact = Reading.Exact;
-  if (!(Reading.Quantity > 0)) {
+void SetQuantity(IngredientFields& fields, double quantity, const ExactQuantity& exact,
+                 std::string_view written) {
+  if (!(quantity > 0)) {
     SetQuantityText(fields, {});
-  } else if (exact.Denominator > 0 && exact.Denominator <= LargestDenominator &&
-             exact.Numerator > 0 &&
-             exact.Numerator / exact.Denominator <= static_cast<std::int64_t>(QuantityLimit)) {
+    return;
+  }
+  if (exact.Denominator > 0 && exact.Denominator <= LargestDenominator && exact.Numerator > 0 &&
+      exact.Numerator / exact.Denominator <= static_cast<std::int64_t>(QuantityLimit)) {
     fields.Front.fill(' ');
     SetExactQuantity(fields, exact.Numerator, exact.Denominator);
   } else {
-    SetQuantityText(fields, FractionText(Reading.Quantity, exact).View());
+    SetQuantityText(fields, FractionText(quantity, exact).View());
   }
+  // A quantity above 0 that the fraction table gives no text for is not
+  // dropped: it is shown as it was written.
+  if (fields.QuantityLength == 0) SetQuantityText(fields, TrimmedBlanks(written));
+}
+
+bool ReadQuantityField(std::string_view text, IngredientFields& fields) {
+  // Most fields are a whole number or a fraction, read at once through the
+  // amounts read last.
+  if (ReadAmount(text, fields)) return true;
+  const QuantityReading quantity = ReadQuantityText(text);
+  SetQuantity(fields, quantity.Value, quantity.Exact, text);
+  return quantity.Readable;
+}
+
+void ReadIngredientFields(WindowLine& line, IngredientFields& fields) {
+  ReadIngredientLine(line, Reading);
+  SetQuantity(fields, Reading.Quantity, Reading.Exact,
+              Reading.Line.View().substr(0, Reading.QuantityLength));
   SetUnit(fields, Reading.Unit);
   line = Reading.Line;
   const std::size_t start = std::min(Reading.TextStart, line.Length());

@@ -19,7 +19,8 @@ namespace recipelib {
 // The quantity text of `q` (> 0): its whole number and the kitchen fraction
 // (1/8 to 7/8) that its fractional part comes nearest, "1 1/2", "3/4", "12";
 // a fractional part above 0.937 counts as the next whole number, one of at
-// most 0.075 is dropped, so the text can be empty. A fractional part equal
+// most 0.075 is dropped, so the text can be empty (the normaliser then
+// shows the quantity as its line wrote it: SetQuantity). A fractional part equal
 // to a threshold of the table falls to the next row. `q` is judged by the
 // shortest decimal that reads back as it, so 12.125, 2.96 or 0.0750000001
 // land where their digits say. Empty for 0 or less.
@@ -84,6 +85,26 @@ void ClearIngredientFields(IngredientFields& fields);
 // Sets the quantity of `fields` to `text`, a quantity text as FractionText
 // gives it (at most 10 characters).
 void SetQuantityText(IngredientFields& fields, std::string_view text);
+
+// Sets the quantity of `fields` to `quantity` as FractionText(quantity,
+// exact) gives it, or to none when it is 0 or less. A quantity above 0 for
+// which the fraction table gives no text (a whole part of 0 and a
+// fractional part of at most 0.075: "1/16", ".05") is shown as `written`,
+// the quantity as its line wrote it, trimmed, at most 10 characters.
+void SetQuantity(IngredientFields& fields, double quantity, const ExactQuantity& exact,
+                 std::string_view written);
+
+// Reads `text` wholly as a quantity by the parser's rules (ReadQuantityText)
+// and sets the quantity of `fields` from it (SetQuantity): true when it
+// reads, a blank text giving no quantity; false, with no quantity, when it
+// does not. Needs nothing set up.
+bool ReadQuantityField(std::string_view text, IngredientFields& fields);
+
+// `text` without its leading and trailing blanks.
+std::string_view TrimmedBlanks(std::string_view text);
+
+// True when two blanks stand side by side somewhere in `text`.
+bool HasDoubleBlank(std::string_view text);
 
 // Sets the unit of `fields` to `unit` (at most 8 characters).
 void SetUnit(IngredientFields& fields, std::string_view unit);

@@ -6,7 +6,9 @@
 // first two bytes: the amount's length modulo 8 and the unit's modulo 7),
 // and when ReadJoinedIngredientFields reads them straight, its fields must
 // be those of the full reading of the joined line; so must the fields of
-// each line that ReadIngredientFieldsStraight reads.
+// each line that ReadIngredientFieldsStraight reads. The line's first
+// characters, read as a quantity field, must give what the parser's reading
+// of them gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +65,22 @@ void CheckStraightFields(const recipelib::WindowLine& line) {
   if (!SameFields(straight, full)) std::abort();
 }
 
+// ReadQuantityField, which reads the common amounts through a table of
+// those read last, against the parser's reading of the same text.
+void CheckQuantityField(std::string_view bytes) {
+  using namespace recipelib;
+  const std::string_view text = bytes.substr(0, bytes.size() > 0 ? 1 + static_cast<unsigned char>(bytes[0]) % 12 : 0);
+  IngredientFields read;
+  const bool readable = ReadQuantityField(text, read);
+  const QuantityReading quantity = ReadQuantityText(text);
+  IngredientFields expected = read;
+  SetQuantity(expected, quantity.Value, quantity.Exact, text);
+  if (readable != quantity.Readable || read.QuantityLength != expected.QuantityLength ||
+      read.Front != expected.Front) {
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FormatIngredientLine(ParseIngredientLine(line));
     CheckJoinedFields(line.View());
     CheckStraightFields(line);
+    CheckQuantityField(line.View());
     WindowLineAt(IngredientsWindow, ++number) = line;
   }
   std::vector<WindowLine> copy(IngredientsWindow.Buffer.begin(),

@@ -185,6 +185,23 @@ TEST_F(IngredientColumnsTest, NormaliseIngredientsWritesTheFractionOfTheValueWri
   }
 }
 
+TEST_F(IngredientColumnsTest, NormaliseIngredientsShowsQuantitiesTooSmallForAFractionAsWritten) {
+  // Above 0, a whole part of 0 and a fractional part of at most 0.075: the
+  // amount as written, trimmed, at most 10 characters. Other quantities
+  // keep their rounding.
+  const std::vector<std::string> got =
+      Normalised({"1/16 ts Mace", "   1/32   tsp salt", ".05 cup a", "0 1/16 cup b",
+                  "1/123456789 cup c", "3/16 cup d", "1 1/16 cup e", "0.075 cup f", "0 cup g"});
+  const std::vector<std::string> expected = {
+      "      1/16  ts   Mace", "      1/32  tsp  salt", "       .05  cup  a",
+      "    0 1/16  cup  b",    "1/12345678  cup  c",   "       1/6  cup  d",
+      "         1  cup  e",    "     0.075  cup  f",   "            cup  g"};
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i], PaddedTo79(expected[i]).View()) << "line " << i + 1;
+  }
+}
+
 TEST_F(IngredientColumnsTest, FractionTextOfParsedQuantities) {
   struct Case {
     const char* line;
@@ -383,8 +400,8 @@ TEST_F(IngredientColumnsTest, ReadsJoinedFieldsAsTheJoinedLine) {
       {"   2/16", "", "", true},
       {"  1 2/3", "", "", true},
       {"  5 6/6", "", "", true},
-      {"  1/999", "", "", true},
       // Shapes that the full reading handles.
+      {"  1/999", "", "", false},               // too small: shown as written
       {"      2", "", "1/2 cups", false},      // the quantity goes on in the text
       {"      1", "", "7-Up", false},
       {"      2", "1/", "x", false},

@@ -309,6 +309,26 @@ std::size_t CollapseBlanks(std::string_view text, char* kept) {
   return length;
 }
 
+// The quantity text `text` (trimmed, at most 12 quantity characters; a
+// fraction when `has_slash`) read as ReadIngredientLine reads the quantity it
+// collects.
+QuantityReading ReadQuantity(std::string_view text, bool has_slash) {
+  QuantityReading quantity;
+  if (has_slash) {
+    const FractionReading fraction = ReadFraction(text);
+    quantity = {.Value = fraction.Value, .Exact = fraction.Exact, .Readable = fraction.HasValue};
+  } else if (!text.empty()) {
+    const NumberReading number = ReadDecimal(text);
+    quantity = {.Value = number.Value,
+                .Exact = {.Numerator = number.Digits, .Denominator = number.Scale},
+                .Readable = number.Readable};
+  } else {
+    quantity.Readable = true;
+  }
+  if (!quantity.Readable || quantity.Value > QuantityLimit) return {};
+  return quantity;
+}
+
 }  // namespace
 
 QuantityClass ClassifyQuantity(std::string_view text) {
@@ -404,6 +424,20 @@ ShortText<8> UnitNamedBy(std::string_view word) {
 
 std::uint64_t UnitLookupBuilds() { return unit_lookup_builds; }
 
+QuantityReading ReadQuantityText(std::string_view text) {
+  if (text.size() > QuantityCapacity) return {};
+  bool has_slash = false;
+  for (const char c : text) {
+    if (!IsQuantityCharacter(c)) return {};
+    has_slash = has_slash || c == '/';
+  }
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && text[first] == ' ') ++first;
+  while (end > first && text[end - 1] == ' ') --end;
+  return ReadQuantity(text.substr(first, end - first), has_slash);
+}
+
 void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading) {
   // The line L that the parse works on is the collapsed line padded with
   // blanks to 79 characters. Its blanks past the collapsed characters are
@@ -432,27 +466,15 @@ void ReadIngredientLine(const ShortText<79>& line, IngredientReading& reading) {
   if (collected == length) collected = QuantityCapacity;
   const std::string_view quantity_text(chars, quantity_end);
 
-  reading.Quantity = 0;
-  reading.Exact = {};
-  bool unreadable = false;
-  // The classes of ClassifyQuantity, told by what the collection saw.
-  if (has_slash) {
-    const FractionReading fraction = ReadFraction(quantity_text);
-    reading.Quantity = fraction.Value;
-    reading.Exact = fraction.Exact;
-    unreadable = !fraction.HasValue;
-  } else if (!quantity_text.empty()) {
-    const NumberReading number = ReadDecimal(quantity_text);
-    reading.Quantity = number.Value;
-    reading.Exact = {.Numerator = number.Digits, .Denominator = number.Scale};
-    unreadable = !number.Readable;
-  }
+  const QuantityReading quantity = ReadQuantity(quantity_text, has_slash);
+  reading.Quantity = quantity.Value;
+  reading.Exact = quantity.Exact;
+  reading.QuantityLength = quantity_end;
   std::size_t start = collected;
-  if (unreadable || reading.Quantity > QuantityLimit) {
+  if (!quantity.Readable) {
     // The quantity text stays in the line as it stood, with the blank that
     // parted it from the rest.
-    reading.Quantity = 0;
-    reading.Exact = {};
+    reading.QuantityLength = 0;
     start = 0;
   }
 

@@ -80,6 +80,9 @@ struct IngredientReading {
   ShortText<8> Unit;       // as ParsedIngredient's
   ShortText<79> Line;      // collapsed, not padded
   std::size_t TextStart = 0;  // the text begins at Line's character TextStart + 1
+  // The quantity as the line wrote it: Line's first QuantityLength
+  // characters (0 when the line has no accepted quantity).
+  std::size_t QuantityLength = 0;
 };
 
 // The ingredient text of `reading` without its padding blanks.
@@ -126,6 +129,19 @@ inline std::uint64_t ShortTextKey(std::string_view text) {
 // first character alone (UnitNamedBy then gives the empty text); true when
 // it may. Reads the unit lookup that PrepareUnitLookup built.
 bool MayNameUnit(std::string_view word);
+
+// A quantity text read as ParseIngredientLine reads the quantity it
+// collects: Readable with its value (0 for an empty or blank text, and for
+// ".") when the text reads, false with 0 when it is unreadable, is a fraction
+// without a value, is above QuantityLimit, holds a character other than the
+// quantity characters or is longer than the 12 characters the parser
+// collects.
+struct QuantityReading {
+  double Value = 0;
+  ExactQuantity Exact;  // the value as a ratio, when it has one
+  bool Readable = false;
+};
+QuantityReading ReadQuantityText(std::string_view text);
 
 // ParseIngredientLine into `reading`, which is rewritten whole. Reads the
 // unit lookup that PrepareUnitLookup built; InitTextWindows need not have

@@ -1,13 +1,16 @@
 #include "recipelib/main_flow.h"
 
 #include <array>
+#include <deque>
 #include <string>
 
-#include "recipelib/platform/command_line.h"
 #include "recipelib/character_folding.h"
+#include "recipelib/exit_codes.h"
+#include "recipelib/platform/command_line.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/directory.h"
 #include "recipelib/platform/file_identity.h"
+#include "recipelib/platform/file_system.h"
 #include "recipelib/short_text.h"
 #include "recipelib/version.h"
 
@@ -32,6 +35,9 @@ constexpr std::string_view QuestionStart = "    Start conversion of ";   // 4 le
 constexpr std::string_view QuestionEnd = " recipes?  [Y/N]  ";           // 2 trailing blanks
 constexpr std::string_view UnexpectedEndText = "Error: unexpected end of file,  program halted";
 constexpr std::string_view OutputIsSourceText = "Error: RECIPE.TXT is the source file";
+constexpr std::string_view ScratchCopyText = " into a scratch file in ";
+constexpr std::string_view NothingFoundStart = "No recipe found in ";
+constexpr std::string_view NothingFoundMiddle = ": it does not look like a ";
 constexpr std::string_view LeftOutOne = " character without an ASCII spelling was left out";
 constexpr std::string_view LeftOutMany = " characters without an ASCII spelling were left out";
 
@@ -59,17 +65,26 @@ constexpr std::string_view HelpRest =
 // The --help lines on the exit codes, of chefimpt and mastimpt, which read a
 // source of their own, and of bookimpt.
 constexpr std::string_view HelpSourceExitCodes =
-    "  0    every end the program chooses: the normal end, the answer N, a file\n"
-    "       that cannot be opened, a stop on a faulty source, too little memory\n"
-    "  1    a read, write or close failed after the files were opened, or the\n"
-    "       source is RECIPE.TXT itself\n"
+    "  0    the normal end, and the answer N\n"
+    "  1    a read, write or close failed, a scratch copy of a pipe could not be\n"
+    "       made, or a source is RECIPE.TXT itself\n"
+    "  2    this usage message, or a file that cannot be found or opened\n"
+    "  3    a source ends inside a recipe\n"
+    "  5    too little memory\n"
     "  255  Ctrl-C\n"
+    "When standard output is not a terminal, the message of every stop goes to\n"
+    "standard error as well.\n"
     "\n";
 constexpr std::string_view HelpBookExitCodes =
-    "  0    every end the program chooses: the normal end, the answer N, a file\n"
-    "       that cannot be opened, LIST.ECB and RECIPE.ECB that do not match\n"
-    "  1    a read, write or close failed after the files were opened\n"
+    "  0    the normal end, and the answer N\n"
+    "  1    a read, write or close failed\n"
+    "  2    LIST.ECB, RECIPE.ECB or RECIPE.TXT cannot be found or opened\n"
+    "  3    RECIPE.ECB ends before the recipes that the comparison found\n"
+    "  4    LIST.ECB and RECIPE.ECB do not list the same recipes\n"
+    "  5    too little memory\n"
     "  255  Ctrl-C\n"
+    "When standard output is not a terminal, the message of every stop goes to\n"
+    "standard error as well.\n"
     "\n";
 // The last --help line, around the program's name: where the package puts
 // the user's guide, beside the programs in the Windows ZIP, and with the
@@ -115,13 +130,15 @@ void WriteEmptyLines(int count) {
 }
 
 [[noreturn]] void OpenFailureStop(std::string_view name) {
+  StartStopMessage();
   platform::Write(OpenFailureText);
   platform::WriteNative(name);
   platform::WriteLine("");
-  platform::EndProgram(0);
+  platform::EndProgram(UsageOrOpenFailureCode);
 }
 
 [[noreturn]] void CriticalErrorStop(std::string_view name) {
+  StartStopMessage();
   platform::WriteLine("");
   platform::Write(CriticalIndent);
   platform::WriteLine("Critical Error");
@@ -134,7 +151,7 @@ void WriteEmptyLines(int count) {
   platform::Write(CriticalIndent);
   platform::WriteLine("Program Aborted");
   platform::WriteLine("");
-  platform::EndProgram(0);
+  platform::EndProgram(UsageOrOpenFailureCode);
 }
 
 // Writes a text of whole lines, each ended by "\n".
@@ -158,11 +175,22 @@ std::string_view FailedAction(platform::FileResult result) {
       return "writing";
     case platform::FileResult::CloseFailed:
       return "closing";
+    case platform::FileResult::ScratchFailed:
+      return "copying";
     case platform::FileResult::Ok:
       break;
   }
   return "using";
 }
+
+// The sources of a run of several that give their bytes only once (a pipe,
+// a device): each stays open on its scratch copy from its check to the end,
+// in the record of `kept_sources` that `kept_for` gives for its place among
+// the names (nullptr for a file that is opened by its name each time). The
+// one in SourceFile is `source_in_use`; a deque never moves its records.
+std::deque<platform::TextFile> kept_sources;
+std::vector<platform::TextFile*> kept_for;
+std::size_t source_in_use = 0;
 
 // Ends the program with the file's name and the system's reason unless the
 // operation on `file` went well.
@@ -182,11 +210,14 @@ const MainFlowVariant ChefFlow = {
     .UsageLine = "Correct usage:  CHEFIMPT file_name ",
     .UsageBetweenEmptyLines = false,
     .CommandName = "chefimpt",
+    .SourceKind = "Compu-Chef export",
     .HelpStart =
-        "Usage: chefimpt FILE\n"
-        "       chefimpt --help | --version\n"
+        "Usage: chefimpt FILE...\n"
+        "       chefimpt --help | -h | --version\n"
         "\n"
-        "Converts the Compu-Chef export FILE into RECIPE.TXT in the current folder.\n",
+        "Converts the Compu-Chef export FILE into RECIPE.TXT in the current folder.\n"
+        "Several files are converted in the order given into the one RECIPE.TXT,\n"
+        "with one count and one question for them all; each is checked first.\n",
     .HelpExitCodes = HelpSourceExitCodes,
 };
 
@@ -200,11 +231,14 @@ const MainFlowVariant MasterFlow = {
     .UsageLine = "Correct usage:  MASTIMPT file_name ",
     .UsageBetweenEmptyLines = true,
     .CommandName = "mastimpt",
+    .SourceKind = "Meal-Master export",
     .HelpStart =
-        "Usage: mastimpt FILE\n"
-        "       mastimpt --help | --version\n"
+        "Usage: mastimpt FILE...\n"
+        "       mastimpt --help | -h | --version\n"
         "\n"
-        "Converts the Meal-Master export FILE into RECIPE.TXT in the current folder.\n",
+        "Converts the Meal-Master export FILE into RECIPE.TXT in the current folder.\n"
+        "Several files are converted in the order given into the one RECIPE.TXT,\n"
+        "with one count and one question for them all; each is checked first.\n",
     .HelpExitCodes = HelpSourceExitCodes,
 };
 
@@ -218,9 +252,10 @@ const MainFlowVariant BookFlow = {
     .UsageLine = "",
     .UsageBetweenEmptyLines = false,
     .CommandName = "bookimpt",
+    .SourceKind = "",
     .HelpStart =
         "Usage: bookimpt\n"
-        "       bookimpt --help | --version\n"
+        "       bookimpt --help | -h | --version\n"
         "\n"
         "Converts the Edna's Cook Book collection in the current folder, LIST.ECB and\n"
         "RECIPE.ECB (whatever the case of their names), into RECIPE.TXT. It first\n"
@@ -235,20 +270,20 @@ platform::TextFile OutputFile;
 void AnswerHelpOrVersion(const MainFlowVariant& flow, int argc, char** argv) {
   if (argc != 2 || argv[1] == nullptr) return;
   const std::string_view argument = argv[1];
-  if (argument == "--help") {
+  if (platform::IsHelpArgument(argument)) {
     WriteLines(flow.HelpStart);
     WriteLines(HelpRest);
     WriteLines(flow.HelpExitCodes);
     platform::Write(HelpMoreStart);
     platform::Write(flow.CommandName);
     platform::WriteLine(HelpMoreEnd);
-    platform::EndProgram(0);
+    platform::EndProgram(NormalEndCode);
   }
   if (argument == "--version") {
     platform::Write(flow.CommandName);
     platform::Write(VersionWords);
     platform::WriteLine(ProjectVersion);
-    platform::EndProgram(0);
+    platform::EndProgram(NormalEndCode);
   }
 }
 
@@ -270,35 +305,85 @@ void ShowBanner(const MainFlowVariant& flow) {
   WriteEmptyLines(flow.BannerClosingLines);
 }
 
-std::string SourceArgument(const MainFlowVariant& flow, int argc, char** argv) {
-  const std::string name = platform::CommandLineArgument(argc, argv, 1);
-  if (!name.empty()) return name;
+std::vector<std::string> SourceArguments(const MainFlowVariant& flow, int argc, char** argv) {
+  std::vector<std::string> names = platform::CommandLineArguments(argc, argv);
+  // An empty first argument is the missing argument it always was; an empty
+  // name later on is a file that cannot be opened.
+  if (!names.empty() && !names.front().empty()) return names;
+  StartStopMessage();
   if (flow.UsageBetweenEmptyLines) WriteEmptyLines(1);
   platform::WriteLine(flow.UsageLine);
   if (flow.UsageBetweenEmptyLines) WriteEmptyLines(1);
-  platform::EndProgram(0);
+  platform::EndProgram(UsageOrOpenFailureCode);
 }
 
 void OpenSource(const MainFlowVariant&, std::string_view name) {
-  if (platform::OpenForReading(SourceFile, name) != platform::FileResult::Ok) {
-    OpenFailureStop(name);
-  }
+  const platform::FileResult opened = platform::OpenForReading(SourceFile, name);
+  if (opened == platform::FileResult::OpenFailed) OpenFailureStop(name);
+  StopOnFailure(SourceFile, opened);
   // Writing RECIPE.TXT would destroy the only copy of the recipes to be read.
   if (platform::SameFile(name, OutputFileName)) {
+    StartStopMessage();
     platform::WriteLine(OutputIsSourceText);
-    platform::EndProgram(1);
+    platform::EndProgram(FileFailureCode);
   }
 }
 
+void CheckSources(const MainFlowVariant& flow, const std::vector<std::string>& names) {
+  kept_for.assign(names.size(), nullptr);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    OpenSource(flow, names[i]);
+    if (names.size() == 1) return;
+    if (platform::ReadsScratchCopy(SourceFile)) {
+      kept_for[i] = &kept_sources.emplace_back();
+      StopOnFailure(*kept_for[i], platform::MoveInput(*kept_for[i], SourceFile));
+    } else {
+      CloseChecked(SourceFile);
+    }
+  }
+  source_in_use = names.size();  // none
+}
+
+void UseSource(const MainFlowVariant& flow, const std::vector<std::string>& names,
+               std::size_t index) {
+  if (names.size() == 1) {
+    RewindChecked(SourceFile);
+    return;
+  }
+  if (source_in_use < names.size() && kept_for[source_in_use] != nullptr) {
+    StopOnFailure(SourceFile, platform::MoveInput(*kept_for[source_in_use], SourceFile));
+  } else {
+    CloseChecked(SourceFile);
+  }
+  source_in_use = index;
+  if (kept_for[index] != nullptr) {
+    StopOnFailure(SourceFile, platform::MoveInput(SourceFile, *kept_for[index]));
+  } else {
+    OpenSource(flow, names[index]);
+  }
+}
+
+void ReportNothingFound(const MainFlowVariant& flow, std::string_view name, std::int64_t count) {
+  if (count != 0) return;
+  bool blank = true;
+  while (blank && !platform::AtEnd(SourceFile)) blank = SkipLineOfSpacesChecked(SourceFile);
+  RewindChecked(SourceFile);
+  if (blank) return;
+  platform::Write(NothingFoundStart);
+  platform::WriteNative(name);
+  platform::Write(NothingFoundMiddle);
+  platform::WriteLine(flow.SourceKind);
+}
+
 void OpenBookInputs() {
-  if (platform::OpenForReading(ListFile, platform::FindFileIgnoringCase("LIST.ECB")) !=
-      platform::FileResult::Ok) {
-    CriticalErrorStop("LIST.ECB");
-  }
-  if (platform::OpenForReading(SourceFile, platform::FindFileIgnoringCase("RECIPE.ECB")) !=
-      platform::FileResult::Ok) {
-    CriticalErrorStop("RECIPE.ECB");
-  }
+  const platform::FileResult list =
+      platform::OpenForReading(ListFile, platform::FindFileIgnoringCase("LIST.ECB"));
+  if (list == platform::FileResult::OpenFailed) CriticalErrorStop("LIST.ECB");
+  StopOnFailure(ListFile, list);
+  const platform::FileResult recipes =
+      platform::OpenForReading(SourceFile, platform::FindFileIgnoringCase("RECIPE.ECB"));
+  if (recipes == platform::FileResult::OpenFailed) CriticalErrorStop("RECIPE.ECB");
+  StopOnFailure(SourceFile, recipes);
 }
 
 void CreateOutput(const MainFlowVariant& flow) {
@@ -315,6 +400,8 @@ char AskQuestion(long long count) {
   platform::Write(QuestionStart);
   platform::WriteNumber(count, 0);
   platform::Write(QuestionEnd);
+  // Only a key pressed after the question is shown answers it.
+  platform::DiscardTypeAhead();
   char answer = 0;
   while (answer != 'Y' && answer != 'N') answer = FoldToUpper(platform::ReadKey());
   platform::WriteLine(std::string_view(&answer, 1));
@@ -361,22 +448,30 @@ void ShowDecodedLine(std::string_view decoded) {
 }
 
 void UnexpectedEndStop() {
+  StartStopMessage();
   platform::WriteLine(UnexpectedEndText);
   CloseChecked(OutputFile);
-  platform::EndProgram(0);
+  platform::EndProgram(UnexpectedEndCode);
 }
 
-void FinishProgram() { platform::EndProgram(0); }
+void FinishProgram() { platform::EndProgram(NormalEndCode); }
+
+void StartStopMessage() { platform::MirrorToStandardError(); }
 
 void FileFailureStop(const platform::TextFile& file, platform::FileResult result) {
+  StartStopMessage();
   platform::Write("Error ");
   platform::Write(FailedAction(result));
   platform::Write(" ");
   platform::WriteNative(file.Name);
+  if (result == platform::FileResult::ScratchFailed) {
+    platform::Write(ScratchCopyText);
+    platform::WriteNative(platform::ScratchFolder());
+  }
   platform::Write(": ");
   platform::WriteNative(platform::FailureReason(file));
   platform::WriteLine("");
-  platform::EndProgram(1);
+  platform::EndProgram(FileFailureCode);
 }
 
 void RewindChecked(platform::TextFile& file) { StopOnFailure(file, platform::Rewind(file)); }

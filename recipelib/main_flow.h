@@ -6,8 +6,10 @@
 #ifndef RECIPELIB_MAIN_FLOW_H_
 #define RECIPELIB_MAIN_FLOW_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "recipelib/platform/text_input.h"
 #include "recipelib/platform/text_output.h"
@@ -33,6 +35,7 @@ struct MainFlowVariant {
   std::string_view UsageLine;    // empty for a program that takes no argument
   bool UsageBetweenEmptyLines;   // an empty line before and after the usage line
   std::string_view CommandName;  // "chefimpt", as typed on the command line
+  std::string_view SourceKind;   // "Compu-Chef export", "Meal-Master export"
   std::string_view HelpStart;    // the --help lines on the command line and the files
   std::string_view HelpExitCodes;  // the --help lines on the exit codes the program gives
 };
@@ -49,30 +52,56 @@ extern platform::TextFile OutputFile;
 
 inline constexpr std::string_view OutputFileName = "RECIPE.TXT";
 
-// When the only argument is "--help" or "--version", shows the short usage
-// (what the program reads and writes, the answer, the keys, the exit codes,
-// where to read more) or the program's name and the project's version, and
-// ends the program with exit code 0 before the banner, touching no file.
-// Otherwise returns at once: any other argument is a file name as before.
+// When the only argument is "--help" (or "-h", and "/?" on Windows) or
+// "--version", shows the short usage (what the program reads and writes,
+// the answer, the keys, the exit codes, where to read more) or the
+// program's name and the project's version, and ends the program with exit
+// code 0 before the banner, touching no file. Otherwise returns at once:
+// any other argument is a file name as before.
 void AnswerHelpOrVersion(const MainFlowVariant& flow, int argc, char** argv);
 
 // Sets up the console, clears the screen and shows the banner.
 void ShowBanner(const MainFlowVariant& flow);
 
-// The source file name from the command line, used whole. Without one,
-// shows the usage message and ends the program with exit code 0.
-std::string SourceArgument(const MainFlowVariant& flow, int argc, char** argv);
+// The source file names from the command line, in order, each used whole
+// (on Windows with its wildcards expanded, see CommandLineArguments).
+// Without one, shows the usage message and ends the program with exit code
+// 2.
+std::vector<std::string> SourceArguments(const MainFlowVariant& flow, int argc, char** argv);
 
 // Opens SourceFile for reading (CHEFIMPT, MASTIMPT); when it cannot be
-// opened, "Can find or open file: " and the name end the program. A source
-// that is RECIPE.TXT itself (by any name or link) ends the program with
-// "Error: RECIPE.TXT is the source file" and exit code 1, before RECIPE.TXT
-// is touched.
+// opened, "Can find or open file: " and the name end the program with exit
+// code 2. A source that opens but whose first read fails, or whose scratch
+// copy cannot be made, ends it with the one-line report (FileFailureStop).
+// A source that is RECIPE.TXT itself (by any name or link) ends the program
+// with "Error: RECIPE.TXT is the source file" and exit code 1, before
+// RECIPE.TXT is touched.
 void OpenSource(const MainFlowVariant& flow, std::string_view name);
+
+// Checks every source in turn before RECIPE.TXT is touched, as OpenSource
+// does; the first that fails ends the program. One source stays open in
+// SourceFile. Of several, each is closed again after its check, so that
+// however many there are only one is open at a time; UseSource opens them
+// again one after the other.
+void CheckSources(const MainFlowVariant& flow, const std::vector<std::string>& names);
+
+// Makes source `index` of `names` (0 for the first) the one in SourceFile,
+// standing at its first line: of several sources, closes the one open and
+// opens this one; a single source stays open, as CheckSources left it, and
+// is rewound.
+void UseSource(const MainFlowVariant& flow, const std::vector<std::string>& names,
+               std::size_t index);
+
+// After the count of the source in SourceFile, named `name`: when it found
+// no recipe although the source holds a line that is not blank, shows
+// "No recipe found in NAME: it does not look like a " and the variant's
+// SourceKind as one line. Leaves the source at its first line.
+void ReportNothingFound(const MainFlowVariant& flow, std::string_view name, std::int64_t count);
 
 // Opens LIST.ECB and then RECIPE.ECB (BOOKIMPT), found whatever the case of
 // their names; the first that cannot be opened ends the program with the
-// critical-error block.
+// critical-error block, one whose first read fails with the one-line
+// report.
 void OpenBookInputs();
 
 // Opens RECIPE.TXT for writing, creating it when it does not exist; an
@@ -100,13 +129,23 @@ void ShowClosingSummary(const MainFlowVariant& flow);
 void ShowDecodedLine(std::string_view decoded);
 
 // The reader's stop for a source that ends inside a recipe: shows
-// "Error: unexpected end of file,  program halted" and ends with code 0.
+// "Error: unexpected end of file,  program halted" and ends with code 3.
 // The records already written stay in RECIPE.TXT.
 [[noreturn]] void UnexpectedEndStop();
 
 // The normal end: exit code 0.
 [[noreturn]] void FinishProgram();
 
+// Every stop message begins with this: when standard output is not a
+// terminal, the text from here to the end of the program goes to standard
+// error as well, so that a script whose output is logged still sees why
+// the program stopped.
+void StartStopMessage();
+
+// The one-line report of a failed operation on `file`: "Error ", the
+// operation, the file's name, ": " and the system's reason; exit code 1. A
+// scratch copy that could not be made reads "Error copying NAME into a
+// scratch file in FOLDER: " and the reason.
 [[noreturn]] void FileFailureStop(const platform::TextFile& file, platform::FileResult result);
 
 // Checked file operations for the converters and the flows. A failure ends

@@ -54,8 +54,10 @@ TEST(AnswerHelpOrVersion, ShowsEachProgramsUsageAndVersion) {
     SCOPED_TRACE(name);
     char program[] = "prog";
     char help[] = "--help";
+    char short_help[] = "-h";
     char version[] = "--version";
     char* help_argv[] = {program, help, nullptr};
+    char* short_help_argv[] = {program, short_help, nullptr};
     char* version_argv[] = {program, version, nullptr};
 
     const RunResult shown_version =
@@ -69,7 +71,7 @@ TEST(AnswerHelpOrVersion, ShowsEachProgramsUsageAndVersion) {
     EXPECT_EQ(shown_help.ExitCode, 0);
     const std::string& text = shown_help.Output;
     EXPECT_TRUE(text.starts_with("Usage: " + name +
-                                 (flow->Program == ProgramKind::Book ? "\n" : " FILE\n")));
+                                 (flow->Program == ProgramKind::Book ? "\n" : " FILE...\n")));
     // The user's guide where each package puts it.
 #ifdef _WIN32
     EXPECT_TRUE(text.ends_with("More in USER-GUIDE.md, beside " + name +
@@ -81,9 +83,14 @@ TEST(AnswerHelpOrVersion, ShowsEachProgramsUsageAndVersion) {
     // bookimpt reads no source named on its command line, so none is RECIPE.TXT.
     EXPECT_EQ(text.find("source is RECIPE.TXT itself") != std::string::npos,
               flow->Program != ProgramKind::Book);
-    for (const char* part : {"RECIPE.TXT", "Space, Enter, Esc", "Ctrl-C", "Exit codes:", "255"}) {
+    for (const char* part : {"RECIPE.TXT", "Space, Enter, Esc", "Ctrl-C", "Exit codes:", "255",
+                             "  2    ", "  5    ", "-h"}) {
       EXPECT_NE(text.find(part), std::string::npos) << part;
     }
+    const RunResult shown_short_help =
+        RunInChild([&] { AnswerHelpOrVersion(*flow, 2, short_help_argv); }, "", "");
+    EXPECT_EQ(shown_short_help.ExitCode, 0);
+    EXPECT_EQ(shown_short_help.Output, text);
     // Fits an 80-column terminal.
     for (std::size_t at = 0, end = 0; at < text.size(); at = end + 1) {
       end = text.find('\n', at);
@@ -96,9 +103,9 @@ TEST(AnswerHelpOrVersion, LeavesEveryOtherCommandLineAlone) {
   char program[] = "prog";
   char help[] = "--help";
   char more[] = "recipes.mmf";
-  char short_help[] = "-h";
+  char other[] = "-help";
   char* argv[] = {program, help, more, nullptr};
-  char* short_argv[] = {program, short_help, nullptr};
+  char* other_argv[] = {program, other, nullptr};
   struct Case {
     const char* name;
     int argc;
@@ -108,7 +115,7 @@ TEST(AnswerHelpOrVersion, LeavesEveryOtherCommandLineAlone) {
       {"no argument", 1, argv},
       {"--help and a file", 3, argv},
       {"a file after --help", 2, argv + 1},
-      {"-h", 2, short_argv},
+      {"-help", 2, other_argv},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +129,7 @@ TEST(AnswerHelpOrVersion, LeavesEveryOtherCommandLineAlone) {
   }
 }
 
-TEST(SourceArgument, ShowsTheUsageWhenTheNameIsMissing) {
+TEST(SourceArguments, ShowsTheUsageWhenTheNameIsMissing) {
   struct Case {
     const MainFlowVariant* flow;
     int argc;
@@ -138,17 +145,23 @@ TEST(SourceArgument, ShowsTheUsageWhenTheNameIsMissing) {
     char program[] = "prog";
     char empty[] = "";
     char* argv[] = {program, empty, nullptr};
-    const RunResult run = RunInChild([&] { SourceArgument(*c.flow, c.argc, argv); }, "", "");
-    EXPECT_EQ(run.ExitCode, 0);
+    const RunResult run = RunInChild([&] { SourceArguments(*c.flow, c.argc, argv); }, "", "");
+    EXPECT_EQ(run.ExitCode, 2);
     EXPECT_TRUE(SameBytes(run.Output, c.expected));
   }
 }
 
-TEST(SourceArgument, UsesTheNameWhole) {
+TEST(SourceArguments, UsesEveryNameWholeInOrder) {
   char program[] = "prog";
   char name[] = "some/longer/directory/recipes.mmf";
-  char* argv[] = {program, name, nullptr};
-  EXPECT_EQ(SourceArgument(ChefFlow, 2, argv), "some/longer/directory/recipes.mmf");
+  char second[] = "b.mmf";
+  char empty[] = "";
+  char* argv[] = {program, name, second, empty, nullptr};
+  EXPECT_EQ(SourceArguments(ChefFlow, 2, argv),
+            (std::vector<std::string>{"some/longer/directory/recipes.mmf"}));
+  // An empty name after the first is a file that cannot be opened.
+  EXPECT_EQ(SourceArguments(MasterFlow, 4, argv),
+            (std::vector<std::string>{"some/longer/directory/recipes.mmf", "b.mmf", ""}));
 }
 
 TEST(OpenSource, ShowsTheNameAsGivenWhenItCannotBeOpened) {
@@ -164,7 +177,7 @@ TEST(OpenSource, ShowsTheNameAsGivenWhenItCannotBeOpened) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Escaped(c.name));
     const RunResult run = RunInChild([&] { OpenSource(MasterFlow, c.name); }, "", "");
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, 2);
     EXPECT_TRUE(SameBytes(run.Output, "Can find or open file: " + c.shown + "\n"));
   }
 }
@@ -173,9 +186,10 @@ TEST(CreateOutput, NamesRecipeTxtWhenItCannotBeCreated) {
   TempDir dir;
   ASSERT_TRUE(std::filesystem::create_directory(dir.File("RECIPE.TXT")));
   const RunResult chef = RunInChild([] { CreateOutput(ChefFlow); }, dir.Path(), "");
-  EXPECT_EQ(chef.ExitCode, 0);
+  EXPECT_EQ(chef.ExitCode, 2);
   EXPECT_TRUE(SameBytes(chef.Output, "Can find or open file: RECIPE.TXT\n"));
   const RunResult book = RunInChild([] { CreateOutput(BookFlow); }, dir.Path(), "");
+  EXPECT_EQ(book.ExitCode, 2);
   EXPECT_TRUE(SameBytes(book.Output,
                         "\n              Critical Error\n\n              Can not find RECIPE.TXT "
                         "file\n\n              Program Aborted\n\n"));
@@ -301,7 +315,7 @@ TEST(UnexpectedEndStop, ShowsItsLineAndKeepsTheRecordsWritten) {
         UnexpectedEndStop();
       },
       dir.Path(), "");
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode, 3);
   EXPECT_TRUE(SameBytes(run.Output, "Error: unexpected end of file,  program halted\n"));
   EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "a finished record\r\n");
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "recipelib/exit_codes.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/heap_figures.h"
 
@@ -90,6 +91,7 @@ void SetScreenColours() {
 }
 
 void InsufficientMemoryStop() {
+  platform::MirrorToStandardError();
   SetScreenColours();
   platform::SetColours(Yellow, Black);
   for (const char* line : LinesBeforeFigure) platform::WriteLine(line);
@@ -98,7 +100,7 @@ void InsufficientMemoryStop() {
   platform::WriteLine("");
   for (const char* line : LinesAfterFigure) platform::WriteLine(line);
   platform::SetColours(LightGrey, Black);
-  platform::EndProgram(0);
+  platform::EndProgram(InsufficientMemoryCode);
 }
 
 }  // namespace recipelib

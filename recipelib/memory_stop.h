@@ -22,7 +22,8 @@ void SetScreenColours();
 
 // Shows the 14-line message, yellow on black, with the total of free memory
 // right-aligned in 12 characters on line 9, turns the colours back to light
-// grey on black and ends the program with exit code 0.
+// grey on black and ends the program with exit code 5. When standard
+// output is not a terminal, the message goes to standard error as well.
 [[noreturn]] void InsufficientMemoryStop();
 
 }  // namespace recipelib

@@ -52,7 +52,7 @@ TEST(InsufficientMemoryStop, ShowsTheFourteenLinesAndEndsWithCode0) {
           InsufficientMemoryStop();
         },
         "", "");
-    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.ExitCode, 5);
     EXPECT_TRUE(testing::SameBytes(result.Output, ExpectedMessage(c.field)));
   }
 }
@@ -66,7 +66,7 @@ TEST(InsufficientMemoryStop, ComesFromTheIngredientsBufferWithOneByteTooFew) {
         platform::WriteLine("allocated");
       },
       "", "");
-  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.ExitCode, 5);
   EXPECT_TRUE(testing::SameBytes(result.Output, ExpectedMessage("      123456")));
 }
 

@@ -183,7 +183,7 @@ TEST_F(TextWindowsTest, StopsWithOneByteLessInTheLargestBlock) {
         platform::WriteLine("allocated");
       },
       "", "");
-  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.ExitCode, 5);
   EXPECT_NE(result.Output.find("Insufficient Memory"), std::string::npos) << result.Output;
   EXPECT_EQ(result.Output.find("allocated"), std::string::npos);
 }
@@ -196,7 +196,7 @@ TEST_F(TextWindowsTest, InitTextWindowsStopsAtThePreparationBuffer) {
         platform::WriteLine("allocated");
       },
       "", "");
-  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.ExitCode, 5);
   EXPECT_NE(result.Output.find("        20000"), std::string::npos) << result.Output;
   EXPECT_EQ(result.Output.find("allocated"), std::string::npos);
 }

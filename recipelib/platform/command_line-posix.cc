@@ -7,4 +7,15 @@ std::string CommandLineArgument(int argc, char** argv, int number) {
   return argv[number];
 }
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  // The shell has expanded the wildcards already.
+  for (int number = 1; number < argc; ++number) {
+    arguments.push_back(CommandLineArgument(argc, argv, number));
+  }
+  return arguments;
+}
+
+bool IsHelpArgument(std::string_view argument) { return argument == "--help" || argument == "-h"; }
+
 }  // namespace recipelib::platform

@@ -5,6 +5,8 @@
 #define RECIPELIB_PLATFORM_COMMAND_LINE_H_
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace recipelib::platform {
 
@@ -14,6 +16,18 @@ namespace recipelib::platform {
 // that any name opens whatever the code page; an argv made up by a caller
 // (a test) is used as it stands.
 std::string CommandLineArgument(int argc, char** argv, int number);
+
+// Every argument from the first on, in order, taken as CommandLineArgument
+// takes them. On Windows, whose console hands a program its wildcards as
+// typed, an argument holding "*" or "?" stands for the files it matches in
+// its folder, in the order of their names (case ignored), each with the
+// argument's folder part before it; an argument that matches no file is
+// kept as it is, so that the program names it as a file it cannot open.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// True for an argument that asks for the short usage: "--help" and "-h",
+// and on Windows also "/?".
+bool IsHelpArgument(std::string_view argument);
 
 }  // namespace recipelib::platform
 

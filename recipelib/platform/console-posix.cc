@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "recipelib/byte_blocks.h"
+#include "recipelib/exit_codes.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/cp437.h"
 #include "recipelib/platform/program_end_testing.h"
@@ -44,7 +46,7 @@ struct ConsoleState {
   bool KeyWatch = false;       // keys are seen one by one during the pauses
   bool PausesSkipped = false;  // a skip key ended the pauses for the rest of the run
   bool KeyboardGone = false;   // the terminal's input ended: pauses only wait
-  bool Mirroring = false;      // between StartQuestion and EndQuestion
+  bool Mirroring = false;      // between StartQuestion and EndQuestion, and after a stop began
   int MirrorFd = -1;           // the terminal the question is also shown on
   termios OriginalMode{};  // as the program found the terminal
   termios Quiet{};         // the original mode without echo
@@ -53,6 +55,13 @@ struct ConsoleState {
 };
 
 ConsoleState console;
+
+// The terminal whose keys the program reads: standard input when it is one,
+// else the controlling terminal when standard output is a terminal and the
+// program runs in its foreground (the answer then comes from a pipe, the
+// pause keys from the keyboard), else -1. Set once by InitConsole, before
+// the signal handlers that read it.
+int keyboard_fd = -1;
 
 [[noreturn]] void EndBySignal(int signal_number);
 // The fuzz targets' seam: EndProgram throws instead of ending the process.
@@ -68,7 +77,7 @@ void OnBreak(int) { break_pressed = 1; }
 // Puts the terminal back and ends the program by `signal_number` with its
 // default action. Safe in a signal handler.
 [[noreturn]] void EndBySignalNow(int signal_number) {
-  if (terminal_changed_for_signals) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode_for_signals);
+  if (terminal_changed_for_signals) ::tcsetattr(keyboard_fd, TCSANOW, &saved_mode_for_signals);
   ::signal(signal_number, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
@@ -132,7 +141,7 @@ void EmitControl(std::string_view sequence) {
   if (console.OutputTerminal) Emit(sequence);
 }
 
-void SetTerminalMode(const termios& mode) { ::tcsetattr(STDIN_FILENO, TCSANOW, &mode); }
+void SetTerminalMode(const termios& mode) { ::tcsetattr(keyboard_fd, TCSANOW, &mode); }
 
 // While the program runs, typed keys are not echoed: neither the keys that
 // the question ignores nor the break key's own "^C". Nor does the break key
@@ -141,7 +150,7 @@ void SetTerminalMode(const termios& mode) { ::tcsetattr(STDIN_FILENO, TCSANOW, &
 // terminal's queues, which can take the last titles, or the "^C" written in
 // answer to a break key pressed just before, off the screen.
 void EnterQuietMode() {
-  if (::tcgetattr(STDIN_FILENO, &console.OriginalMode) != 0) return;
+  if (::tcgetattr(keyboard_fd, &console.OriginalMode) != 0) return;
   console.Quiet = console.OriginalMode;
   console.Quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
   console.Quiet.c_lflag |= NOFLSH;
@@ -151,9 +160,10 @@ void EnterQuietMode() {
   console.QuietMode = true;
 }
 
-// One key at a time, as it is typed, and Ctrl-C as a character.
+// One key at a time, as it is typed, and Ctrl-C as a character: for the
+// answer, which only a keyboard on standard input gives.
 void EnterRawMode() {
-  if (!console.QuietMode || console.RawMode) return;
+  if (!console.QuietMode || console.RawMode || !console.InputTerminal) return;
   termios raw = console.Quiet;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ISIG | IEXTEN));
   raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
@@ -182,11 +192,11 @@ void EnterKeyWatchMode() {
   console.KeyWatch = true;
 }
 
-// Waits until standard input has a byte (or its end); false after
-// `milliseconds` (-1: no limit) or when the break key, SIGTERM or SIGHUP came
-// first. Their signals are held back until the wait begins, so that none
-// can slip in between the look at the flags and the wait.
-bool WaitForInput(int milliseconds) {
+// Waits until `fd` has a byte (or its end); false after `milliseconds` (-1:
+// no limit) or when the break key, SIGTERM or SIGHUP came first. Their
+// signals are held back until the wait begins, so that none can slip in
+// between the look at the flags and the wait.
+bool WaitForInput(int fd, int milliseconds) {
   sigset_t hold;
   sigset_t before;
   sigemptyset(&hold);
@@ -196,7 +206,7 @@ bool WaitForInput(int milliseconds) {
   ::sigprocmask(SIG_BLOCK, &hold, &before);
   int ready = 0;
   if (!break_pressed && ending_signal == 0) {
-    pollfd in{STDIN_FILENO, POLLIN, 0};
+    pollfd in{fd, POLLIN, 0};
     timespec limit{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     ready = ::ppoll(&in, 1, milliseconds < 0 ? nullptr : &limit, &before);
   }
@@ -207,23 +217,24 @@ bool WaitForInput(int milliseconds) {
 // Reads one byte of standard input: 1 for a byte, 0 at its end, -1 when the
 // wait was interrupted.
 int ReadInputByte(char& byte) {
-  if (!WaitForInput(-1)) return -1;
+  if (!WaitForInput(STDIN_FILENO, -1)) return -1;
   const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
   if (n < 0) return errno == EINTR || errno == EAGAIN ? -1 : 0;
   return static_cast<int>(n);
 }
 
 // Swallows the rest of the escape sequence of an arrow or function key
-// after its ESC: "[" with parameters and a final byte, or "O" and one byte.
-void SkipEscapeSequence() {
+// after its ESC on `fd`: "[" with parameters and a final byte, or "O" and
+// one byte.
+void SkipEscapeSequence(int fd) {
   char byte = 0;
-  if (!WaitForInput(EscapeSequenceWait) || ::read(STDIN_FILENO, &byte, 1) != 1) return;
+  if (!WaitForInput(fd, EscapeSequenceWait) || ::read(fd, &byte, 1) != 1) return;
   if (byte == 'O') {
-    if (WaitForInput(EscapeSequenceWait)) ::read(STDIN_FILENO, &byte, 1);
+    if (WaitForInput(fd, EscapeSequenceWait)) ::read(fd, &byte, 1);
     return;
   }
   if (byte != '[') return;
-  while (WaitForInput(EscapeSequenceWait) && ::read(STDIN_FILENO, &byte, 1) == 1) {
+  while (WaitForInput(fd, EscapeSequenceWait) && ::read(fd, &byte, 1) == 1) {
     if (byte >= 0x40 && byte <= 0x7E) return;  // the final byte
   }
 }
@@ -236,7 +247,7 @@ int AnsiColour(int pc_colour) {
 
 void RestoreTerminal() {
   // Keys typed but never read go with the program, not to the shell.
-  if (console.InputTerminal) ::tcflush(STDIN_FILENO, TCIFLUSH);
+  if (keyboard_fd >= 0) ::tcflush(keyboard_fd, TCIFLUSH);
   LeaveRawMode();
   if (console.QuietMode) {
     SetTerminalMode(console.OriginalMode);
@@ -333,12 +344,12 @@ void WatchKeysDuringPause(int milliseconds) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) return;
-    if (!WaitForInput(static_cast<int>(left))) {
+    if (!WaitForInput(keyboard_fd, static_cast<int>(left))) {
       CheckBreak();
       continue;
     }
     char byte = 0;
-    const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    const ssize_t n = ::read(keyboard_fd, &byte, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       // The terminal hung up or its input ended: nothing more to watch.
@@ -348,15 +359,38 @@ void WatchKeysDuringPause(int milliseconds) {
     }
     bool skip = IsSkipKey(byte);
     if (byte == EscapeCharacter) {
-      skip = !WaitForInput(EscapeSequenceWait);
+      skip = !WaitForInput(keyboard_fd, EscapeSequenceWait);
       CheckBreak();
-      if (!skip) SkipEscapeSequence();
+      if (!skip) SkipEscapeSequence(keyboard_fd);
     }
     if (skip) {
       console.PausesSkipped = true;
       return;
     }
   }
+}
+
+// The controlling terminal for the pause keys when standard input is not a
+// terminal, or -1: only when standard output is that terminal and the
+// program runs in its foreground, where changing its mode does not stop it.
+int OpenControllingKeyboard() {
+  if (!console.OutputTerminal) return -1;
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::tcgetpgrp(fd) != ::getpgrp()) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True when standard output and standard error are the same file (a log
+// taken with 2>&1), which must not get a stop's message twice.
+bool ErrorIsOutput() {
+  struct stat output {};
+  struct stat error {};
+  if (::fstat(STDOUT_FILENO, &output) != 0 || ::fstat(STDERR_FILENO, &error) != 0) return false;
+  return output.st_dev == error.st_dev && output.st_ino == error.st_ino;
 }
 
 }  // namespace
@@ -368,7 +402,8 @@ void InitConsole() {
   console.OutputTerminal = ::isatty(STDOUT_FILENO) == 1;
   console.InputTerminal = ::isatty(STDIN_FILENO) == 1;
   console.Pending.reserve(ConsoleChunk + 1024);
-  if (console.InputTerminal) EnterQuietMode();
+  keyboard_fd = console.InputTerminal ? STDIN_FILENO : OpenControllingKeyboard();
+  if (keyboard_fd >= 0) EnterQuietMode();
 
   // The break key, SIGTERM and SIGHUP cut every wait short and no wait is
   // started again after them (no SA_RESTART): a key, a pause, an open of a
@@ -445,12 +480,17 @@ char ReadKey() {
       CheckBreak();
     }
     if (byte == EscapeCharacter && console.RawMode) {
-      SkipEscapeSequence();
+      SkipEscapeSequence(STDIN_FILENO);
       byte = 0;
     }
     LeaveRawMode();
     return byte;
   }
+}
+
+void DiscardTypeAhead() {
+  CheckBreak();
+  if (console.InputTerminal) ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void Pause(int milliseconds) {
@@ -504,6 +544,14 @@ void EndQuestion() {
 
 void FlushConsole() { FlushPending(); }
 
+void MirrorToStandardError() {
+  if (console.OutputTerminal || ErrorIsOutput()) return;
+  // What was written before the stop goes to standard output alone.
+  FlushPending();
+  console.MirrorFd = STDERR_FILENO;
+  console.Mirroring = true;
+}
+
 void EndProgram(int code) {
   CloseOutputFilesAtExit();
   FlushPending();
@@ -520,7 +568,7 @@ void CheckBreak() {
   break_pressed = 0;
   LeaveRawMode();
   Emit("^C\n");
-  EndProgram(255);
+  EndProgram(BreakKeyCode);
 }
 
 }  // namespace recipelib::platform

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "recipelib/exit_codes.h"
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/cp437.h"
 #include "recipelib/platform/program_end_testing.h"
@@ -20,6 +21,7 @@ constexpr DWORD PipePollWait = 10;
 // The video modes a console stands for.
 constexpr int ColourMode = 3;
 constexpr int MonochromeMode = 7;
+constexpr std::string_view CloseWindowText = "Press any key to close this window";
 
 // Set by the console's control handler, which runs on a thread of its own;
 // the event wakes a wait for a key or a pause.
@@ -33,10 +35,17 @@ struct ConsoleState {
   bool ColoursSet = false;
   bool RawMode = false;
   bool PausesSkipped = false;                  // Space, Enter or Esc during the run
-  bool Mirroring = false;                      // between StartQuestion and EndQuestion
+  bool Mirroring = false;                      // between StartQuestion and EndQuestion,
+                                               // and after a stop began
   HANDLE MirrorHandle = INVALID_HANDLE_VALUE;  // where the question is also shown
   bool MirrorConsole = false;                  // ... and whether it is a console
   DWORD OriginalInputMode = 0;                 // as the program found the console
+  // The console whose keys end the pauses: standard input when it is the
+  // console, else the console itself when the output goes there (the answer
+  // came from a pipe), else none.
+  HANDLE Keyboard = INVALID_HANDLE_VALUE;
+  bool OwnConsole = false;  // the console was made for this program alone
+  bool AtLineStart = true;  // the last byte shown was a line end
   WORD OriginalAttributes = 0x07;
   std::string Pending;  // UTF-8, shown at the next flush
   std::string Mirror;   // the question's text still to show on MirrorHandle
@@ -98,7 +107,10 @@ void WriteTo(HANDLE handle, bool is_console, const std::string& text) {
 }
 
 void FlushPending() {
-  if (!console.Pending.empty()) WriteTo(OutputHandle(), console.OutputTerminal, console.Pending);
+  if (!console.Pending.empty()) {
+    WriteTo(OutputHandle(), console.OutputTerminal, console.Pending);
+    console.AtLineStart = console.Pending.back() == '\n';
+  }
   console.Pending.clear();
   if (!console.Mirror.empty()) {
     WriteTo(console.MirrorHandle, console.MirrorConsole, console.Mirror);
@@ -216,10 +228,10 @@ int ReadInputByte(char& byte) {
 bool SkipKeyPressed() {
   bool skip = false;
   DWORD waiting = 0;
-  while (::GetNumberOfConsoleInputEvents(InputHandle(), &waiting) && waiting > 0) {
+  while (::GetNumberOfConsoleInputEvents(console.Keyboard, &waiting) && waiting > 0) {
     INPUT_RECORD record;
     DWORD got = 0;
-    if (!::ReadConsoleInputW(InputHandle(), &record, 1, &got) || got == 0) break;
+    if (!::ReadConsoleInputW(console.Keyboard, &record, 1, &got) || got == 0) break;
     if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     const WORD key = record.Event.KeyEvent.wVirtualKeyCode;
     if (key == VK_SPACE || key == VK_RETURN || key == VK_ESCAPE) skip = true;
@@ -247,7 +259,7 @@ WORD CurrentAttributes() {
 void RestoreTerminal() {
   LeaveRawMode();
   // Keys typed while the program ran belong to it, not to the shell.
-  if (console.InputTerminal) ::FlushConsoleInputBuffer(InputHandle());
+  if (console.Keyboard != INVALID_HANDLE_VALUE) ::FlushConsoleInputBuffer(console.Keyboard);
   if (console.ColoursSet) {
     ::SetConsoleTextAttribute(OutputHandle(), console.OriginalAttributes);
     console.ColoursSet = false;
@@ -280,6 +292,42 @@ bool IsPlainTerminal() {
 
 }  // namespace
 
+// The console's own input when standard input is not the console but the
+// output is, for the pause keys; INVALID_HANDLE_VALUE otherwise.
+HANDLE OpenConsoleKeyboard() {
+  if (!console.OutputTerminal) return INVALID_HANDLE_VALUE;
+  const HANDLE keyboard =
+      ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD mode = 0;
+  if (keyboard != INVALID_HANDLE_VALUE && !::GetConsoleMode(keyboard, &mode)) {
+    ::CloseHandle(keyboard);
+    return INVALID_HANDLE_VALUE;
+  }
+  return keyboard;
+}
+
+// True when no other process shares the console: Windows made it for this
+// program, started from Explorer rather than from a shell, and closes it
+// with the program.
+bool ConsoleMadeForProgram() {
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+// Before a console made for the program alone goes, the user gets to read
+// the last screen: "Press any key to close this window" and a key.
+void WaitBeforeClosingWindow() {
+  if (!console.OwnConsole || !console.OutputTerminal || !console.InputTerminal) return;
+  if (!console.AtLineStart) WriteTo(OutputHandle(), true, "\n");
+  WriteTo(OutputHandle(), true, std::string(CloseWindowText) + "\n");
+  ::FlushConsoleInputBuffer(InputHandle());
+  EnterRawMode();
+  char key = 0;
+  ReadConsoleKey(key);
+  LeaveRawMode();
+}
+
 void InitConsole() {
   if (console.Initialised) return;
   console.Initialised = true;
@@ -287,6 +335,8 @@ void InitConsole() {
   console.OutputTerminal = ::GetConsoleMode(OutputHandle(), &mode) != 0;
   console.InputTerminal = ::GetConsoleMode(InputHandle(), &console.OriginalInputMode) != 0;
   if (console.OutputTerminal) console.OriginalAttributes = CurrentAttributes();
+  console.Keyboard = console.InputTerminal ? InputHandle() : OpenConsoleKeyboard();
+  console.OwnConsole = ConsoleMadeForProgram();
   console.Pending.reserve(ConsoleChunk + 1024);
 
   // The break key's handler only takes note; the next console operation
@@ -345,14 +395,19 @@ char ReadKey() {
   }
 }
 
+void DiscardTypeAhead() {
+  CheckBreak();
+  if (console.InputTerminal) ::FlushConsoleInputBuffer(InputHandle());
+}
+
 void Pause(int milliseconds) {
   CheckBreak();
   if (!console.OutputTerminal) return;
   FlushPending();
   if (console.PausesSkipped) return;
   const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
-  const HANDLE waits[2] = {break_event, InputHandle()};
-  const DWORD count = console.InputTerminal ? 2 : 1;
+  const HANDLE waits[2] = {break_event, console.Keyboard};
+  const DWORD count = console.Keyboard != INVALID_HANDLE_VALUE ? 2 : 1;
   for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
     const DWORD woke = ::WaitForMultipleObjects(count, waits, FALSE, static_cast<DWORD>(end - now));
     if (woke == WAIT_OBJECT_0) CheckBreak();
@@ -415,11 +470,23 @@ void EndQuestion() {
 
 void FlushConsole() { FlushPending(); }
 
+void MirrorToStandardError() {
+  if (console.OutputTerminal) return;
+  // What was written before the stop goes to standard output alone.
+  FlushPending();
+  console.MirrorHandle = ::GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  console.MirrorConsole = ::GetConsoleMode(console.MirrorHandle, &mode) != 0;
+  console.Mirroring = true;
+}
+
 void EndProgram(int code) {
   CloseOutputFilesAtExit();
   FlushPending();
   RestoreTerminal();
   if (throw_at_end) throw ProgramEnded{code};
+  // Not after the break key: the user chose to end.
+  if (code != BreakKeyCode) WaitBeforeClosingWindow();
   std::exit(code);
 }
 
@@ -430,7 +497,7 @@ void CheckBreak() {
   ::InterlockedExchange(&break_pressed, 0);
   LeaveRawMode();
   Emit("^C\n");
-  EndProgram(255);
+  EndProgram(BreakKeyCode);
 }
 
 }  // namespace recipelib::platform

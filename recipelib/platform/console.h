@@ -44,11 +44,18 @@ void WriteNumber(long long value, int width);
 // returned. Ctrl-C is the break key.
 char ReadKey();
 
+// Discards the keys typed on the terminal but not read yet, so that only a
+// key pressed after the question is shown answers it. Nothing when standard
+// input is not a terminal: a pipe's bytes are the answer.
+void DiscardTypeAhead();
+
 // Pauses `milliseconds` when standard output is a terminal; otherwise returns
-// at once. When standard input is the terminal as well, the keyboard is
-// watched meanwhile: Space, Enter or Esc ends this pause and every later one
-// of the run (Pause then returns at once), other keys are read and ignored,
-// and Ctrl-C stays the break key.
+// at once. When standard input is the terminal as well, or is not a terminal
+// at all (a pipe that gave the answer) while the program has a controlling
+// terminal (the console on Windows), the keyboard is watched meanwhile:
+// Space, Enter or Esc ends this pause and every later one of the run (Pause
+// then returns at once), other keys are read and ignored, and Ctrl-C stays
+// the break key.
 void Pause(int milliseconds);
 
 // The question and the echo of its answer stand between these two calls.
@@ -74,9 +81,17 @@ void SetVideoMode(int mode);
 // Shows everything written so far.
 void FlushConsole();
 
+// From here to the end of the program, when standard output is not a
+// terminal, everything written is written to standard error as well (the
+// message of a stop, for a script whose output goes to a log).
+void MirrorToStandardError();
+
 // Ends the program with `code`: shows what was written, discards the keys
 // typed on the terminal but not read (so none reaches the shell), puts the
-// terminal back and exits. The one way out of every program.
+// terminal back and exits. On Windows, when the program's console was made
+// for it alone (started from Explorer, not from a shell) and its output is
+// that console, "Press any key to close this window" waits for a key first,
+// so that the last screen can be read. The one way out of every program.
 [[noreturn]] void EndProgram(int code);
 
 // Acts on the break key if it was pressed: shows "^C" and a line end, keeps

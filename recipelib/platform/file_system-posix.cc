@@ -15,10 +15,13 @@ bool IsRegularFile(std::FILE* file) {
   return ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::FILE* CreateScratchFile() {
+std::string ScratchFolder() {
   const char* folder = std::getenv("TMPDIR");
-  std::string pattern = folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
-  pattern += "/mealwright-XXXXXX";
+  return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+}
+
+std::FILE* CreateScratchFile() {
+  std::string pattern = ScratchFolder() + "/mealwright-XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return nullptr;
   // Without a name the file goes with its descriptor: no way out of the

@@ -19,19 +19,19 @@ bool IsRegularFile(std::FILE* file) {
   return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::FILE* CreateScratchFile() {
-  std::wstring folder;
+std::string ScratchFolder() {
   const char* chosen = std::getenv("TMPDIR");
-  if (chosen != nullptr && chosen[0] != '\0') {
-    folder = WideFromUtf8(chosen);
-  } else {
-    wchar_t system_folder[MAX_PATH + 1];
-    const DWORD length = ::GetTempPathW(MAX_PATH + 1, system_folder);
-    if (length == 0) {
-      errno = ENOENT;
-      return nullptr;
-    }
-    folder.assign(system_folder, length);
+  if (chosen != nullptr && chosen[0] != '\0') return chosen;
+  wchar_t system_folder[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, system_folder);
+  return Utf8FromWide(std::wstring_view(system_folder, length));
+}
+
+std::FILE* CreateScratchFile() {
+  const std::wstring folder = WideFromUtf8(ScratchFolder());
+  if (folder.empty()) {
+    errno = ENOENT;
+    return nullptr;
   }
   wchar_t name[MAX_PATH + 1];
   if (::GetTempFileNameW(folder.c_str(), L"mwr", 0, name) == 0) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace recipelib::platform {
 
@@ -13,10 +14,13 @@ namespace recipelib::platform {
 // start again; false for a pipe, a terminal, a device or a directory.
 bool IsRegularFile(std::FILE* file);
 
-// A new empty file for reading and writing in the temporary folder (TMPDIR,
-// else the system's). Its name is gone from the folder at once, so the file
-// disappears with its last handle however the program ends. nullptr, with
-// errno set, when it cannot be made.
+// The temporary folder, where the scratch files go: TMPDIR when it is set
+// and not empty, else the system's (/tmp on POSIX systems).
+std::string ScratchFolder();
+
+// A new empty file for reading and writing in ScratchFolder. Its name is
+// gone from the folder at once, so the file disappears with its last handle
+// however the program ends. nullptr, with errno set, when it cannot be made.
 std::FILE* CreateScratchFile();
 
 // Cuts `file` back to its first `length` bytes. False, with errno set, when

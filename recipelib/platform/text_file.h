@@ -60,6 +60,9 @@ enum class FileResult {
   ReadFailed,
   WriteFailed,
   CloseFailed,
+  // The scratch copy of a source that can be read only once could not be
+  // made or written (see ScratchFolder).
+  ScratchFailed,
 };
 
 // One open text file. The fields belong to this unit and to the reading
@@ -74,6 +77,7 @@ struct TextFile {
   // a CR takes an LF right after it along.
   char Terminator = '\r';
   int ErrorNumber = 0;        // the system's code of the last failure, 0 if none
+  bool ScratchCopy = false;   // reading the scratch copy of a source read once
   // Reading (text_input.h): a window of the file, in the first Filled
   // bytes of Buffer; Buffer[Filled] is always the Terminator, and Buffer
   // holds WindowPadding bytes more than the largest window.

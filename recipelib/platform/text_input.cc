@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/file_faults.h"
@@ -125,35 +126,48 @@ bool DecideLineEnd(TextFile& file) {
 // Copies what `source` gives, up to its end, into a scratch file and
 // returns that file standing at its start; nullptr on a failure, with the
 // reason in `file`. The break key stops a source that never ends.
-std::FILE* CopyToScratchFile(TextFile& file, std::FILE* source) {
+FileResult CopyToScratchFile(TextFile& file, std::FILE* source, std::FILE*& copy) {
   errno = 0;
-  std::FILE* copy = CreateScratchFile();
+  copy = CreateScratchFile();
   if (copy == nullptr) {
     file.ErrorNumber = SystemError();
-    return nullptr;
+    return FileResult::ScratchFailed;
   }
-  bool copied = true;
+  FileResult result = FileResult::Ok;
   for (;;) {
+    errno = 0;
     const std::size_t got = ReadWindow(source, file.Buffer.data(), ReadWindowSize);
     if (got == 0) {
-      copied = !std::ferror(source);
+      if (std::ferror(source)) result = FileResult::ReadFailed;
       break;
     }
-    if (std::fwrite(file.Buffer.data(), 1, got, copy) != got) {
-      copied = false;
-      break;
-    }
-  }
-  if (copied) {
     errno = 0;
-    copied = std::fseek(copy, 0, SEEK_SET) == 0;
+    if (std::fwrite(file.Buffer.data(), 1, got, copy) != got) {
+      result = FileResult::ScratchFailed;
+      break;
+    }
   }
-  if (!copied) {
+  if (result == FileResult::Ok) {
+    // A full disk may show only when the copy's last bytes are written.
+    errno = 0;
+    if (std::fflush(copy) != 0 || std::fseek(copy, 0, SEEK_SET) != 0) {
+      result = FileResult::ScratchFailed;
+    }
+  }
+  if (result != FileResult::Ok) {
     file.ErrorNumber = SystemError();
     std::fclose(copy);
-    return nullptr;
+    copy = nullptr;
   }
-  return copy;
+  return result;
+}
+
+// The result of an open that failed with `result` after the file opened. A
+// directory opens on some systems and fails at its first read: it is no
+// file to open, as where it does not open at all.
+FileResult FailedOpen(TextFile& file, FileResult result) {
+  if (result == FileResult::ReadFailed && file.ErrorNumber == EISDIR) return FileResult::OpenFailed;
+  return Fail(file, result);
 }
 
 }  // namespace
@@ -162,6 +176,7 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
   file.Name.assign(name);
   file.ErrorNumber = 0;
   file.Writing = false;
+  file.ScratchCopy = false;
   if (FailsNow(file, FileOperation::Open)) return FileResult::OpenFailed;
   file.Handle = OpenInterruptibly(file.Name, "rb");
   if (file.Handle == nullptr) {
@@ -172,18 +187,35 @@ FileResult OpenForReading(TextFile& file, std::string_view name) {
   if (!IsRegularFile(file.Handle)) {
     // A pipe or a device gives its bytes only once, and every program reads
     // its source twice.
-    std::FILE* copy = CopyToScratchFile(file, file.Handle);
+    std::FILE* copy = nullptr;
+    const FileResult copied = CopyToScratchFile(file, file.Handle, copy);
     std::fclose(file.Handle);
     file.Handle = copy;
-    if (file.Handle == nullptr) return FileResult::OpenFailed;
+    if (copied != FileResult::Ok) return FailedOpen(file, copied);
+    file.ScratchCopy = true;
   }
   ResetReading(file);
   if (!DecideLineEnd(file)) {
     std::fclose(file.Handle);
     file.Handle = nullptr;
-    return Fail(file, FileResult::OpenFailed);
+    return FailedOpen(file, FileResult::ReadFailed);
   }
   return FileResult::Ok;
+}
+
+bool ReadsScratchCopy(const TextFile& file) { return file.ScratchCopy; }
+
+FileResult MoveInput(TextFile& file, TextFile& from) {
+  file.Handle = from.Handle;
+  from.Handle = nullptr;
+  file.Name = std::move(from.Name);
+  file.Writing = false;
+  file.Terminator = from.Terminator;
+  file.ErrorNumber = 0;
+  file.ScratchCopy = from.ScratchCopy;
+  file.Buffer.swap(from.Buffer);
+  file.Buffer.resize(ReadWindowSize + WindowPadding);
+  return Rewind(file);
 }
 
 FileResult Rewind(TextFile& file) {

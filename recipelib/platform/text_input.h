@@ -21,11 +21,24 @@
 
 namespace recipelib::platform {
 
-// Opens an existing file for reading at its first line. A directory, or a
-// file that opens but cannot be read, fails with OpenFailed. A source that
-// cannot be read twice (a pipe, a device) is copied once into a scratch file
-// in the temporary folder, which is read from then on and vanishes with it.
+// Opens an existing file for reading at its first line. A file that cannot
+// be found or opened, and a directory, fail with OpenFailed; a file that
+// opens but whose first read fails gives ReadFailed. A source that cannot be
+// read twice (a pipe, a device) is copied once into a scratch file in the
+// temporary folder (ScratchFolder), which is read from then on and vanishes
+// with it: a failed read of the source gives ReadFailed, a scratch file that
+// cannot be made or written ScratchFailed.
 FileResult OpenForReading(TextFile& file, std::string_view name);
+
+// True when `file` reads the scratch copy of a source that gives its bytes
+// only once (a pipe, a device): opening its name again would not find them.
+bool ReadsScratchCopy(const TextFile& file);
+
+// Makes `file`, which is closed, read what `from` reads (the same handle,
+// name and line ends), standing at its first line; `from` is left closed.
+// The way to keep a source open while the record it was opened in is
+// needed for another one.
+FileResult MoveInput(TextFile& file, TextFile& from);
 
 // Sets an open input file back to its first line. The file is read again
 // from the system, so a file changed since it was opened is read as it

@@ -1,5 +1,9 @@
 #include "recipelib/testing/expected_screens.h"
 
+#include <string_view>
+
+#include "recipelib/testing/test_support.h"
+
 namespace recipelib::testing {
 namespace {
 
@@ -72,6 +76,50 @@ std::string ExpectedSummary(ProgramKind program) {
   summary.append(ExpectedRule()).append(book ? "\n" : "\n\n").append(body);
   summary.append(ExpectedRule()).append(book ? "\n\n\n\n" : "\n\n\n");
   return summary;
+}
+
+void ExpectSeveralSourcesAsTheirSingleRuns(const std::string& program, ProgramKind kind,
+                                           const std::vector<NamedSource>& sources) {
+  constexpr std::string_view QuestionStart = "\n    Start conversion of ";
+  const std::string banner = ExpectedBanner(kind);
+  const std::string summary = ExpectedSummary(kind);
+  std::string before_question;
+  std::string titles;
+  std::string ending = summary;
+  std::string recipes;
+  long long count = 0;
+  int exit_code = 0;
+  std::vector<std::string> names;
+  TempDir together;
+  for (const NamedSource& source : sources) {
+    names.push_back(source.Name);
+    WriteFileBytes(together.File(source.Name), source.Bytes);
+    const Conversion alone = ConvertInFolder(program, source.Name, source.Bytes, "Y");
+    const std::string& shown = alone.Run.Output;
+    SCOPED_TRACE(source.Name + " alone:\n" + Escaped(shown));
+    const std::size_t question = shown.find(QuestionStart);
+    ASSERT_TRUE(shown.starts_with(banner) && question != std::string::npos);
+    // Every source is counted before the question, the later ones too.
+    before_question += shown.substr(banner.size(), question - banner.size());
+    count += std::stoll(shown.substr(question + QuestionStart.size()));
+    if (exit_code != 0) continue;
+    const std::size_t titles_start = shown.find('\n', question + 1) + 2;
+    if (alone.Run.ExitCode == 3) {
+      ASSERT_TRUE(shown.ends_with(ExpectedUnexpectedEnd));
+      ending = ExpectedUnexpectedEnd;
+      exit_code = 3;
+    } else {
+      ASSERT_EQ(alone.Run.ExitCode, 0);
+      ASSERT_TRUE(shown.ends_with(summary));
+    }
+    titles += shown.substr(titles_start, shown.size() - ending.size() - titles_start);
+    recipes += alone.Recipes;
+  }
+  const RunResult run = RunProgram(program, names, together.Path(), "Y");
+  EXPECT_EQ(run.ExitCode, exit_code);
+  EXPECT_TRUE(SameBytes(run.Output,
+                        banner + before_question + ExpectedQuestion(count, 'Y') + titles + ending));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(together.File("RECIPE.TXT")), recipes));
 }
 
 }  // namespace recipelib::testing

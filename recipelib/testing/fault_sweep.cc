@@ -79,10 +79,10 @@ const char* FaultName(FileFault fault) {
 void ExpectCleanEnd(const FaultSweep& sweep, const Outcome& clean, const Outcome& got,
                     FileFault fault) {
   const std::string& out = got.Run.Output;
-  if (got.Run.ExitCode == 0) {
+  if (got.Run.ExitCode == 2) {
     bool stop = false;
     for (const std::string& text : sweep.OpenStops) stop = stop || out.ends_with(text);
-    EXPECT_TRUE(stop) << "exit code 0 without an open-failure stop:\n" << Escaped(out);
+    EXPECT_TRUE(stop) << "exit code 2 without an open-failure stop:\n" << Escaped(out);
   } else {
     EXPECT_EQ(got.Run.ExitCode, 1);
     // The last line reports the failure; everything before it is what the

@@ -64,11 +64,12 @@ bool FileExists(const std::string& path);
 struct RunResult {
   int ExitCode = -1;   // the exit code, or 128 + signal number after a signal
   std::string Output;  // everything written to standard output
+  std::string Errors;  // everything written to standard error (RunProgram only)
 };
 
 // Runs `program` with `args` in directory `dir`, `input` on its standard
-// input (closed after it), and collects its standard output. Standard error
-// goes to the test's own.
+// input (closed after it), and collects its standard output and its
+// standard error.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, std::string_view input);
 
@@ -141,11 +142,13 @@ struct TerminalRun {
   int ExitCode = -1;
 };
 
-// How the program sees its terminal: the TERM it finds, and a file that
-// takes its standard output instead of the terminal (empty: the terminal).
+// How the program sees its terminal: the TERM it finds, a file that takes
+// its standard output instead of the terminal, and a file that gives its
+// standard input instead of the terminal (empty: the terminal).
 struct TerminalOptions {
   std::string Term = "xterm";
   std::string OutputPath;
+  std::string InputPath;
 };
 
 // Starts `program` in `dir` with a new pseudo-terminal as its standard input

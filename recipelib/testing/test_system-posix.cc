@@ -1,15 +1,14 @@
-#include "recipelib/testing/test_support.h"
-
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include <sstream>
 
 #include "recipelib/platform/console.h"
+#include "recipelib/testing/test_support.h"
 
 namespace recipelib::testing {
 namespace {
@@ -67,12 +67,17 @@ int ExitCodeOf(int status) {
 }
 
 // Runs `child` in a fork with the input fed through a temporary file (so a
-// large input never blocks) and standard output collected through a pipe.
-RunResult RunForked(const std::function<void()>& child, std::string_view input) {
+// large input never blocks) and standard output collected through a pipe;
+// with `collect_errors`, standard error goes to a temporary file and is
+// collected too, else it stays the test's own.
+RunResult RunForked(const std::function<void()>& child, std::string_view input,
+                    bool collect_errors = false) {
   char input_path[] = "/tmp/mealwright-input-XXXXXX";
   const int input_fd = ::mkstemp(input_path);
   if (input_fd < 0) return {};
   FeedAndClose(input_fd, input);
+  char errors_path[] = "/tmp/mealwright-errors-XXXXXX";
+  const int errors_fd = collect_errors ? ::mkstemp(errors_path) : -1;
   int out_pipe[2];
   if (::pipe(out_pipe) != 0) return {};
   std::fflush(nullptr);
@@ -84,6 +89,10 @@ RunResult RunForked(const std::function<void()>& child, std::string_view input) 
     ::dup2(out_pipe[1], 1);
     ::close(out_pipe[0]);
     ::close(out_pipe[1]);
+    if (errors_fd >= 0) {
+      ::dup2(errors_fd, 2);
+      ::close(errors_fd);
+    }
     child();
     _exit(127);
   }
@@ -95,6 +104,11 @@ RunResult RunForked(const std::function<void()>& child, std::string_view input) 
   }
   result.ExitCode = ExitCodeOf(status);
   ::unlink(input_path);
+  if (errors_fd >= 0) {
+    ::lseek(errors_fd, 0, SEEK_SET);
+    result.Errors = ReadAll(errors_fd);
+    ::unlink(errors_path);
+  }
   return result;
 }
 
@@ -126,7 +140,7 @@ RunResult RunProgramWithClosedDescriptors(const std::string& program,
         if (!dir.empty() && ::chdir(dir.c_str()) != 0) _exit(126);
         ExecProgram(program, args);
       },
-      input);
+      input, std::find(closed.begin(), closed.end(), 2) == closed.end());
 }
 
 RunResult RunInChild(const std::function<void()>& body, const std::string& dir,
@@ -181,6 +195,12 @@ TerminalRun StartInTerminal(const std::string& program, const std::vector<std::s
       if (out < 0) _exit(126);
       ::dup2(out, STDOUT_FILENO);
       ::close(out);
+    }
+    if (!options.InputPath.empty()) {
+      const int in = ::open(options.InputPath.c_str(), O_RDONLY);
+      if (in < 0) _exit(126);
+      ::dup2(in, STDIN_FILENO);
+      ::close(in);
     }
     ExecProgram(program, args);
   }

@@ -81,10 +81,11 @@ std::wstring QuotedArgument(const std::wstring& argument) {
 // given standard handles, and waits for its end; returns its exit code, or
 // -1 when it could not be started.
 int StartAndWait(const std::wstring& program, std::wstring command_line, const std::string& dir,
-                 HANDLE input, HANDLE output) {
+                 HANDLE input, HANDLE output, HANDLE errors = INVALID_HANDLE_VALUE) {
   HANDLE error = INVALID_HANDLE_VALUE;
-  ::DuplicateHandle(::GetCurrentProcess(), ::GetStdHandle(STD_ERROR_HANDLE), ::GetCurrentProcess(),
-                    &error, 0, TRUE, DUPLICATE_SAME_ACCESS);
+  ::DuplicateHandle(::GetCurrentProcess(),
+                    errors != INVALID_HANDLE_VALUE ? errors : ::GetStdHandle(STD_ERROR_HANDLE),
+                    ::GetCurrentProcess(), &error, 0, TRUE, DUPLICATE_SAME_ACCESS);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -123,20 +124,25 @@ RunResult RunWithFiles(const std::wstring& program, const std::wstring& command_
   RunResult result;
   const std::string input_name = TemporaryFile();
   const std::string output_name = TemporaryFile();
+  const std::string errors_name = TemporaryFile();
   WriteFileBytes(input_name, input);
   const HANDLE in = InheritableFile(input_name, false);
   const HANDLE out = InheritableFile(output_name, true);
+  const HANDLE errors = InheritableFile(errors_name, true);
   if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE) {
-    result.ExitCode = StartAndWait(program, command_line, dir, in, out);
+    result.ExitCode = StartAndWait(program, command_line, dir, in, out, errors);
   } else {
     std::fprintf(stderr, "could not open the files of a started program (error %lu)\n",
                  static_cast<unsigned long>(::GetLastError()));
   }
   if (in != INVALID_HANDLE_VALUE) ::CloseHandle(in);
   if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
+  if (errors != INVALID_HANDLE_VALUE) ::CloseHandle(errors);
   result.Output = ReadFileBytes(output_name);
+  result.Errors = ReadFileBytes(errors_name);
   RemoveFile(input_name);
   RemoveFile(output_name);
+  RemoveFile(errors_name);
   return result;
 }
 
