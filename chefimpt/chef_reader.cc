@@ -73,29 +73,6 @@ std::size_t LeadingSpaces(const char* chars, std::size_t length) {
   return std::min(at, length);
 }
 
-// Spaces to widen a line with, a block at a time.
-constexpr char SixteenSpaces[recipelib::BlockSize + 1] = "                ";
-
-// Makes the places from `from` to the end of the room of a ChefLine
-// spaces: a few blocks whose places depend on `from` alone, each starting
-// at or after it, rather than a fill of unknown length (which the
-// processor starts up slowly for a few dozen characters).
-void SpaceOverFrom(char* chars, std::size_t from) {
-  using recipelib::BlockSize;
-  constexpr std::size_t LastBlock = ChefLine::Capacity - BlockSize;
-  static_assert(6 * BlockSize >= LastBlock);
-  if (from > LastBlock) {
-    std::memset(chars + from, ' ', ChefLine::Capacity - from);
-    return;
-  }
-  const recipelib::ByteBlock spaces = recipelib::LoadBlock(SixteenSpaces);
-  // Six blocks from `from` on reach the last block, which ends the room.
-  for (std::size_t k = 0; k < 6; ++k) {
-    recipelib::StoreBlock(chars + std::min(from + k * BlockSize, LastBlock), spaces);
-  }
-  recipelib::StoreBlock(chars + LastBlock, spaces);
-}
-
 // What CleanLine learns of a line: the length of its text up to its last
 // non-space, and whether the text holds an asterisk (which the title's star
 // runs begin with) and a colon (which every other label holds).
@@ -121,7 +98,7 @@ CleanedLine CleanLine(ChefLine& line) {
   }
   std::size_t text_length = length - leading;
   if (leading != 0) std::memmove(chars, chars + leading, text_length);
-  SpaceOverFrom(chars, text_length);
+  std::memset(chars + text_length, ' ', ChefLine::Capacity - text_length);
   line.SetLength(ChefLine::Capacity - leading);
   unsigned asterisks = 0;
   unsigned colons = 0;
