@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
@@ -45,19 +46,38 @@ inline std::string_view TrimmedView(std::string_view text) {
   return text.substr(0, recipelib::LengthWithoutTrailingSpaces(text));
 }
 
-// The next line of `file`, decoded (one byte per source character; the
-// lines are folded as they are written), without its leading and trailing
-// spaces. Plain ASCII decodes to itself, so a line whose first 255 bytes
-// are plain once trimmed is that part of the line where it stands, valid
-// until the next read of `file`: most lines are neither copied nor decoded.
-// A line with any other byte in that part is decoded whole into `decoded`
-// and then trimmed there.
+// Decodes `source`, a line as read, into `line` (one byte per source
+// character; the lines are folded as they are written) without its leading
+// and trailing spaces, in the encoding its own bytes show. Returns true when
+// the line is plain ASCII, which every encoding reads alike.
+inline bool DecodeTrimmedLine(std::string_view source, SourceLine& line) {
+  // Plain ASCII decodes to itself, so the first 255 bytes of a plain line
+  // are trimmed where they stand and only what is left is copied. A line
+  // with any other byte in that part is decoded whole and then trimmed.
+  const std::string_view trimmed = TrimmedView(source.substr(0, SourceLine::Capacity));
+  if (recipelib::CopyPlainText(trimmed.data(), trimmed.size(), line.Data())) {
+    line.SetLength(trimmed.size());
+    return true;
+  }
+  recipelib::DecodeLineAlone(source, line);
+  recipelib::TrimSpaces(line);
+  return false;
+}
+
+std::string_view ReadSourceLine(platform::TextFile& file) {
+  return recipelib::ReadLineViewChecked(file,
+                                        SourceLine::Capacity * recipelib::LongestSourceCharacter);
+}
+
+// The next line of `file` as DecodeTrimmedLine decodes it, without a copy
+// of a plain line: that is the part of the line where it stands, valid until
+// the next read of `file`. A line with any other byte in its first 255 is
+// decoded into `decoded`.
 std::string_view ReadTrimmedView(platform::TextFile& file, SourceLine& decoded) {
-  const std::string_view source = recipelib::ReadLineViewChecked(
-      file, SourceLine::Capacity * recipelib::LongestSourceCharacter);
+  const std::string_view source = ReadSourceLine(file);
   const std::string_view trimmed = TrimmedView(source.substr(0, SourceLine::Capacity));
   if (recipelib::IsPlainText(trimmed.data(), trimmed.size())) return trimmed;
-  recipelib::DecodeSourceLine(source, decoded);
+  recipelib::DecodeLineAlone(source, decoded);
   recipelib::TrimSpaces(decoded);
   return decoded.View();
 }
@@ -78,13 +98,13 @@ inline std::size_t PlainLineLength(const char* begin, char terminator) {
   return SourceLine::Capacity + 1;
 }
 
-// ReadTrimmedView on the lines that follow one another in the read window
-// of `file`, at most `most` of them, each handed to `take` as it stands,
-// untrimmed (a plain line decodes to itself): `take` must not read `file`.
-// Stops before a line that is not plain (see PlainLineLength) or does not
-// lie whole in the window, which ReadTrimmedView then reads. Returns the
-// number of lines read. One loop reads the usual lines of a window, so that
-// a line costs little more than the look at its bytes.
+// The plain lines that follow one another in the read window of `file`, at
+// most `most` of them, each handed to `take` as it stands, untrimmed (a
+// plain line decodes to itself, in every encoding): `take` must not read
+// `file`. Stops before a line that is not plain (see PlainLineLength) or
+// does not lie whole in the window, which is then read the general way.
+// Returns the number of lines read. One loop reads the usual lines of a
+// window, so that a line costs little more than the look at its bytes.
 template <typename Take>
 std::int64_t ReadPlainWindowLines(platform::TextFile& file, std::int64_t most, Take take) {
   if (platform::NextLineInWindow(file) == nullptr) return 0;
@@ -187,6 +207,75 @@ void WriteRecordStart(const BookEntry& entry) {
   recipelib::WriteDecodedRecordLine(categories.View());
 }
 
+// The room for the lines of a recipe of RECIPE.ECB not written yet: from the
+// first line of the recipe that is not plain ASCII on, its lines wait until
+// its last is read, so that they are read in the encoding its bytes decide
+// (see recipelib::ReadRecipeAgain). Plain lines before it read alike in
+// every encoding and are written as they come. The room is kept from recipe
+// to recipe; a recipe longer than MostPendingLines is decided and written in
+// parts of that many lines.
+std::vector<SourceLine> pending_lines(64);
+constexpr std::size_t MostPendingLines = 1024;
+
+// Where the writing of the records stands.
+struct WritingState {
+  std::int64_t Cursor = 1;  // the number of the next title to look for
+  bool IngredientsPending = false;
+  bool PreparationPending = false;
+  std::size_t PendingCount = 0;  // the lines pending, from pending_lines[0] on
+  std::int64_t StandInLines = 0;  // recipelib::StandInLines before them
+};
+
+// Writes a line of a recipe's body: an empty one as the marker still due,
+// if any.
+inline void WriteBodyLine(std::string_view line, bool holds_stand_ins, WritingState& state) {
+  if (!line.empty()) {
+    if (holds_stand_ins) {
+      recipelib::WriteDecodedRecordLine(line);
+    } else {
+      recipelib::WriteRecordLine(line);
+    }
+    if (state.Cursor == 1) recipelib::EndRecord();  // a line before the first record
+  } else if (state.IngredientsPending) {
+    state.IngredientsPending = false;
+    recipelib::WriteRecordLine(recipelib::IngredientsMarker);
+  } else if (state.PreparationPending) {
+    state.PreparationPending = false;
+    recipelib::WriteRecordLine(recipelib::PreparationMarker);
+  }
+}
+
+// Writes the pending lines, each in the recipe's encoding, and starts again.
+void WritePendingLines(WritingState& state) {
+  SourceLine* const lines = pending_lines.data();
+  if (recipelib::ReadRecipeAgain(lines)) {
+    for (std::size_t i = 0; i < recipelib::RecipeSource.Count; ++i) {
+      recipelib::TrimSpaces(lines[recipelib::RecipeSource.Lines[i].Number - 1]);
+    }
+  }
+  const bool holds_stand_ins = recipelib::StandInLines != state.StandInLines;
+  for (std::size_t i = 0; i < state.PendingCount; ++i) {
+    WriteBodyLine(lines[i].View(), holds_stand_ins, state);
+  }
+  state.PendingCount = 0;
+  recipelib::StartRecipeSource();
+}
+
+// A title line in RECIPE.ECB, the one of `expected`: everything before it
+// is finished (the lines before the first title, or the record before this
+// one), and its record starts.
+void StartRecord(const BookEntry& expected, WritingState& state) {
+  if (state.PendingCount != 0) WritePendingLines(state);
+  recipelib::EndRecord();
+  state.IngredientsPending = true;
+  state.PreparationPending = true;
+  WriteRecordStart(expected);
+  platform::Write(RecipeIndent);
+  recipelib::ShowDecodedLine(expected.Title.View());
+  ++state.Cursor;
+  platform::Pause(recipelib::RecipePause);
+}
+
 }  // namespace
 
 const BookEntry& ListEntry(std::int64_t number) {
@@ -250,58 +339,71 @@ void CompareBookFiles() {
 void WriteBookRecipes() {
   recipelib::RewindChecked(SourceFile);
   ReadBookList();
-  std::int64_t cursor = 1;
-  bool ingredients_pending = false;
-  bool preparation_pending = false;
-  // What one line of RECIPE.ECB, read and trimmed, makes of the record.
-  const auto copy = [&](std::string_view line, bool holds_stand_ins) {
-    const BookEntry& expected = EntryAt(cursor);
-    if (line == expected.Title.View()) {
-      // Everything before this line is finished: the lines before the first
-      // title, or the record before this one.
-      recipelib::EndRecord();
-      ingredients_pending = true;
-      preparation_pending = true;
-      WriteRecordStart(expected);
-      platform::Write(RecipeIndent);
-      recipelib::ShowDecodedLine(expected.Title.View());
-      ++cursor;
-      platform::Pause(recipelib::RecipePause);
-    } else if (!line.empty()) {
-      if (holds_stand_ins) {
-        recipelib::WriteDecodedRecordLine(line);
-      } else {
-        recipelib::WriteRecordLine(line);
-      }
-      if (cursor == 1) recipelib::EndRecord();  // a line before the first record
-    } else if (ingredients_pending) {
-      ingredients_pending = false;
-      recipelib::WriteRecordLine(recipelib::IngredientsMarker);
-    } else if (preparation_pending) {
-      preparation_pending = false;
-      recipelib::WriteRecordLine(recipelib::PreparationMarker);
+  WritingState state;
+  recipelib::StartRecipeSource();
+  // The pending lines' room, taken again whenever it grows.
+  SourceLine* lines = pending_lines.data();
+  std::size_t room = pending_lines.size();
+  const auto next_place = [&]() -> SourceLine& {
+    if (state.PendingCount == room) [[unlikely]] {
+      pending_lines.resize(2 * room);
+      lines = pending_lines.data();
+      room = pending_lines.size();
     }
+    return lines[state.PendingCount];
   };
-  // A plain line holds no stand-in code.
-  const auto copy_plain = [&](std::string_view line) { copy(TrimmedView(line), false); };
-  SourceLine decoded;
-  for (std::int64_t i = 0; i < RecipeLineCount;) {
+  // A plain line of a window as it stands does what the general way below
+  // does with it, without being copied unless it waits.
+  const auto take_plain = [&](std::string_view source) {
+    const std::string_view line = TrimmedView(source);
+    const BookEntry& expected = EntryAt(state.Cursor);
+    if (line == expected.Title.View()) {
+      StartRecord(expected, state);
+      return;
+    }
+    if (state.PendingCount == 0) {
+      WriteBodyLine(line, false, state);
+      return;
+    }
+    SetShortText(next_place(), line);
+    if (++state.PendingCount == MostPendingLines) WritePendingLines(state);
+  };
+  for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
     // RECIPE.ECB has become shorter since the comparison (another program
     // cut it): the recipe being copied is cut off and is left out.
     if (platform::AtEnd(SourceFile)) {
+      if (state.Cursor == 1) WritePendingLines(state);
       recipelib::DropUnfinishedRecord();
       recipelib::UnexpectedEndStop();
     }
-    const std::int64_t plain = ReadPlainWindowLines(SourceFile, RecipeLineCount - i, copy_plain);
-    if (plain > 0) {
-      i += plain;
+    const std::int64_t plain_lines =
+        ReadPlainWindowLines(SourceFile, RecipeLineCount - i, take_plain);
+    if (plain_lines > 0) {
+      i += plain_lines - 1;
       continue;
     }
-    const std::int64_t stand_in_lines = recipelib::StandInLines;
-    const std::string_view line = ReadTrimmedView(SourceFile, decoded);
-    copy(line, recipelib::StandInLines != stand_in_lines);
-    ++i;
+    // The line is read into the next pending place; a title is compared as
+    // its own bytes read, like the titles of LIST.ECB.
+    SourceLine& line = next_place();
+    const std::string_view source = ReadSourceLine(SourceFile);
+    const bool plain = DecodeTrimmedLine(source, line);
+    const BookEntry& expected = EntryAt(state.Cursor);
+    if (line == expected.Title) {
+      StartRecord(expected, state);
+      continue;
+    }
+    if (plain && state.PendingCount == 0) {
+      WriteBodyLine(line.View(), false, state);
+      continue;
+    }
+    if (state.PendingCount == 0) state.StandInLines = recipelib::StandInLines;
+    if (!plain) {
+      recipelib::DecodeSourceLine(source, line, static_cast<std::int64_t>(state.PendingCount + 1));
+      recipelib::TrimSpaces(line);
+    }
+    if (++state.PendingCount == MostPendingLines) WritePendingLines(state);
   }
+  if (state.PendingCount != 0) WritePendingLines(state);
   recipelib::EndRecord();
 }
 

@@ -153,7 +153,7 @@ TEST(MastimptSources, ShowTheHelpForItsShortForms) {
   TempDir dir;
   const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
   ASSERT_EQ(help.ExitCode, 0);
-  ASSERT_TRUE(help.Output.starts_with("Usage: mastimpt FILE...\n"));
+  ASSERT_TRUE(help.Output.starts_with("Usage: mastimpt [--encoding NAME] FILE...\n"));
   const RunResult short_help = RunProgram(Program, {"-h"}, dir.Path(), "");
   EXPECT_EQ(short_help.ExitCode, 0);
   EXPECT_TRUE(SameBytes(short_help.Output, help.Output));
