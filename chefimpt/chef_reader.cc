@@ -336,7 +336,11 @@ void ReadChefBlock() {
   if (!marker_read) recipelib::UnexpectedEndStop();
 }
 
-void ExtractChefFields() {
+// Kept out of the program's recipe loop: taken into it, the loop grows past
+// what the optimiser lets grow, and the small text procedures this one calls
+// for every line (the substrings, comparisons and searches) are called
+// instead of taken in, a tenth more instructions for the whole run.
+[[gnu::noinline]] void ExtractChefFields() {
   // Emptying the eight fields is enough: a text ends at its length.
   for (ChefLine* field : {&ChefFields.Title, &ChefFields.Categories, &ChefFields.Servings,
                           &ChefFields.Calories, &ChefFields.FatGrams, &ChefFields.Cholesterol,

@@ -256,7 +256,9 @@ void WriteChefIngredients() { WriteIngredientSection(FindSectionBounds()); }
 
 void WriteChefPreparation() { WritePreparationSection(FindSectionBounds()); }
 
-void WriteChefRecipe() {
+// Kept out of the program's recipe loop, as ExtractChefFields is, so that
+// the small procedures of its lines stay taken in.
+[[gnu::noinline]] void WriteChefRecipe() {
   const ChefFieldsType& f = ChefFields;
   recipelib::ShowDecodedLine(f.Title.View());
   WriteRecordLine(recipelib::RecordStartLine);
