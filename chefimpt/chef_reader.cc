@@ -49,6 +49,8 @@ constexpr std::size_t LeftPartWidth = 35;
 
 constexpr char DegreeSign = '\xF8';
 
+constexpr char SixteenSpaces[recipelib::BlockSize + 1] = "                ";
+
 // `text` without its first `count` characters; empty when it is shorter.
 std::string_view WithoutFirst(std::string_view text, std::size_t count) {
   return text.substr(std::min(count, text.size()));
@@ -71,6 +73,22 @@ std::size_t LeadingSpaces(const char* chars, std::size_t length) {
   }
   while (at < length && chars[at] == ' ') ++at;
   return std::min(at, length);
+}
+
+// Writes `count` spaces at `chars`, sixteen at a time, the last block
+// ending where the count ends. A library fill of a few dozen places is
+// done with a string instruction here, which takes as long to start as the
+// whole fill of blocks.
+void FillWithSpaces(char* chars, std::size_t count) {
+  if (count < recipelib::BlockSize) {
+    std::memset(chars, ' ', count);
+    return;
+  }
+  const recipelib::ByteBlock spaces = recipelib::LoadBlock(SixteenSpaces);
+  for (std::size_t at = 0; at + recipelib::BlockSize < count; at += recipelib::BlockSize) {
+    recipelib::StoreBlock(chars + at, spaces);
+  }
+  recipelib::StoreBlock(chars + count - recipelib::BlockSize, spaces);
 }
 
 // What CleanLine learns of a line: the length of its text up to its last
@@ -98,7 +116,7 @@ CleanedLine CleanLine(ChefLine& line) {
   }
   std::size_t text_length = length - leading;
   if (leading != 0) std::memmove(chars, chars + leading, text_length);
-  std::memset(chars + text_length, ' ', ChefLine::Capacity - text_length);
+  FillWithSpaces(chars + text_length, ChefLine::Capacity - text_length);
   line.SetLength(ChefLine::Capacity - leading);
   unsigned asterisks = 0;
   unsigned colons = 0;
