@@ -91,6 +91,23 @@ void FillWithSpaces(char* chars, std::size_t count) {
   recipelib::StoreBlock(chars + count - recipelib::BlockSize, spaces);
 }
 
+// Moves the characters of `chars` from `from` up to `length` to its start.
+// Sixteen at a time, front to back, where the last block read and the last
+// written stay in the line's room: a library move of a dozen characters is
+// a call that costs more than the move.
+void MoveTextDown(char* chars, std::size_t from, std::size_t length) {
+  const std::size_t count = length - from;
+  if (length + recipelib::BlockSize > ChefLine::Capacity + 1) {
+    std::memmove(chars, chars + from, count);
+    return;
+  }
+  // Each block is read before any write reaches it: the writes stay `from`
+  // places behind the reads.
+  for (std::size_t at = 0; at < count; at += recipelib::BlockSize) {
+    recipelib::StoreBlock(chars + at, recipelib::LoadBlock(chars + from + at));
+  }
+}
+
 // What CleanLine learns of a line: the length of its text up to its last
 // non-space, and whether the text holds an asterisk (which the title's star
 // runs begin with) and a colon (which every other label holds).
@@ -115,7 +132,7 @@ CleanedLine CleanLine(ChefLine& line) {
     return {};
   }
   std::size_t text_length = length - leading;
-  if (leading != 0) std::memmove(chars, chars + leading, text_length);
+  if (leading != 0) MoveTextDown(chars, leading, length);
   FillWithSpaces(chars + text_length, ChefLine::Capacity - text_length);
   line.SetLength(ChefLine::Capacity - leading);
   unsigned asterisks = 0;
