@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -108,27 +109,40 @@ void LayOutIngredientLine(const ChefLine& line, recipelib::WindowLine& window_li
 
 namespace {
 
-// `field` filled up with spaces and cut to exactly 47 characters.
-void WriteNoteLine(const ChefLine& field) {
+// `text` filled up with spaces and cut to exactly 47 characters, written
+// at `at`: the spaces first, in whole blocks, then the text over them.
+// Only writes: a note made in a work area and copied from there would be
+// read back across the writes just made.
+void PutNoteLine(std::string_view text, char* at) {
+  using recipelib::BlockSize;
+  static_assert(PreparationWidth >= 2 * BlockSize && PreparationWidth <= 3 * BlockSize);
+  const std::size_t length = std::min(text.size(), PreparationWidth);
+  if (length < PreparationWidth) {
+    const recipelib::ByteBlock spaces_block = recipelib::LoadBlock(SixteenSpaces);
+    recipelib::StoreBlock(at, spaces_block);
+    recipelib::StoreBlock(at + BlockSize, spaces_block);
+    recipelib::StoreBlock(at + PreparationWidth - BlockSize, spaces_block);
+  }
+  recipelib::CopyShortText(text.data(), length, at);
+}
+
+// The five note lines, each `field` filled up with spaces and cut to
+// exactly 47 characters.
+void WriteNoteLines(std::initializer_list<const ChefLine*> fields) {
   if (RecipeLines.HoldsStandIns) {
-    ChefLine note = field;
-    recipelib::FoldText(note);
-    recipelib::PadText(note, Spaces100.View(), PreparationWidth);
-    WriteRecordLine(note.View());
+    for (const ChefLine* field : fields) {
+      ChefLine note = *field;
+      recipelib::FoldText(note);
+      recipelib::PadText(note, Spaces100.View(), PreparationWidth);
+      WriteRecordLine(note.View());
+    }
     return;
   }
-  const std::string_view text = field.View();
-  if (text.size() >= PreparationWidth) {
-    WriteRecordLine(text.substr(0, PreparationWidth));
-    return;
-  }
-  // The first 47 places of the field's room are copied whole, a copy of
-  // fixed size, and the places after its text are spaced over.
-  static_assert(ChefLine::Capacity >= PreparationWidth);
-  char note[PreparationWidth];
-  std::memcpy(note, text.data(), PreparationWidth);
-  std::memset(note + text.size(), ' ', PreparationWidth - text.size());
-  WriteRecordLine(std::string_view(note, PreparationWidth));
+  recipelib::WriteRecordLines(fields.size() * (PreparationWidth + 2), [&](auto& put) {
+    for (const ChefLine* field : fields) {
+      put(PreparationWidth, [&](char* at) { PutNoteLine(field->View(), at); });
+    }
+  });
 }
 
 // Writes what of `pending` reaches 47 characters, cut after the last space
@@ -273,11 +287,7 @@ void WriteChefPreparation() { WritePreparationSection(FindSectionBounds()); }
   WriteRecordLine(recipelib::IngredientsMarker);
   WriteIngredientSection(bounds);
   WriteRecordLine(recipelib::PreparationMarker);
-  WriteNoteLine(f.Calories);
-  WriteNoteLine(f.FatGrams);
-  WriteNoteLine(f.Cholesterol);
-  WriteNoteLine(f.CookTime);
-  WriteNoteLine(f.Marks);
+  WriteNoteLines({&f.Calories, &f.FatGrams, &f.Cholesterol, &f.CookTime, &f.Marks});
   WriteRecordLine("");
   WritePreparationSection(bounds);
   recipelib::EndRecord();
