@@ -108,8 +108,8 @@ bool IsBlankLine(const MasterLine& line) {
 }
 
 // False for a line that cannot be a header line, told by its first
-// character: most lines, of which the count asks for every line of the
-// file.
+// character: most lines, of which the reading asks for every line it
+// passes on its way to a recipe.
 inline bool MayBeHeaderLine(std::string_view line) {
   if (line.empty()) return false;
   const char first = line.front();
@@ -301,18 +301,12 @@ bool IsHeaderLine(std::string_view line) {
 
 std::int64_t CountMasterRecipes() {
   recipelib::RewindChecked(SourceFile);
-  // Every line is looked at by the rule the reader uses: a header line
-  // begins with its marker, which a count of one text cannot tell.
-  RecipeStartLinesType count;
-  while (!recipelib::platform::AtEnd(SourceFile)) {
-    const std::string_view line =
-        recipelib::ReadLineViewChecked(SourceFile, MasterLine::Capacity);
-    ++count.FileLineCount;
-    if (MayBeHeaderLine(line) && IsHeaderLine(line)) ++count.RecipeCount;
-  }
+  // Only the lines that hold the dash of the name are looked at.
+  const recipelib::platform::LineCount count = recipelib::CountLinesChecked(
+      SourceFile, std::string_view(&HeaderAnchor, 1), MasterLine::Capacity, IsHeaderLine);
   StartAgain();
-  RecipeStartLines = count;
-  return count.RecipeCount;
+  RecipeStartLines = {.RecipeCount = count.Holding, .FileLineCount = count.Lines};
+  return count.Holding;
 }
 
 std::int64_t ReadMasterRecipe(std::int64_t k) {
