@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "recipelib/byte_blocks.h"
+#include "recipelib/byte_words.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
 #include "recipelib/main_flow.h"
@@ -100,7 +101,6 @@ static_assert(HoldsDash == 1 && HoldsTilde == 2, "the notes of ReadPlainLines");
 
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
-constexpr char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when `line` holds nothing but blanks.
 bool IsBlankLine(const MasterLine& line) {
@@ -158,7 +158,9 @@ inline bool ReadNextLine(std::int64_t number, std::string_view& source) {
   if (recipelib::ReadPlainLine(SourceFile, line, note, DashAndTilde, HeaderAnchor, holds_anchor))
       [[likely]] {
     ++lines_read;
-    if (holds_anchor && IsHeaderLine(line.View())) [[unlikely]] NoteHeaderLine();
+    if (holds_anchor && MayBeHeaderLine(line.View()) && IsHeaderLine(line.View())) [[unlikely]] {
+      NoteHeaderLine();
+    }
     return true;
   }
   note = NotNoted;
@@ -263,6 +265,22 @@ void LookUpUnitCode(ShortText<6>& unit) {
   }
 }
 
+namespace {
+
+// True when the HeaderName.size() characters at `chars`, whose dash is
+// the one found, are HeaderName, its letters in either case: eight of them
+// at a time, each made small by setting the bit that tells the two cases
+// of a letter apart. Only a letter's own two cases become that letter so.
+bool IsHeaderName(const char* chars) {
+  constexpr std::uint64_t Small = recipelib::EveryByte(0x20);
+  static_assert(HeaderName.size() > 8 && HeaderName.size() <= 16);
+  constexpr std::size_t Rest = HeaderName.size() - 8;
+  return (recipelib::LoadWord(chars) | Small) == recipelib::LoadWord(HeaderName.data()) &&
+         (recipelib::LoadWord(chars + Rest) | Small) == recipelib::LoadWord(HeaderName.data() + Rest);
+}
+
+}  // namespace
+
 bool IsHeaderLine(std::string_view line) {
   if (!MayBeHeaderLine(line)) return false;
   // A UTF-8 export may open with a byte-order mark, which the line's
@@ -289,11 +307,7 @@ bool IsHeaderLine(std::string_view line) {
     for (unsigned found = dashes & (ems >> 1); found != 0; found &= found - 1) {
       const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(found));
       if (at < Before || at + HeaderName.size() - Before > size) continue;
-      std::size_t same = 0;
-      while (same < HeaderName.size() && ToLower(line[at - Before + same]) == HeaderName[same]) {
-        ++same;
-      }
-      if (same == HeaderName.size()) return true;
+      if (IsHeaderName(line.data() + at - Before)) return true;
     }
   }
   return false;
@@ -349,7 +363,10 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
           SourceFile, &MasterLines.At(n + 1), &NoteOf(n + 1), DashAndTilde,
           static_cast<std::size_t>(most), HeaderAnchor, marked));
       lines_read += got;
-      if (marked && IsHeaderLine(MasterLines.At(n + got).View())) {
+      // Many lines hold a dash; the first character tells most of them at
+      // once.
+      const std::string_view last_line = MasterLines.At(n + got).View();
+      if (marked && MayBeHeaderLine(last_line) && IsHeaderLine(last_line)) {
         NoteHeaderLine();
         if (!last_recipe) {
           n += got - 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -422,6 +423,29 @@ std::size_t ReadTextQuantity(std::string_view text, recipelib::IngredientFields&
   return 0;
 }
 
+// The folded amount and text of the column in hand, for a recipe that holds
+// stand-ins (ReadTakenApartColumn).
+WindowLine folded_amount;
+WindowLine folded_text;
+
+// The columns are read where they stand in a MasterLine, which holds a
+// block of characters from the start of either column on.
+static_assert(RightColumnStart - 1 + recipelib::BlockSize <= MasterLine::Capacity);
+static_assert(AmountWidth < recipelib::BlockSize);
+
+// `amount`, the first characters of `column`, without its leading and
+// trailing blanks. Its blanks are found in one block, which may hold
+// characters of the MasterLine that `column` lies in after them: the
+// amount's blanks come before its figures in most columns.
+std::string_view TrimmedAmount(std::string_view column, std::string_view amount) {
+  const unsigned places = (1u << amount.size()) - 1;
+  const unsigned filled =
+      ~recipelib::BytesEqualMask(recipelib::LoadBlock(column.data()), ' ') & places;
+  if (filled == 0) return amount.substr(amount.size());
+  const auto first = static_cast<std::size_t>(std::countr_zero(filled));
+  return amount.substr(first, static_cast<std::size_t>(std::bit_width(filled)) - first);
+}
+
 // Reads a column taken apart (its first character a blank) into `fields`,
 // straight from its fields: the quantity from the amount (characters 1 to
 // 7) alone; the unit from the unit code (characters 9 and 10, made its
@@ -431,23 +455,23 @@ std::size_t ReadTextQuantity(std::string_view text, recipelib::IngredientFields&
 // quantity, and only a blank unit field lets the word after the quantity
 // give the unit. The text is written to `line`, which the fields' text
 // points into. Each field is folded on its own when the recipe holds
-// stand-ins.
+// stand-ins. `column` lies in a MasterLine, from its first character or
+// from RightColumnStart on.
 void ReadTakenApartColumn(std::string_view column, WindowLine& line,
                           recipelib::IngredientFields& fields) {
   std::string_view amount = recipelib::SubText(column, 1, AmountWidth);
   std::string_view text = recipelib::SubText(column, TextStart, column.size());
   const bool fold = MasterLines.HoldsStandIns;
-  WindowLine folded_amount;
-  WindowLine folded_text;
   if (fold) {
     folded_amount = amount;
     recipelib::FoldText(folded_amount);
-    amount = folded_amount.View();
+    amount = recipelib::TrimmedBlanks(folded_amount.View());
     folded_text = text;
     recipelib::FoldText(folded_text);
     text = folded_text.View();
+  } else {
+    amount = TrimmedAmount(column, amount);
   }
-  amount = recipelib::TrimmedBlanks(amount);
   text = recipelib::TrimmedBlanks(text);
   const bool in_front = !amount.empty() && !recipelib::ReadQuantityField(amount, fields);
   if (amount.empty()) recipelib::SetQuantityText(fields, {});
@@ -645,7 +669,10 @@ void ReadIngredientColumn(std::string_view column, bool sub_heading, WindowLine&
   if (column.empty()) {
     recipelib::ClearIngredientFields(fields);
   } else {
-    ReadColumn(column, sub_heading, line, fields);
+    // A column is read where it stands in a MasterLine (TrimmedAmount).
+    static MasterLine column_line;
+    column_line = column;
+    ReadColumn(column_line.View(), sub_heading, line, fields);
   }
 }
 

@@ -360,9 +360,12 @@ void CountWholeLines(const char* begin, const char* last, char terminator, bool 
     const char* before = FindLastByte(begin, at, terminator);
     const char* start = before ? before + 1 : begin;
     if (before != nullptr && skip_line_feed && *start == LineFeed) ++start;
-    // One line counts once: go on after its end.
-    const char* end =
-        static_cast<const char*>(std::memchr(at, terminator, static_cast<std::size_t>(last + 1 - at)));
+    // One line counts once: go on after its end, which is near, at `last`
+    // at the latest: looked for sixteen bytes at a time.
+    const char* end = at;
+    unsigned ends = 0;
+    while ((ends = BytesEqualMask(LoadBlock(end), terminator)) == 0) end += BlockSize;
+    end += std::countr_zero(ends);
     if (static_cast<std::size_t>(at - start) + pattern.size() <= capacity &&
         (holds == nullptr ||
          holds(std::string_view(start, std::min(static_cast<std::size_t>(end - start), capacity))))) {
