@@ -2,6 +2,10 @@
 // answer on its standard input, RECIPE.TXT and the console compared byte for
 // byte.
 #include <gtest/gtest.h>
+#ifndef _WIN32  // the file-size limit and the program run from a child
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -146,6 +150,48 @@ TEST_F(BookimptRun, KeepsAnOldRecipeFileUntilTheAnswerIsY) {
   }
 }
 
+// RECIPE.TXT by another name for LIST.ECB or RECIPE.ECB (a symbolic or a
+// hard link): writing it would empty the recipes or overwrite the list, so
+// the program refuses it, as the other two refuse their source.
+TEST(Bookimpt, RefusesRecipeTxtLinkedToAnInput) {
+  struct Case {
+    const char* name;
+    const char* input;
+    bool symbolic;
+  };
+  const Case cases[] = {
+      {"symbolic link to LIST.ECB", "LIST.ECB", true},
+      {"symbolic link to RECIPE.ECB", "RECIPE.ECB", true},
+      {"hard link to LIST.ECB", "LIST.ECB", false},
+      {"hard link to RECIPE.ECB", "RECIPE.ECB", false},
+  };
+  const std::string list = DosLines({ListLine("Toast", "", "")});
+  const std::string recipes = DosLines({"Toast", "Bread"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir.File("LIST.ECB"), list);
+    WriteFileBytes(dir.File("RECIPE.ECB"), recipes);
+    if (c.symbolic) {
+      if (!recipelib::testing::MakeSymbolicLink(c.input, dir.File("RECIPE.TXT"))) continue;
+    } else {
+      std::filesystem::create_hard_link(dir.File(c.input), dir.File("RECIPE.TXT"));
+    }
+    const RunResult run = RunProgram(Program, {}, dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + "Error: RECIPE.TXT is the source file\n"));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("LIST.ECB")), list));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.ECB")), recipes));
+  }
+}
+
+TEST(Bookimpt, LeavesNoRecipeTxtItMadeWithoutTheAnswerY) {
+  recipelib::testing::ExpectNoRecipeTxtLeftWithoutTheAnswerY(
+      Program, {},
+      {{"LIST.ECB", DosLines({ListLine("Toast", "", "")})},
+       {"RECIPE.ECB", DosLines({"Toast", "Bread"})}});
+}
+
 TEST_F(BookimptRun, EndOfInputAnswersN) {
   WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
   const RunResult run = Run("q");
@@ -257,17 +303,27 @@ TEST_F(BookimptRun, FindsLowerCaseFileNames) {
   EXPECT_TRUE(FileExists(dir.File("RECIPE.TXT")));
 }
 
-TEST_F(BookimptRun, AFullDiskIsReportedWithExitCodeOne) {
-  const std::string full = recipelib::testing::FullDiskFile();
-  if (full.empty()) GTEST_SKIP() << "this system has no file that is always full";
+#ifndef _WIN32  // file-size limits are POSIX
+// A write the system refuses (here for a file-size limit of 0 bytes; a link
+// to /dev/full is refused as a link) is reported as it fails.
+TEST_F(BookimptRun, AFailedWriteOfTheSystemIsReportedWithExitCodeOne) {
   WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
-  std::filesystem::create_symlink(full, dir.File("RECIPE.TXT"));
-  ASSERT_TRUE(std::filesystem::is_symlink(dir.File("RECIPE.TXT")));
-  const RunResult run = Run("Y");
+  const RunResult run = RunInChild(
+      [] {
+        const rlimit nothing{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &nothing);
+        std::string path = Program;
+        char* const argv[] = {path.data(), nullptr};
+        ::execv(path.c_str(), argv);
+        _exit(127);
+      },
+      dir.Path(), "Y");
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'Y') + "     Toast\n" + Summary() +
-                                        "Error writing RECIPE.TXT: No space left on device\n"));
+                                        "Error writing RECIPE.TXT: File too large\n"));
+  EXPECT_EQ(Output(), "");
 }
+#endif
 
 TEST_F(BookimptRun, SpellsEveryCharacterAndShowsTitlesAsTheSourceHasThem) {
   // A list in code page 437 and recipes in UTF-8 name the same titles; the

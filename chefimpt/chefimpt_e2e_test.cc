@@ -371,6 +371,11 @@ TEST(Chefimpt, BreakKeyAtTheQuestionKeepsAnOldRecipeFile) {
                                                                 DosLines(SoupRecipe()));
 }
 
+TEST(Chefimpt, LeavesNoRecipeTxtItMadeWithoutTheAnswerY) {
+  recipelib::testing::ExpectNoRecipeTxtLeftWithoutTheAnswerY(Program, {"EXPORT.TXT"},
+                                                             {{"EXPORT.TXT", DosLines(SoupRecipe())}});
+}
+
 TEST(Chefimpt, RefusesRecipeTxtAsItsSource) {
   for (const std::string argument : {"RECIPE.TXT", "./RECIPE.TXT", "link.txt"}) {
     SCOPED_TRACE(argument);

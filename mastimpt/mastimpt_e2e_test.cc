@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mastimpt/master_flow.h"
@@ -272,6 +273,120 @@ TEST(Mastimpt, RefusesRecipeTxtAsItsSource) {
   EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), ThreeRecords));
 }
 
+// RECIPE.TXT as a symbolic link is never followed: the link, dangling or
+// not, is refused before the question, and nothing is touched, nor created
+// where a dangling link points.
+TEST(Mastimpt, RefusesRecipeTxtAsALink) {
+  struct Case {
+    const char* name;
+    const char* target;
+    bool target_exists;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"a link to another file, answer Y", "other.txt", true, "Y"},
+      {"a link to another file, answer N", "other.txt", true, "N"},
+      {"a dangling link, answer Y", "missing.txt", false, "Y"},
+      {"a dangling link, answer N", "missing.txt", false, "N"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
+    if (c.target_exists) WriteFileBytes(dir.File(c.target), "corrected by hand\r\n");
+    if (!MakeSymbolicLink(c.target, dir.File("RECIPE.TXT"))) {
+      GTEST_SKIP() << "this system or user makes no symbolic links";
+    }
+    const RunResult run = RunProgram(Program, {"EXPORT.MMF"}, dir.Path(), c.answer);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + "Error: RECIPE.TXT is a link\n"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("RECIPE.TXT")));
+    if (c.target_exists) {
+      EXPECT_EQ(ReadFileBytes(dir.File(c.target)), "corrected by hand\r\n");
+    } else {
+      EXPECT_FALSE(FileExists(dir.File(c.target)));
+    }
+  }
+}
+
+TEST(Mastimpt, LeavesNoRecipeTxtItMadeWithoutTheAnswerY) {
+  recipelib::testing::ExpectNoRecipeTxtLeftWithoutTheAnswerY(Program, {"EXPORT.MMF"},
+                                                             {{"EXPORT.MMF", ThreeRecipes}});
+}
+
+// Two runs in one folder at the same moment, on two exports: one of them
+// converts, the other is refused with one line, or runs after the first;
+// RECIPE.TXT is never a mix of the two.
+TEST(Mastimpt, TwoRunsStartedTogetherNeverMixTheirRecords) {
+  // Of the same size and different records, so that the records of the
+  // one in the middle of the other's would show.
+  const auto make_export = [](const std::string& letter) {
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 6000; ++k) {
+      lines.insert(lines.end(), {Header, " ", "Title: " + letter + std::to_string(k),
+                                 "Categories: X", "Yield: 1", " ", "1 c  Rice", " ",
+                                 "Stir " + std::string(60, letter[0]), "", "MMMMM"});
+    }
+    lines.insert(lines.end(), {"", ""});
+    return DosLines(lines);
+  };
+  const std::string exports[2] = {make_export("a"), make_export("b")};
+  std::string expected[2];
+  for (int i = 0; i < 2; ++i) {
+    TempDir alone;
+    WriteFileBytes(alone.File("EXPORT.MMF"), exports[i]);
+    ASSERT_EQ(RunProgram(Program, {"EXPORT.MMF"}, alone.Path(), "Y").ExitCode, 0);
+    expected[i] = ReadFileBytes(alone.File("RECIPE.TXT"));
+  }
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempDir dir;
+    WriteFileBytes(dir.File("A.MMF"), exports[0]);
+    WriteFileBytes(dir.File("B.MMF"), exports[1]);
+    RunResult runs[2];
+    std::thread other([&] { runs[1] = RunProgram(Program, {"B.MMF"}, dir.Path(), "Y"); });
+    runs[0] = RunProgram(Program, {"A.MMF"}, dir.Path(), "Y");
+    other.join();
+    int refused = 0;
+    for (const RunResult& run : runs) {
+      if (run.ExitCode == 1) {
+        ++refused;
+        EXPECT_TRUE(
+            SameBytes(run.Output, Banner() + "Error: RECIPE.TXT is in use by another run\n"));
+      } else {
+        EXPECT_EQ(run.ExitCode, 0);
+      }
+    }
+    EXPECT_LE(refused, 1);
+    const std::string written = ReadFileBytes(dir.File("RECIPE.TXT"));
+    EXPECT_TRUE(written == expected[0] || written == expected[1])
+        << written.size() << " bytes, " << refused << " refused";
+  }
+}
+
+// A cut back to the last whole record that fails after a failed write is
+// reported too: the file then ends inside a record.
+TEST(Mastimpt, ReportsACutBackThatFails) {
+  TempDir dir;
+  WriteFileBytes(dir.File("EXPORT.MMF"), ThreeRecipes);
+  const RunResult run = RunInChild(
+      [] {
+        recipelib::platform::FailFileOperation(recipelib::platform::FileOperation::Close, 1,
+                                               recipelib::platform::FileFault::ShortWrite);
+        recipelib::platform::FailFileOperation(recipelib::platform::FileOperation::Cut, 1);
+        ConvertExport();
+      },
+      dir.Path(), "Y");
+  EXPECT_EQ(run.ExitCode, 1);
+  const std::string report =
+      "\nError writing RECIPE.TXT: No space left on device\n"
+      "Error cutting RECIPE.TXT back to its last whole record: Input/output error\n";
+  ASSERT_GE(run.Output.size(), report.size());
+  EXPECT_TRUE(SameBytes(run.Output.substr(run.Output.size() - report.size()), report));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")),
+                        ThreeRecords.substr(0, ThreeRecords.size() / 2)));
+}
+
 TEST(Mastimpt, WithoutArgumentShowsUsage) {
   TempDir dir;
   const RunResult run = RunProgram(Program, {}, dir.Path(), "");
@@ -320,6 +435,33 @@ TEST(Mastimpt, OpensAndShowsNamesOutsideAscii) {
   EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_TRUE(
       SameBytes(missing.Output, Banner() + "Can find or open file: " + missing_name + "\n"));
+}
+
+// A name that holds controls is shown with each of them as a glyph, so that
+// none reaches the terminal: C0 bytes, the C1 characters U+009B (CSI) and
+// U+009D (OSC), and a raw byte 0x9B, which a terminal of an 8-bit character
+// set takes as CSI.
+TEST(Mastimpt, ShowsTheControlsOfANameAsGlyphs) {
+  struct Case {
+    const char* name;
+    std::string argument;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"C0", "a\x1b[2Jb.mmf", "a\xE2\x86\x90[2Jb.mmf"},
+      {"U+009B and U+009D", "a\xC2\x9B" "2Jb\xC2\x9D" "0;x.mmf",
+       "a\xC2\xA2" "2Jb\xC2\xA5" "0;x.mmf"},
+#ifndef _WIN32  // a Windows command line holds characters, never a byte outside UTF-8
+      {"raw 0x9B", "a\x9B" "2Jb.mmf", "a\xC2\xA2" "2Jb.mmf"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const RunResult run = RunProgram(Program, {c.argument}, dir.Path(), "Y");
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(SameBytes(run.Output, Banner() + "Can find or open file: " + c.shown + "\n"));
+  }
 }
 
 // One recipe with everything of a header and its labels around `lines`,

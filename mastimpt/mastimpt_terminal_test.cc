@@ -1,8 +1,10 @@
 // MASTIMPT on a terminal of its own: the keys that end the pauses, the keys
 // that do not, no type-ahead left for the shell, the question shown on the
 // terminal when the output goes to a file, a plain terminal without escape
-// sequences, and a source that never ends or never comes, which the break
-// key and SIGTERM end at once all the same.
+// sequences, a source that never ends or never comes, which the break key
+// and SIGTERM end at once all the same, and the signals that end a run
+// (SIGTERM, SIGHUP, SIGQUIT), alone or two back to back as a closed
+// terminal window sends them, each leaving whole records.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +27,7 @@ namespace mastimpt {
 namespace {
 
 using recipelib::testing::DosLines;
+using recipelib::testing::NextSeeded;
 using recipelib::testing::Escaped;
 using recipelib::testing::PseudoTerminalsAvailable;
 using recipelib::testing::ReadFileBytes;
@@ -218,6 +223,175 @@ std::string LargeExport(int count, int lines) {
   return DosLines(all);
 }
 
+// The number of records in `kept` when it is the start of `all`, the
+// RECIPE.TXT of a whole run, and ends where a record of it ends; -1
+// otherwise.
+int WholeRecordsOf(std::string_view kept, std::string_view all) {
+  const std::string_view start = recipelib::RecordStartLine;
+  if (!all.starts_with(kept)) return -1;
+  if (kept.size() != all.size() && !all.substr(kept.size()).starts_with(start)) return -1;
+  int records = 0;
+  for (std::size_t at = kept.find(start); at != std::string::npos; at = kept.find(start, at + 1)) {
+    ++records;
+  }
+  return records;
+}
+
+// True while `signal_number` waits to be taken by the process `pid`.
+bool SignalPending(int pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long bit = 1ULL << (signal_number - 1);
+  std::string line;
+  while (std::getline(status, line)) {
+    if ((line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) &&
+        (std::stoull(line.substr(7), nullptr, 16) & bit) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Sends `signals` to `pid` one after the other, `gap` apart; a gap of 0
+// sends the next one as soon as the process has taken the one before, so
+// that the two are not merged into one.
+void SendSignals(int pid, const std::vector<int>& signals, std::chrono::microseconds gap) {
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    if (i > 0 && gap.count() > 0) ::usleep(static_cast<useconds_t>(gap.count()));
+    if (i > 0 && gap.count() == 0) {
+      for (int tries = 0; tries < 100000 && SignalPending(pid, signals[i - 1]); ++tries) {
+      }
+    }
+    ::kill(pid, signals[i]);
+  }
+}
+
+// The exit code of a run ended by one of `signals`.
+bool EndedByOneOf(int code, const std::vector<int>& signals) {
+  for (const int signal_number : signals) {
+    if (code == 128 + signal_number) return true;
+  }
+  return false;
+}
+
+TEST_F(MastimptTerminal, SigquitKeepsTheFinishedRecordsAsSigtermDoes) {
+  const std::string all = PipedRecipes();
+  TerminalRun run;
+  ASSERT_NO_FATAL_FAILURE(StartConverting(run));
+  ASSERT_TRUE(WaitForScreenText(run, " R5\r\n"));
+  ::kill(run.Pid, SIGQUIT);
+  EXPECT_EQ(WaitForTerminalExit(run), 128 + SIGQUIT);
+  EXPECT_TRUE(TerminalIsCooked(run));
+  // R1 to R4 were finished before the fifth title showed.
+  const int records = WholeRecordsOf(ReadFileBytes(dir.File("RECIPE.TXT")), all);
+  EXPECT_GE(records, 4);
+  EXPECT_LT(records, RecipeCount);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("core")));
+}
+
+// The signals that end a run, alone or two back to back (closing a terminal
+// window sends SIGHUP twice, about 0.2 ms apart), at moments spread over a
+// run that writes its records to the disk without pauses: whatever the
+// moment, RECIPE.TXT holds whole records, the start of what the whole run
+// writes.
+TEST_F(MastimptTerminal, EndingSignalsAtAnyMomentKeepWholeRecords) {
+  WriteFileBytes(dir.File("large.mmf"), LargeExport(8, 4000));
+  TempDir other;
+  ASSERT_EQ(RunProgram(Program, {dir.File("large.mmf")}, other.Path(), "Y").ExitCode, 0);
+  const std::string all = ReadFileBytes(other.File("RECIPE.TXT"));
+  struct Case {
+    const char* name;
+    std::vector<int> signals;
+  };
+  const Case cases[] = {
+      {"SIGQUIT", {SIGQUIT}},
+      {"SIGHUP twice", {SIGHUP, SIGHUP}},
+      {"SIGTERM and SIGQUIT", {SIGTERM, SIGQUIT}},
+  };
+  unsigned seed = 26;
+  for (const Case& c : cases) {
+    for (int moment = 0; moment < 6; ++moment) {
+      const auto delay = std::chrono::microseconds(NextSeeded(seed, 150000));
+      const auto gap = std::chrono::microseconds(NextSeeded(seed, 500));
+      SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(delay.count()) + " us, " +
+                   std::to_string(gap.count()) + " us apart");
+      std::filesystem::remove(dir.File("RECIPE.TXT"));
+      TerminalRun run = StartInTerminal(Program, {"large.mmf"}, dir.Path(),
+                                        {.Term = "xterm", .OutputPath = dir.File("log.txt"), .InputPath = ""});
+      ASSERT_TRUE(WaitForScreenText(run, Prompt));
+      TypeKeys(run, "y");
+      ::usleep(static_cast<useconds_t>(delay.count()));
+      SendSignals(run.Pid, c.signals, gap);
+      const int code = WaitForTerminalExit(run);
+      EXPECT_TRUE(code == 0 || EndedByOneOf(code, c.signals)) << code;
+      EXPECT_TRUE(TerminalIsCooked(run));
+      const std::string kept = ReadFileBytes(dir.File("RECIPE.TXT"));
+      EXPECT_GE(WholeRecordsOf(kept, all), 0) << kept.size() << " bytes kept";
+    }
+  }
+}
+
+// A record of several megabytes goes to the disk before it is finished. The
+// signals come while it does, when the program is nowhere near a place
+// where it looks for them: a second one (or SIGQUIT alone, before) ended the
+// program with the record cut off in the middle.
+TEST_F(MastimptTerminal, EndingSignalsWhileALongRecordIsWrittenKeepWholeRecords) {
+  std::vector<std::string> lines;
+  const auto add_recipe = [&lines](const std::string& title, int steps) {
+    lines.insert(lines.end(), {Header, " ", "Title: " + title, "Categories: X", "Yield: 1", " ",
+                               "1 c  Rice", " "});
+    for (int i = 0; i < steps; ++i) {
+      lines.push_back("Stir " + std::to_string(i) + " " + std::string(50, 'x'));
+    }
+    lines.insert(lines.end(), {"", "MMMMM"});
+  };
+  add_recipe("Small", 3);
+  add_recipe("Other", 3);
+  add_recipe("Long", 200000);
+  add_recipe("Last", 3);
+  lines.insert(lines.end(), {"", ""});
+  WriteFileBytes(dir.File("long.mmf"), DosLines(lines));
+  TempDir other;
+  ASSERT_EQ(RunProgram(Program, {dir.File("long.mmf")}, other.Path(), "Y").ExitCode, 0);
+  const std::string all = ReadFileBytes(other.File("RECIPE.TXT"));
+  const std::string_view start = recipelib::RecordStartLine;
+  const std::size_t before_long = all.find(start, all.find(start, 1) + 1);
+  ASSERT_NE(before_long, std::string::npos);
+  ASSERT_GT(all.size() - before_long, 10u * 1024u * 1024u);
+  struct Case {
+    const char* name;
+    std::vector<int> signals;
+    std::chrono::microseconds gap;
+  };
+  const Case cases[] = {
+      {"SIGHUP twice", {SIGHUP, SIGHUP}, std::chrono::microseconds(0)},
+      {"SIGHUP twice, 0.2 ms apart", {SIGHUP, SIGHUP}, std::chrono::microseconds(200)},
+      {"SIGQUIT", {SIGQUIT}, std::chrono::microseconds(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.File("RECIPE.TXT"));
+    TerminalRun run = StartInTerminal(Program, {"long.mmf"}, dir.Path(),
+                                      {.Term = "xterm", .OutputPath = dir.File("log.txt"), .InputPath = ""});
+    ASSERT_TRUE(WaitForScreenText(run, Prompt));
+    TypeKeys(run, "y");
+    // Once the file holds more than the two records before it, the long
+    // record is on its way to the disk.
+    bool writing = false;
+    for (int waited = 0; waited < 20000 && !writing; ++waited) {
+      std::error_code ignored;
+      const auto size = std::filesystem::file_size(dir.File("RECIPE.TXT"), ignored);
+      writing = !ignored && size > before_long && size < all.size();
+      if (!writing) ::usleep(500);
+    }
+    ASSERT_TRUE(writing);
+    SendSignals(run.Pid, c.signals, c.gap);
+    EXPECT_TRUE(EndedByOneOf(WaitForTerminalExit(run), c.signals));
+    EXPECT_TRUE(TerminalIsCooked(run));
+    const std::string kept = ReadFileBytes(dir.File("RECIPE.TXT"));
+    EXPECT_GE(WholeRecordsOf(kept, all), 2) << kept.size() << " bytes kept";
+  }
+}
+
 TEST_F(MastimptTerminal, BreakKeyWhileRecordsAreHandedOverKeepsWholeRecords) {
   // Records of about 0.6 MB: every second one hands a block to the system,
   // which takes it while the next records are converted. The break key,
@@ -245,6 +419,66 @@ TEST_F(MastimptTerminal, BreakKeyWhileRecordsAreHandedOverKeepsWholeRecords) {
   EXPECT_TRUE(kept.size() == all.size() || all.substr(kept.size()).starts_with(start))
       << kept.size() << " bytes kept";
   EXPECT_TRUE(TerminalIsCooked(run));
+}
+
+// RECIPE.TXT swapped for a link to the source while the question waits:
+// the file opened before is the one emptied and written, and the source
+// stays whole.
+TEST_F(MastimptTerminal, RecipeTxtSwappedForALinkAtTheQuestionLeavesTheSource) {
+  WriteFileBytes(dir.File("small.mmf"), Export(3));
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  TempDir other;
+  ASSERT_EQ(RunProgram(Program, {dir.File("small.mmf")}, other.Path(), "Y").ExitCode, 0);
+  TerminalRun run = StartInTerminal(Program, {"small.mmf"}, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, Prompt));
+  std::filesystem::rename(dir.File("RECIPE.TXT"), dir.File("opened.txt"));
+  std::filesystem::create_symlink("small.mmf", dir.File("RECIPE.TXT"));
+  TypeKeys(run, "y");
+  EXPECT_EQ(WaitForTerminalExit(run), 0);
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("small.mmf")), Export(3)));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("opened.txt")),
+                        ReadFileBytes(other.File("RECIPE.TXT"))));
+}
+
+// A second run while the first waits at its question is refused and
+// touches nothing; the first converts as ever.
+TEST_F(MastimptTerminal, SecondRunInTheFolderIsRefused) {
+  WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+  const std::string expected = PipedRecipes();
+  TerminalRun run = StartInTerminal(Program, {"big.mmf"}, dir.Path(),
+                                    {.Term = "xterm", .OutputPath = dir.File("log.txt"), .InputPath = ""});
+  ASSERT_TRUE(WaitForScreenText(run, Prompt));
+  for (const char* answer : {"Y", "N"}) {
+    SCOPED_TRACE(answer);
+    const RunResult second = RunProgram(Program, {"big.mmf"}, dir.Path(), answer);
+    EXPECT_EQ(second.ExitCode, 1);
+    EXPECT_TRUE(second.Output.ends_with("\nError: RECIPE.TXT is in use by another run\n"))
+        << Escaped(second.Output);
+    EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+  }
+  TypeKeys(run, "y");
+  EXPECT_EQ(WaitForTerminalExit(run), 0);
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), expected));
+}
+
+// The terminal window closed at the question (SIGHUP twice): a RECIPE.TXT
+// that the run made goes again, an old one stays as it was.
+TEST_F(MastimptTerminal, WindowClosedAtTheQuestionLeavesRecipeTxtAsItWas) {
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old ? "an old RECIPE.TXT" : "none before");
+    std::filesystem::remove(dir.File("RECIPE.TXT"));
+    if (old) WriteFileBytes(dir.File("RECIPE.TXT"), "corrected by hand\r\n");
+    TerminalRun run = StartInTerminal(Program, {"big.mmf"}, dir.Path());
+    ASSERT_TRUE(WaitForScreenText(run, Prompt));
+    SendSignals(run.Pid, {SIGHUP, SIGHUP}, std::chrono::microseconds(0));
+    EXPECT_EQ(WaitForTerminalExit(run), 128 + SIGHUP);
+    EXPECT_TRUE(TerminalIsCooked(run));
+    if (old) {
+      EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir.File("RECIPE.TXT")));
+    }
+  }
 }
 
 TEST_F(MastimptTerminal, QuestionShownWhenOutputIsAFile) {

@@ -35,6 +35,10 @@ constexpr std::string_view QuestionStart = "    Start conversion of ";   // 4 le
 constexpr std::string_view QuestionEnd = " recipes?  [Y/N]  ";           // 2 trailing blanks
 constexpr std::string_view UnexpectedEndText = "Error: unexpected end of file,  program halted";
 constexpr std::string_view OutputIsSourceText = "Error: RECIPE.TXT is the source file";
+constexpr std::string_view OutputIsLinkText = "Error: RECIPE.TXT is a link";
+constexpr std::string_view OutputInUseText = "Error: RECIPE.TXT is in use by another run";
+constexpr std::string_view CutFailureStart = "Error cutting ";
+constexpr std::string_view CutFailureEnd = " back to its last whole record: ";
 constexpr std::string_view ScratchCopyText = " into a scratch file in ";
 constexpr std::string_view NothingFoundStart = "No recipe found in ";
 constexpr std::string_view NothingFoundMiddle = ": it does not look like a ";
@@ -67,7 +71,8 @@ constexpr std::string_view HelpRest =
 constexpr std::string_view HelpSourceExitCodes =
     "  0    the normal end, and the answer N\n"
     "  1    a read, write or close failed, a scratch copy of a pipe could not be\n"
-    "       made, or a source is RECIPE.TXT itself\n"
+    "       made, a source is RECIPE.TXT itself, or RECIPE.TXT is a link or in\n"
+    "       use by another run\n"
     "  2    this usage message, or a file that cannot be found or opened\n"
     "  3    a source ends inside a recipe\n"
     "  5    too little memory\n"
@@ -77,7 +82,8 @@ constexpr std::string_view HelpSourceExitCodes =
     "\n";
 constexpr std::string_view HelpBookExitCodes =
     "  0    the normal end, and the answer N\n"
-    "  1    a read, write or close failed\n"
+    "  1    a read, write or close failed, RECIPE.TXT is LIST.ECB or RECIPE.ECB\n"
+    "       by another name, or RECIPE.TXT is a link or in use by another run\n"
     "  2    LIST.ECB, RECIPE.ECB or RECIPE.TXT cannot be found or opened\n"
     "  3    RECIPE.ECB ends before the recipes that the comparison found\n"
     "  4    LIST.ECB and RECIPE.ECB do not list the same recipes\n"
@@ -137,6 +143,13 @@ void WriteEmptyLines(int count) {
   platform::EndProgram(UsageOrOpenFailureCode);
 }
 
+// A refusal to touch RECIPE.TXT: its one line, and exit code 1.
+[[noreturn]] void RefusalStop(std::string_view text) {
+  StartStopMessage();
+  platform::WriteLine(text);
+  platform::EndProgram(FileFailureCode);
+}
+
 [[noreturn]] void CriticalErrorStop(std::string_view name) {
   StartStopMessage();
   platform::WriteLine("");
@@ -177,6 +190,9 @@ std::string_view FailedAction(platform::FileResult result) {
       return "closing";
     case platform::FileResult::ScratchFailed:
       return "copying";
+    case platform::FileResult::OutputIsLink:
+    case platform::FileResult::OutputInUse:
+      return "opening";
     case platform::FileResult::Ok:
       break;
   }
@@ -322,11 +338,7 @@ void OpenSource(const MainFlowVariant&, std::string_view name) {
   if (opened == platform::FileResult::OpenFailed) OpenFailureStop(name);
   StopOnFailure(SourceFile, opened);
   // Writing RECIPE.TXT would destroy the only copy of the recipes to be read.
-  if (platform::SameFile(name, OutputFileName)) {
-    StartStopMessage();
-    platform::WriteLine(OutputIsSourceText);
-    platform::EndProgram(FileFailureCode);
-  }
+  if (platform::SameFile(name, OutputFileName)) RefusalStop(OutputIsSourceText);
 }
 
 void CheckSources(const MainFlowVariant& flow, const std::vector<std::string>& names) {
@@ -376,20 +388,36 @@ void ReportNothingFound(const MainFlowVariant& flow, std::string_view name, std:
 }
 
 void OpenBookInputs() {
-  const platform::FileResult list =
-      platform::OpenForReading(ListFile, platform::FindFileIgnoringCase("LIST.ECB"));
+  const std::string list_name = platform::FindFileIgnoringCase("LIST.ECB");
+  const platform::FileResult list = platform::OpenForReading(ListFile, list_name);
   if (list == platform::FileResult::OpenFailed) CriticalErrorStop("LIST.ECB");
   StopOnFailure(ListFile, list);
-  const platform::FileResult recipes =
-      platform::OpenForReading(SourceFile, platform::FindFileIgnoringCase("RECIPE.ECB"));
+  const std::string recipe_name = platform::FindFileIgnoringCase("RECIPE.ECB");
+  const platform::FileResult recipes = platform::OpenForReading(SourceFile, recipe_name);
   if (recipes == platform::FileResult::OpenFailed) CriticalErrorStop("RECIPE.ECB");
   StopOnFailure(SourceFile, recipes);
+  // RECIPE.TXT by another name (a link) would empty RECIPE.ECB or overwrite
+  // LIST.ECB.
+  if (platform::SameFile(list_name, OutputFileName) ||
+      platform::SameFile(recipe_name, OutputFileName)) {
+    RefusalStop(OutputIsSourceText);
+  }
 }
 
 void CreateOutput(const MainFlowVariant& flow) {
-  if (platform::OpenForWriting(OutputFile, OutputFileName) == platform::FileResult::Ok) return;
-  if (flow.Program == ProgramKind::Book) CriticalErrorStop(OutputFileName);
-  OpenFailureStop(OutputFileName);
+  const platform::FileResult result = platform::OpenForWriting(OutputFile, OutputFileName);
+  if (result == platform::FileResult::OutputIsLink) RefusalStop(OutputIsLinkText);
+  if (result == platform::FileResult::OutputInUse) RefusalStop(OutputInUseText);
+  if (result != platform::FileResult::Ok) {
+    if (flow.Program == ProgramKind::Book) CriticalErrorStop(OutputFileName);
+    OpenFailureStop(OutputFileName);
+  }
+  // The file opened against the sources as they were opened: a name swapped
+  // for a link to a source in between leads to a source all the same.
+  if (platform::SameOpenFile(OutputFile, SourceFile) ||
+      platform::SameOpenFile(OutputFile, ListFile)) {
+    RefusalStop(OutputIsSourceText);
+  }
 }
 
 void EmptyOutput() { StopOnFailure(OutputFile, platform::EmptyForWriting(OutputFile)); }
@@ -459,6 +487,9 @@ void FinishProgram() { platform::EndProgram(NormalEndCode); }
 void StartStopMessage() { platform::MirrorToStandardError(); }
 
 void FileFailureStop(const platform::TextFile& file, platform::FileResult result) {
+  // RECIPE.TXT is cut back to its last whole record first, so that a cut
+  // that fails is reported too.
+  platform::CloseOutputFilesAtExit();
   StartStopMessage();
   platform::Write("Error ");
   platform::Write(FailedAction(result));
@@ -471,6 +502,14 @@ void FileFailureStop(const platform::TextFile& file, platform::FileResult result
   platform::Write(": ");
   platform::WriteNative(platform::FailureReason(file));
   platform::WriteLine("");
+  const std::string cut_failure = platform::CutFailureReason(OutputFile);
+  if (!cut_failure.empty()) {
+    platform::Write(CutFailureStart);
+    platform::WriteNative(OutputFile.Name);
+    platform::Write(CutFailureEnd);
+    platform::WriteNative(cut_failure);
+    platform::WriteLine("");
+  }
   platform::EndProgram(FileFailureCode);
 }
 

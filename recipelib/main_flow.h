@@ -101,12 +101,20 @@ void ReportNothingFound(const MainFlowVariant& flow, std::string_view name, std:
 // Opens LIST.ECB and then RECIPE.ECB (BOOKIMPT), found whatever the case of
 // their names; the first that cannot be opened ends the program with the
 // critical-error block, one whose first read fails with the one-line
-// report.
+// report. A RECIPE.TXT that is one of them by another name (a link) ends
+// the program with "Error: RECIPE.TXT is the source file" and exit code 1,
+// before RECIPE.TXT is touched.
 void OpenBookInputs();
 
-// Opens RECIPE.TXT for writing, creating it when it does not exist; an
-// earlier file of that name keeps its contents until EmptyOutput. When it
-// cannot be opened, the program's open-failure stop names it.
+// Opens RECIPE.TXT for writing, creating it when it does not exist, and
+// holds its lock for the run; an earlier file of that name keeps its
+// contents until EmptyOutput, and a file made here goes again unless the
+// run gets that far. When it cannot be opened, the program's open-failure
+// stop names it. Refused, untouched, with one line and exit code 1: a
+// RECIPE.TXT that is a link ("Error: RECIPE.TXT is a link"), one that
+// another run holds ("Error: RECIPE.TXT is in use by another run"), and one
+// that is an open source, as the handles show ("Error: RECIPE.TXT is the
+// source file").
 void CreateOutput(const MainFlowVariant& flow);
 
 // Empties RECIPE.TXT, after the answer "Y" and before the first record, so
@@ -145,7 +153,9 @@ void StartStopMessage();
 // The one-line report of a failed operation on `file`: "Error ", the
 // operation, the file's name, ": " and the system's reason; exit code 1. A
 // scratch copy that could not be made reads "Error copying NAME into a
-// scratch file in FOLDER: " and the reason.
+// scratch file in FOLDER: " and the reason. The output files are closed
+// first, RECIPE.TXT cut back to its last whole record; when that cut
+// fails, a second line says so and why.
 [[noreturn]] void FileFailureStop(const platform::TextFile& file, platform::FileResult result);
 
 // Checked file operations for the converters and the flows. A failure ends

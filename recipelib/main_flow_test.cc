@@ -211,19 +211,24 @@ TEST(CreateOutput, KeepsAnOldFileUntilEmptyOutput) {
       dir.Path(), "");
   EXPECT_EQ(emptied.ExitCode, 0);
   EXPECT_EQ(testing::ReadFileBytes(dir.File("RECIPE.TXT")), "new\r\n");
-  // RECIPE.TXT replaced by a directory under the program's feet; Windows
-  // lets no open file be removed.
+  // RECIPE.TXT replaced by a directory under the program's feet: the file
+  // that was opened is the one emptied and written, and the name is not
+  // looked at again. Windows lets no open file be removed.
 #ifndef _WIN32
-  const RunResult failed = RunInChild(
+  const RunResult replaced = RunInChild(
       [&] {
         CreateOutput(MasterFlow);
-        std::filesystem::remove(dir.File("RECIPE.TXT"));
+        std::filesystem::rename(dir.File("RECIPE.TXT"), dir.File("opened.txt"));
         std::filesystem::create_directory(dir.File("RECIPE.TXT"));
         EmptyOutput();
+        WriteLineChecked(OutputFile, "newer");
+        CloseChecked(OutputFile);
       },
       dir.Path(), "");
-  EXPECT_EQ(failed.ExitCode, 1);
-  EXPECT_TRUE(SameBytes(failed.Output, "Error opening RECIPE.TXT: Is a directory\n"));
+  EXPECT_EQ(replaced.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(replaced.Output, ""));
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("opened.txt")), "newer\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("RECIPE.TXT")));
 #endif
 }
 

@@ -53,7 +53,7 @@ tsan_tests() {
   local status=0
   ctest --test-dir build/tsan/recipelib --output-on-failure -j "$jobs" \
     --output-junit "$results/tsan-recipelib.xml" \
-    -R '^(WriteLine|MarkRecordEnd|Close|CloseOutputFilesAtExit|DropUnfinishedLines|CreateForWriting|OpenForWriting)\.' ||
+    -R '^(WriteLine|MarkRecordEnd|Close|CloseOutputFilesAtExit|DropUnfinishedLines|CreateForWriting|OpenForWriting|EmptyForWriting|CutOutputFilesNow)\.' ||
     status=1
   ctest --test-dir build/tsan/mastimpt --output-on-failure -j "$jobs" \
     --output-junit "$results/tsan-mastimpt.xml" || status=1

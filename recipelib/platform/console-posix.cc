@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,7 +34,11 @@ constexpr int ColourMode = 3;
 constexpr int MonochromeMode = 7;
 
 volatile std::sig_atomic_t break_pressed = 0;
-// SIGTERM or SIGHUP when one has come and not yet been acted on, else 0.
+// The signals that end the program as the break key does, but by the signal
+// itself: SIGHUP when the terminal goes (its window closed), SIGQUIT for
+// Ctrl-\ on the terminal.
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+// One of EndingSignals when one has come and not yet been acted on, else 0.
 volatile std::sig_atomic_t ending_signal = 0;
 
 struct ConsoleState {
@@ -74,10 +79,23 @@ volatile std::sig_atomic_t terminal_changed_for_signals = 0;
 
 void OnBreak(int) { break_pressed = 1; }
 
+// The break key's signal and EndingSignals, in `set`.
+void CaughtSignals(sigset_t& set) {
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  for (const int signal_number : EndingSignals) sigaddset(&set, signal_number);
+}
+
 // Puts the terminal back and ends the program by `signal_number` with its
 // default action. Safe in a signal handler.
 [[noreturn]] void EndBySignalNow(int signal_number) {
   if (terminal_changed_for_signals) ::tcsetattr(keyboard_fd, TCSANOW, &saved_mode_for_signals);
+  // SIGQUIT ends the program as SIGTERM does: without a core file left in
+  // the user's folder.
+  if (signal_number == SIGQUIT) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+  }
   ::signal(signal_number, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
@@ -87,22 +105,22 @@ void OnBreak(int) { break_pressed = 1; }
   _exit(128 + signal_number);
 }
 
-// A signal that ends the program outright still puts the terminal back.
-void OnFatalSignal(int signal_number) { EndBySignalNow(signal_number); }
-
-// SIGTERM and SIGHUP end the program like the break key: the finished
+// SIGTERM, SIGHUP and SIGQUIT end the program like the break key: the finished
 // records are written first. Writing them takes the text-file layer, which
 // a handler must not enter, so the handler only notes the signal and the
 // program acts on it at its next console operation, read window or wait;
 // every wait is cut short by it, none is started again. A second one before
-// that means the program is stuck where it never looks: the handler then
-// puts the terminal back and ends at once, with the records the system
-// already has.
+// that means the program is stuck where it never looks, or is on its way
+// out but the sender will not wait (closing a terminal window sends SIGHUP
+// twice, a fraction of a millisecond apart): the handler then cuts every
+// output file back to the last record the system has taken whole, puts the
+// terminal back and ends at once.
 void OnEndingSignal(int signal_number) {
   if (ending_signal == 0) {
     ending_signal = signal_number;
     return;
   }
+  CutOutputFilesNow();
   EndBySignalNow(signal_number);
 }
 
@@ -112,7 +130,7 @@ void WriteAll(int fd, const char* data, std::size_t size) {
     if (n < 0) {
       if (errno != EINTR) return;  // a closed or broken console loses its text, nothing more
       // A console that takes nothing (a stopped terminal, a pipe nobody
-      // reads) must not hold up SIGTERM and SIGHUP.
+      // reads) must not hold up an ending signal.
       if (ending_signal != 0) EndBySignal(ending_signal);
       continue;
     }
@@ -193,16 +211,13 @@ void EnterKeyWatchMode() {
 }
 
 // Waits until `fd` has a byte (or its end); false after `milliseconds` (-1:
-// no limit) or when the break key, SIGTERM or SIGHUP came first. Their
+// no limit) or when the break key or an ending signal came first. Their
 // signals are held back until the wait begins, so that none can slip in
 // between the look at the flags and the wait.
 bool WaitForInput(int fd, int milliseconds) {
   sigset_t hold;
   sigset_t before;
-  sigemptyset(&hold);
-  sigaddset(&hold, SIGINT);
-  sigaddset(&hold, SIGTERM);
-  sigaddset(&hold, SIGHUP);
+  CaughtSignals(hold);
   ::sigprocmask(SIG_BLOCK, &hold, &before);
   int ready = 0;
   if (!break_pressed && ending_signal == 0) {
@@ -261,7 +276,7 @@ void RestoreTerminal() {
   }
 }
 
-// The way out for SIGTERM and SIGHUP, taken at a point where the program may
+// The way out for EndingSignals, taken at a point where the program may
 // write its files: every output file keeps its finished records, the
 // terminal is put back, and the program ends by the signal. The text not yet
 // shown stays unshown: a console that is gone or stopped must not keep the
@@ -285,15 +300,17 @@ void OpenClosedStandardDescriptors() {
 }
 
 // Appends `text` to the pending console text with each character that is
-// not space to "~" as its glyph; with `native`, characters from 128 on are
-// in the terminal's encoding already and go as they are.
+// not space to "~" as its glyph; with `native`, the text is in the
+// terminal's encoding already, and only its controls become glyphs.
 void AppendGlyphs(std::string_view text, bool native) {
+  if (native) {
+    AppendNativeText(text, console.Pending);
+    return;
+  }
   for (const char ch : text) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (c >= 0x20 && c < 0x7F) {
       console.Pending.push_back(ch);
-    } else if (native && c >= 0x80) {
-      console.Pending.push_back(ch);  // already in the terminal's encoding
     } else {
       console.Pending.append(Cp437Glyph(c));
     }
@@ -405,28 +422,19 @@ void InitConsole() {
   keyboard_fd = console.InputTerminal ? STDIN_FILENO : OpenControllingKeyboard();
   if (keyboard_fd >= 0) EnterQuietMode();
 
-  // The break key, SIGTERM and SIGHUP cut every wait short and no wait is
+  // The break key and EndingSignals cut every wait short and no wait is
   // started again after them (no SA_RESTART): a key, a pause, an open of a
   // FIFO that nobody writes, a read of a pipe that gives nothing. Whoever
   // waits looks at the flags. Reads and writes of files on disk are never
-  // cut short by a signal. The three handlers do not interrupt each other.
+  // cut short by a signal. The handlers do not interrupt each other.
   struct sigaction on_break {};
   on_break.sa_handler = OnBreak;
-  sigemptyset(&on_break.sa_mask);
-  sigaddset(&on_break.sa_mask, SIGINT);
-  sigaddset(&on_break.sa_mask, SIGTERM);
-  sigaddset(&on_break.sa_mask, SIGHUP);
+  CaughtSignals(on_break.sa_mask);
   ::sigaction(SIGINT, &on_break, nullptr);
 
   struct sigaction ending = on_break;
   ending.sa_handler = OnEndingSignal;
-  ::sigaction(SIGTERM, &ending, nullptr);
-  ::sigaction(SIGHUP, &ending, nullptr);
-
-  struct sigaction fatal {};
-  fatal.sa_handler = OnFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  ::sigaction(SIGQUIT, &fatal, nullptr);
+  for (const int signal_number : EndingSignals) ::sigaction(signal_number, &ending, nullptr);
 
   // A console that went away must not end the conversion half-way.
   ::signal(SIGPIPE, SIG_IGN);

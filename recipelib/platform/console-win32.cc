@@ -269,14 +269,16 @@ void RestoreTerminal() {
 void WriteText(std::string_view text, bool native) {
   CheckBreak();
   const std::size_t from = console.Pending.size();
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F) {
-      console.Pending.push_back(ch);
-    } else if (native && c >= 0x80) {
-      console.Pending.push_back(ch);  // already UTF-8
-    } else {
-      console.Pending.append(Cp437Glyph(c));
+  if (native) {
+    AppendNativeText(text, console.Pending);  // UTF-8 already, but for its controls
+  } else {
+    for (const char ch : text) {
+      const unsigned char c = static_cast<unsigned char>(ch);
+      if (c >= 0x20 && c < 0x7F) {
+        console.Pending.push_back(ch);
+      } else {
+        console.Pending.append(Cp437Glyph(c));
+      }
     }
   }
   if (console.Mirroring) console.Mirror.append(console.Pending, from);

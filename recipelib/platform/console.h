@@ -12,9 +12,10 @@
 namespace recipelib::platform {
 
 // Looks at standard input and output and installs the handlers of the break
-// key, SIGTERM and SIGHUP. A standard descriptor (0, 1 or 2) that is closed
-// gets /dev/null first, so that no file opened later takes its place. Called
-// once, before any other console operation and before any file is opened.
+// key, SIGTERM, SIGHUP and SIGQUIT. A standard descriptor (0, 1 or 2) that is
+// closed gets /dev/null first, so that no file opened later takes its place.
+// Called once, before any other console operation and before any file is
+// opened.
 void InitConsole();
 
 // True when standard output is a terminal.
@@ -30,7 +31,9 @@ void Write(std::string_view text);
 void WriteLine(std::string_view text);
 
 // Writes text that is already in the terminal's own encoding (a file name
-// from the command line), with control bytes shown as glyphs.
+// from the command line), with its controls shown as glyphs: the C0 bytes,
+// and the C1 characters U+0080 to U+009F and raw bytes 0x80 to 0x9F outside
+// a UTF-8 sequence (see AppendNativeText).
 void WriteNative(std::string_view text);
 
 // Writes `value` in decimal right-aligned in a field of `width` characters;
@@ -96,10 +99,10 @@ void MirrorToStandardError();
 
 // Acts on the break key if it was pressed: shows "^C" and a line end, keeps
 // the finished records of every output file and ends with code 255. After
-// SIGTERM or SIGHUP it keeps the finished records too, puts the terminal
-// back and ends by that signal. Every console operation calls it, and so do
-// the text files at every read window and after a wait cut short; it costs
-// two loads when there is nothing to do.
+// SIGTERM, SIGHUP or SIGQUIT it keeps the finished records too, puts the
+// terminal back and ends by that signal. Every console operation calls it,
+// and so do the text files at every read window and after a wait cut short;
+// it costs two loads when there is nothing to do.
 void CheckBreak();
 
 }  // namespace recipelib::platform

@@ -54,6 +54,36 @@ constexpr std::array<Glyph, 256> BuildGlyphs() {
 
 constexpr std::array<Glyph, 256> Glyphs = BuildGlyphs();
 
+// The length of the well-formed UTF-8 sequence of two to four bytes at the
+// start of `text`, or 0 when none starts there.
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  // The range of the second byte, narrower after some lead bytes: no
+  // overlong form, no surrogate, nothing past U+10FFFF.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  std::size_t length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
 }  // namespace
 
 std::string_view Cp437Glyph(unsigned char c) {
@@ -62,5 +92,31 @@ std::string_view Cp437Glyph(unsigned char c) {
 }
 
 std::uint16_t Cp437CodePoint(unsigned char c) { return CodePoint(c); }
+
+void AppendNativeText(std::string_view text, std::string& out) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80) {
+      if (IsControlByte(c)) {
+        out.append(Cp437Glyph(c));
+      } else {
+        out.push_back(text[at]);
+      }
+      ++at;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(text.substr(at));
+    if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
+      out.append(Cp437Glyph(static_cast<unsigned char>(text[at + 1])));  // U+0080 to U+009F
+    } else if (length != 0) {
+      out.append(text.substr(at, length));
+    } else if (c < 0xA0) {
+      out.append(Cp437Glyph(c));
+    } else {
+      out.push_back(text[at]);
+    }
+    at += length != 0 ? length : 1;
+  }
+}
 
 }  // namespace recipelib::platform

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace recipelib::platform {
@@ -40,6 +41,15 @@ std::uint16_t Cp437CodePoint(unsigned char c);
 // True for the bytes that a terminal would take as control codes (0x00-0x1F
 // and 0x7F).
 constexpr bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Appends `text`, in the terminal's own encoding (UTF-8: a file name as it
+// was typed), to `out`, with each character that a terminal would take as a
+// control shown as the code page 437 glyph of its number instead: the bytes
+// 0x00-0x1F and 0x7F, the characters U+0080 to U+009F, and a byte 0x80 to
+// 0x9F that is no part of a well-formed UTF-8 sequence (a terminal of an
+// 8-bit character set takes it as one of those controls). Every other byte
+// goes as it is.
+void AppendNativeText(std::string_view text, std::string& out);
 
 }  // namespace recipelib::platform
 

@@ -23,8 +23,5 @@ std::FILE* OpenFile(const std::string& name, const char* mode) {
   return std::fopen(name.c_str(), mode);
 }
 
-std::FILE* ReopenFile(const std::string& name, const char* mode, std::FILE* file) {
-  return std::freopen(name.c_str(), mode, file);
-}
 
 }  // namespace recipelib::platform

@@ -27,8 +27,5 @@ std::FILE* OpenFile(const std::string& name, const char* mode) {
   return ::_wfopen(WideFromUtf8(name).c_str(), WideFromUtf8(mode).c_str());
 }
 
-std::FILE* ReopenFile(const std::string& name, const char* mode, std::FILE* file) {
-  return ::_wfreopen(WideFromUtf8(name).c_str(), WideFromUtf8(mode).c_str(), file);
-}
 
 }  // namespace recipelib::platform

@@ -27,10 +27,6 @@ void TakeCaseMatch(std::string& found, std::string_view entry_name, std::string_
 // Windows, where the file is opened by its wide-character name.
 std::FILE* OpenFile(const std::string& name, const char* mode);
 
-// Opens `name` again on the stream `file` as std::freopen does with `mode`;
-// nullptr, with errno set and `file` closed, when it cannot.
-std::FILE* ReopenFile(const std::string& name, const char* mode, std::FILE* file);
-
 }  // namespace recipelib::platform
 
 #endif  // RECIPELIB_PLATFORM_DIRECTORY_H_

@@ -6,7 +6,7 @@
 
 namespace recipelib::platform {
 
-enum class FileOperation { Open, Read, Write, Close };
+enum class FileOperation { Open, Read, Write, Close, Cut };
 
 // How a planned failure shows, as a system would show it.
 enum class FileFault {
@@ -22,7 +22,9 @@ enum class FileFault {
 // as `fault` says. Opening covers OpenForReading, Rewind, CreateForWriting
 // and OpenForWriting; reading covers ReadLine, ReadLineView, CountLines and
 // both SkipLine; writing fails at WriteLine; closing at Close, after the
-// system has closed the file (a short write fails the hand-over before it).
+// system has closed the file (a short write fails the hand-over before it);
+// cutting at the cut of an output file back to its last whole record after
+// a failure or at the end of the program, which then stays as it is.
 // A later call replaces an earlier one for the same operation.
 void FailFileOperation(FileOperation operation, int nth,
                        FileFault fault = FileFault::InputOutputError);

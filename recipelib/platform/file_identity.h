@@ -3,6 +3,7 @@
 #ifndef RECIPELIB_PLATFORM_FILE_IDENTITY_H_
 #define RECIPELIB_PLATFORM_FILE_IDENTITY_H_
 
+#include <cstdio>
 #include <string_view>
 
 namespace recipelib::platform {
@@ -11,6 +12,10 @@ namespace recipelib::platform {
 // the same file (the same device and the same file number), not merely
 // files of the same name or contents. False when either does not exist.
 bool SameFile(std::string_view first, std::string_view second);
+
+// True when the open files `first` and `second` are the same file, whatever
+// names lead to them now.
+bool SameOpenFile(std::FILE* first, std::FILE* second);
 
 }  // namespace recipelib::platform
 

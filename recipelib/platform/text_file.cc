@@ -7,11 +7,12 @@
 #include "recipelib/platform/console.h"
 #include "recipelib/platform/directory.h"
 #include "recipelib/platform/file_faults.h"
+#include "recipelib/platform/file_identity.h"
 #include "recipelib/platform/text_file_internal.h"
 
 namespace recipelib::platform {
 
-std::array<PlannedFailure, 4> PlannedFailures{};
+std::array<PlannedFailure, 5> PlannedFailures{};
 
 bool WriteFailurePlanned = false;
 bool ReadFailurePlanned = false;
@@ -62,6 +63,16 @@ bool IsOpen(const TextFile& file) { return file.Handle != nullptr; }
 std::string FailureReason(const TextFile& file) {
   if (file.ErrorNumber == 0) return {};
   return std::strerror(file.ErrorNumber);
+}
+
+std::string CutFailureReason(const TextFile& file) {
+  if (file.CutErrorNumber == 0) return {};
+  return std::strerror(file.CutErrorNumber);
+}
+
+bool SameOpenFile(const TextFile& first, const TextFile& second) {
+  return first.Handle != nullptr && second.Handle != nullptr &&
+         SameOpenFile(first.Handle, second.Handle);
 }
 
 }  // namespace recipelib::platform

@@ -63,6 +63,10 @@ enum class FileResult {
   // The scratch copy of a source that can be read only once could not be
   // made or written (see ScratchFolder).
   ScratchFailed,
+  // An output file refused at its opening, untouched: its name is a link,
+  // or another run holds it.
+  OutputIsLink,
+  OutputInUse,
 };
 
 // One open text file. The fields belong to this unit and to the reading
@@ -113,6 +117,15 @@ struct TextFile {
   std::size_t HandedTaken = 0;
   int HandedError = 0;
   bool HandOverFailed = false;
+  // Made by OpenForWriting and not emptied for writing since: closed with
+  // nothing written, however the program ends, it is removed again.
+  bool Created = false;
+  // The system's code of a failed cut back to the end of the last whole
+  // record, 0 if none.
+  int CutErrorNumber = 0;
+  // The place of an open output file among those that a second signal cuts
+  // back at once (text_output.h); -1 for none.
+  int OutputSlot = -1;
   // The thread that takes the hand-overs, from the first one to the close.
   // Given is set when a hand-over is given to it and cleared when it is
   // done; Stop ends it. Last, so that a record that goes away stops its
@@ -153,6 +166,14 @@ bool IsOpen(const TextFile& file);
 // The system's words for the last failure of `file` ("No space left on
 // device"), or an empty text when there was none.
 std::string FailureReason(const TextFile& file);
+
+// The system's words for the failure of the last cut of an output file back
+// to its last whole record, or an empty text when none failed.
+std::string CutFailureReason(const TextFile& file);
+
+// True when the open files `first` and `second` are the same file, however
+// they were named.
+bool SameOpenFile(const TextFile& first, const TextFile& second);
 
 }  // namespace recipelib::platform
 

@@ -26,7 +26,7 @@ struct PlannedFailure {
 };
 
 // The failures planned by FailFileOperation, one for each FileOperation.
-extern std::array<PlannedFailure, 4> PlannedFailures;
+extern std::array<PlannedFailure, 5> PlannedFailures;
 
 // True while a read or a write failure is planned (text_input.h,
 // text_output.h).
@@ -61,16 +61,18 @@ inline FileResult Fail(TextFile& file, FileResult result) {
 
 // Opens `name` in `mode` (of std::fopen). An open that waits, as for a FIFO
 // that nobody has opened at its other end, is cut short by the break key,
-// SIGTERM and SIGHUP, which then end the program; it is not started again.
+// SIGTERM, SIGHUP and SIGQUIT, which then end the program; it is not
+// started again.
 // A signal that comes in the moment between the look at the flags and the
 // start of the wait is seen at the next one (a second break key, say).
 std::FILE* OpenInterruptibly(const std::string& name, const char* mode);
 
 // The writing's part of Close for an output file: takes it off the files
 // the break key closes, ends its last record, hands every line to the
-// system (taking half at a planned short write) and ends the hand-over
-// thread. False when the hand-over fails: the file is then cut back to the
-// end of the last whole record and closed.
+// system (taking half at a planned short write), ends the hand-over thread
+// and removes a file it made and never wrote (text_output.h). False when
+// the hand-over fails: the file is then cut back to the end of the last
+// whole record and closed.
 bool HandOverAtClose(TextFile& file, bool take_half);
 
 }  // namespace recipelib::platform

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <thread>
+#include <tuple>
 #include <utility>
 
 #include "recipelib/platform/background_thread.h"
+#include "recipelib/platform/console.h"
 #include "recipelib/platform/directory.h"
 #include "recipelib/platform/file_faults.h"
 #include "recipelib/platform/file_system.h"
@@ -31,18 +36,71 @@ constexpr std::size_t WriteBufferSize = UnfinishedLimit + 64 * 1024;
 // The output files now open, for the break key's way out.
 std::array<TextFile*, 4> open_outputs{};
 
+// What a second signal needs to cut an open output file back at once
+// (CutOutputFilesNow), in the slot of the file's OutputSlot: the file's
+// number (-1 for none), the end of the last record the system has taken
+// whole, whether the hand-over thread is handing bytes to the system, and
+// whether the file is one the run made and has not emptied for writing,
+// with its name, to be removed instead. The program and the hand-over
+// thread write them, the signal handler reads them.
+struct CutPoint {
+  std::atomic<int> Number = -1;
+  std::atomic<std::uint64_t> WholeEnd = 0;
+  std::atomic<bool> HandingOver = false;
+  std::atomic<bool> Created = false;
+  std::array<char, 1024> Name{};  // a longer name is never removed this way
+};
+static_assert(std::atomic<int>::is_always_lock_free &&
+                  std::atomic<std::uint64_t>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only read atomics that need no lock");
+std::array<CutPoint, std::tuple_size_v<decltype(open_outputs)>> cut_points;
+
+// Set once a signal handler cuts the files: no hand-over starts after it.
+std::atomic<bool> cutting_now = false;
+
 void RegisterOutput(TextFile* file) {
-  for (TextFile*& slot : open_outputs) {
-    if (slot == nullptr) {
-      slot = file;
+  for (std::size_t i = 0; i < open_outputs.size(); ++i) {
+    if (open_outputs[i] == nullptr && cut_points[i].Number == -1) {
+      open_outputs[i] = file;
+      file->OutputSlot = static_cast<int>(i);
+      CutPoint& point = cut_points[i];
+      point.WholeEnd = file->WholeEnd;
+      const bool named = file->Name.size() < point.Name.size();
+      point.Name.fill('\0');
+      if (named) file->Name.copy(point.Name.data(), file->Name.size());
+      point.Created = file->Created && named;
+      point.Number = FileNumber(file->Handle);
       return;
     }
   }
 }
 
+// Takes `file` off the files that the break key's way out closes; its cut
+// point stays until ReleaseCutPoint, right before the file is closed.
 void UnregisterOutput(TextFile* file) {
   for (TextFile*& slot : open_outputs) {
     if (slot == file) slot = nullptr;
+  }
+}
+
+void ReleaseCutPoint(TextFile& file) {
+  if (file.OutputSlot < 0) return;
+  cut_points[static_cast<std::size_t>(file.OutputSlot)].Number = -1;
+  file.OutputSlot = -1;
+}
+
+// Tells a second signal that the file is no longer one to remove.
+void NoteKept(const TextFile& file) {
+  if (file.OutputSlot >= 0) cut_points[static_cast<std::size_t>(file.OutputSlot)].Created = false;
+}
+
+// Tells a second signal the end of the last whole record, after a change
+// of WholeEnd. Where the end moves back (the file emptied), it is told
+// before the file is cut.
+void NoteWholeEnd(const TextFile& file) {
+  if (file.OutputSlot >= 0) {
+    cut_points[static_cast<std::size_t>(file.OutputSlot)].WholeEnd = file.WholeEnd;
   }
 }
 
@@ -80,10 +138,12 @@ std::size_t PutBytes(std::FILE* handle, const char* bytes, std::size_t count, in
 // complete are whole in the file.
 void CountTaken(TextFile& file, std::size_t put) {
   file.Written += put;
+  if (put != 0 && file.Created) NoteKept(file);
   const auto whole = std::upper_bound(file.RecordEnds.begin(), file.RecordEnds.end(), file.Written);
   if (whole != file.RecordEnds.begin()) {
     file.WholeEnd = *(whole - 1);
     file.RecordEnds.erase(file.RecordEnds.begin(), whole);
+    NoteWholeEnd(file);
   }
 }
 
@@ -141,6 +201,27 @@ bool WriteOut(TextFile& file, std::uint64_t end, bool take_half = false) {
   return false;
 }
 
+// Hands the block given to the hand-over thread to the system, and tells a
+// second signal the new end of the whole records once the system has taken
+// the block: it holds finished records only. Once a signal handler cuts the
+// files, no block goes any more: the thread waits for the program's end.
+void TakeHandedBlock(TextFile& file) {
+  CutPoint* const point =
+      file.OutputSlot >= 0 ? &cut_points[static_cast<std::size_t>(file.OutputSlot)] : nullptr;
+  if (point != nullptr) {
+    point->HandingOver = true;
+    if (cutting_now) {
+      point->HandingOver = false;
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+  }
+  file.HandedTaken = PutBytes(file.Handle, file.Handed.get(), file.HandedSize, file.HandedError);
+  if (point != nullptr) {
+    if (file.HandedError == 0) point->WholeEnd = file.Written + file.HandedSize;
+    point->HandingOver = false;
+  }
+}
+
 // The hand-over thread of `file`: hands over each block it is given, until
 // it is told to stop.
 void TakeHandOvers(TextFile& file) {
@@ -150,7 +231,7 @@ void TakeHandOvers(TextFile& file) {
     thread.Changed.wait(hold, [&] { return thread.Given || thread.Stop; });
     if (!thread.Given) return;
     hold.unlock();
-    file.HandedTaken = PutBytes(file.Handle, file.Handed.get(), file.HandedSize, file.HandedError);
+    TakeHandedBlock(file);
     hold.lock();
     thread.Given = false;
     thread.Changed.notify_all();
@@ -203,15 +284,44 @@ bool HandOver(TextFile& file) {
   return true;
 }
 
+// Cuts an output file back to `length` bytes; a failure is kept in
+// CutErrorNumber, apart from the failure that called for the cut.
+bool CutBack(TextFile& file, std::uint64_t length) {
+  const int reported = file.ErrorNumber;
+  errno = 0;
+  if (FailsNow(file, FileOperation::Cut)) {
+    file.CutErrorNumber = file.ErrorNumber;
+    file.ErrorNumber = reported;
+    return false;
+  }
+  if (CutFile(file.Handle, length)) return true;
+  file.CutErrorNumber = SystemError();
+  return false;
+}
+
+// What goes before an output file's handle is closed. A file the run made
+// and has written nothing to goes again, whatever way the program ends
+// (the answer "N", the end of the input, the break key at the question).
+void PrepareOutputClose(TextFile& file) {
+  if (file.Created && file.Written == 0) RemoveCreatedFile(file.Name, file.Handle);
+  file.Created = false;
+  ReleaseCutPoint(file);
+}
+
+void CloseOutputHandle(TextFile& file) {
+  PrepareOutputClose(file);
+  std::fclose(file.Handle);
+  file.Handle = nullptr;
+}
+
 // Cuts an output file back to the end of the last record the system took
-// whole, then closes it. Failures are ignored: the caller reports the one
-// that brought it here.
+// whole, then closes it. A failed cut is kept in CutErrorNumber; other
+// failures are ignored: the caller reports the one that brought it here.
 void CutAndClose(TextFile& file) {
   FinishHandOver(file);
   file.HandOver.End();
-  if (file.Written > file.WholeEnd) CutFile(file.Handle, file.WholeEnd);
-  std::fclose(file.Handle);
-  file.Handle = nullptr;
+  if (file.Written > file.WholeEnd) CutBack(file, file.WholeEnd);
+  CloseOutputHandle(file);
   ResetWriting(file);
 }
 
@@ -219,17 +329,31 @@ void CutAndClose(TextFile& file) {
 
 namespace {
 
-// Opens `name` for writing in `mode` ("wb" empties it, "ab" keeps it).
-FileResult OpenOutput(TextFile& file, std::string_view name, const char* mode) {
+// Opens `name` for writing, emptied unless `keep`.
+FileResult OpenOutput(TextFile& file, std::string_view name, bool keep) {
   file.Name.assign(name);
   file.ErrorNumber = 0;
+  file.CutErrorNumber = 0;
   file.Writing = true;
+  file.Created = false;
   if (FailsNow(file, FileOperation::Open)) return FileResult::OpenFailed;
-  file.Handle = OpenInterruptibly(file.Name, mode);
+  OutputOpening how = OutputOpening::Failed;
+  // A wait (a FIFO that nobody reads) is cut short by the break key and the
+  // ending signals, which then end the program; it is not started again.
+  for (;;) {
+    CheckBreak();
+    errno = 0;
+    file.Handle = OpenOutputFile(file.Name, keep, how);
+    if (file.Handle != nullptr || errno != EINTR) break;
+  }
   if (file.Handle == nullptr) {
     file.ErrorNumber = SystemError();
+    if (how == OutputOpening::IsLink) return FileResult::OutputIsLink;
+    if (how == OutputOpening::InUse) return FileResult::OutputInUse;
     return FileResult::OpenFailed;
   }
+  // Only the open that keeps a file until it is emptied removes one it made.
+  file.Created = keep && how == OutputOpening::Created;
   // Pending is this file's only buffer.
   std::setvbuf(file.Handle, nullptr, _IONBF, 0);
   ResetWriting(file);
@@ -250,11 +374,11 @@ FileResult OpenOutput(TextFile& file, std::string_view name, const char* mode) {
 }  // namespace
 
 FileResult CreateForWriting(TextFile& file, std::string_view name) {
-  return OpenOutput(file, name, "wb");
+  return OpenOutput(file, name, false);
 }
 
 FileResult OpenForWriting(TextFile& file, std::string_view name) {
-  return OpenOutput(file, name, "ab");
+  return OpenOutput(file, name, true);
 }
 
 FileResult EmptyForWriting(TextFile& file) {
@@ -263,16 +387,21 @@ FileResult EmptyForWriting(TextFile& file) {
     return FileResult::OpenFailed;
   }
   FinishHandOver(file);
+  // The file that was opened is emptied, wherever its name leads now; a
+  // device or a FIFO has nothing to empty. A second signal from here on
+  // keeps nothing of it.
+  file.WholeEnd = 0;
+  NoteWholeEnd(file);
   errno = 0;
-  // Reopening the same name for writing empties it and leaves the file at
-  // its start.
-  file.Handle = ReopenFile(file.Name, "wb", file.Handle);
-  if (file.Handle == nullptr) {
+  if (IsRegularFile(file.Handle) &&
+      (!CutFile(file.Handle, 0) || std::fseek(file.Handle, 0, SEEK_SET) != 0)) {
     file.ErrorNumber = SystemError();
     UnregisterOutput(&file);
+    CloseOutputHandle(file);
     return FileResult::OpenFailed;
   }
-  std::setvbuf(file.Handle, nullptr, _IONBF, 0);
+  file.Created = false;
+  NoteKept(file);
   ResetWriting(file);
   return FileResult::Ok;
 }
@@ -339,6 +468,7 @@ void NoteRecordEnd(TextFile& file) {
   if (end == file.Written) {
     file.WholeEnd = end;
     file.RecordEnds.clear();
+    NoteWholeEnd(file);
     return;
   }
   file.RecordEnds.push_back(end);
@@ -361,13 +491,14 @@ void DropUnfinishedLines(TextFile& file) {
   // The system already took part of the unfinished lines (a record too large
   // to hold): they go off the file again.
   file.PendingSize = 0;
-  if (!CutFile(file.Handle, file.RecordEnd) ||
+  if (!CutBack(file, file.RecordEnd) ||
       std::fseek(file.Handle, static_cast<long>(file.RecordEnd), SEEK_SET) != 0) {
     return;
   }
   file.Written = file.RecordEnd;
   file.WholeEnd = file.RecordEnd;
   file.RecordEnds.clear();
+  NoteWholeEnd(file);
 }
 
 bool HandOverAtClose(TextFile& file, bool take_half) {
@@ -378,6 +509,7 @@ bool HandOverAtClose(TextFile& file, bool take_half) {
     return false;
   }
   file.HandOver.End();
+  PrepareOutputClose(file);
   ResetWriting(file);
   return true;
 }
@@ -389,6 +521,23 @@ void CloseOutputFilesAtExit() {
     slot = nullptr;
     WriteOut(file, file.RecordEnd);
     CutAndClose(file);
+  }
+}
+
+void CutOutputFilesNow() {
+  cutting_now = true;
+  for (CutPoint& point : cut_points) {
+    // A block the system is taking now is waited for: cut before its end,
+    // the file would grow again behind the cut.
+    while (point.HandingOver) {
+    }
+    const int number = point.Number;
+    if (number < 0) continue;
+    if (point.Created) {
+      RemoveCreatedFileNow(point.Name.data(), number);
+    } else {
+      CutFileNow(number, point.WholeEnd);
+    }
   }
 }
 

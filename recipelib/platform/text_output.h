@@ -16,15 +16,21 @@
 namespace recipelib::platform {
 
 // Creates `name` for writing; an existing file of that name is emptied.
+// The name is never followed as a link: a link gives OutputIsLink and
+// stays as it is, target and all. The file is locked for as long as it is
+// open, so that another run (of any of the programs) that opens it gets
+// OutputInUse and touches nothing.
 FileResult CreateForWriting(TextFile& file, std::string_view name);
 
-// Opens `name` for writing, creating it when it does not exist; an existing
-// file keeps every byte until EmptyForWriting. It fails where
-// CreateForWriting would (a directory, a file that may not be written).
+// Opens `name` for writing as CreateForWriting does, creating it when it
+// does not exist; an existing file keeps every byte until EmptyForWriting.
+// A file that this open made is removed again when it is closed, however
+// the program ends, unless it was emptied for writing or written first.
 FileResult OpenForWriting(TextFile& file, std::string_view name);
 
 // Empties a file that OpenForWriting opened, before its first line is
-// written. A failure leaves the file closed.
+// written: the file that was opened, whatever its name leads to now; the
+// name is not looked at again. A failure leaves the file closed.
 FileResult EmptyForWriting(TextFile& file);
 
 // Writes `text` followed by carriage return and line feed. The lines are
@@ -97,8 +103,19 @@ void DropUnfinishedLines(TextFile& file);
 // The way out of the program (the break key, a failed read or write among
 // others): every output file still open is handed its finished records,
 // cut back to the end of the last one the system took whole, and closed;
-// failures are ignored, the program is ending.
+// failures are ignored, the program is ending, but a failed cut stays in
+// the file record (CutFailureReason).
 void CloseOutputFilesAtExit();
+
+// The way out of a signal handler that must end the program at once (a
+// second signal while the first one's way out runs): cuts every open
+// output file back to the end of the last record the system has taken
+// whole, once a block the system is taking on the hand-over thread is in,
+// and removes one that OpenForWriting made and that was not emptied for
+// writing; nothing else. The records not yet handed over are lost, no
+// record is cut in the middle. Safe in a signal handler; the program must
+// end right after it.
+void CutOutputFilesNow();
 
 }  // namespace recipelib::platform
 

@@ -23,6 +23,7 @@ namespace {
 using recipelib::testing::FileExists;
 using recipelib::testing::ReadFileBytes;
 using recipelib::testing::RunInChild;
+using recipelib::testing::RunResult;
 using recipelib::testing::SameBytes;
 using recipelib::testing::TempDir;
 using recipelib::testing::WriteFileBytes;
@@ -45,6 +46,11 @@ TEST(CreateForWriting, EmptiesAnExistingFile) {
   ASSERT_EQ(CreateForWriting(file, dir.File("out")), FileResult::Ok);
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "");
   EXPECT_EQ(Close(file), FileResult::Ok);
+  // A file it makes stays, written or not.
+  ASSERT_EQ(CreateForWriting(file, dir.File("new")), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("new")), "");
+  EXPECT_TRUE(FileExists(dir.File("new")));
 }
 
 TEST(OpenForWriting, KeepsAnExistingFileUntilItIsEmptied) {
@@ -59,14 +65,23 @@ TEST(OpenForWriting, KeepsAnExistingFileUntilItIsEmptied) {
   EXPECT_EQ(Close(file), FileResult::Ok);
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "new\r\n");
 
-  // Closed without emptying, a file keeps every byte; a new one is empty.
+  // Closed without emptying, a file keeps every byte; a new one goes again,
+  // unless it was emptied for writing or written.
   ASSERT_EQ(OpenForWriting(file, dir.File("out")), FileResult::Ok);
   EXPECT_EQ(Close(file), FileResult::Ok);
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "new\r\n");
   ASSERT_EQ(OpenForWriting(file, dir.File("fresh")), FileResult::Ok);
-  EXPECT_EQ(Close(file), FileResult::Ok);
   EXPECT_TRUE(FileExists(dir.File("fresh")));
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_FALSE(FileExists(dir.File("fresh")));
+  ASSERT_EQ(OpenForWriting(file, dir.File("fresh")), FileResult::Ok);
+  ASSERT_EQ(EmptyForWriting(file), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
   EXPECT_EQ(ReadFileBytes(dir.File("fresh")), "");
+  ASSERT_EQ(OpenForWriting(file, dir.File("written")), FileResult::Ok);
+  EXPECT_EQ(WriteLine(file, "line"), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("written")), "line\r\n");
 
   // It fails where creating fails.
   EXPECT_EQ(OpenForWriting(file, dir.Path()), FileResult::OpenFailed);
@@ -316,6 +331,89 @@ TEST(DropUnfinishedLines, CutsOffWhatTheSystemTookOfARecordTooLargeToHold) {
   EXPECT_EQ(Close(out), FileResult::Ok);
   EXPECT_EQ(ReadFileBytes(dir.File("out")), "record one\r\nrecord two\r\n");
 }
+
+// A name that is a link is never followed, and a file another run holds
+// is refused: neither touches a byte, and a dangling link gets no target.
+TEST(OpenForWriting, RefusesALinkAndAFileThatAnotherRunHolds) {
+  TempDir dir;
+  WriteFileBytes(dir.File("target"), "kept\r\n");
+  TextFile first;
+  ASSERT_EQ(OpenForWriting(first, dir.File("target")), FileResult::Ok);
+  TextFile second;
+  EXPECT_EQ(OpenForWriting(second, dir.File("target")), FileResult::OutputInUse);
+  EXPECT_EQ(CreateForWriting(second, dir.File("target")), FileResult::OutputInUse);
+  EXPECT_EQ(ReadFileBytes(dir.File("target")), "kept\r\n");
+  EXPECT_EQ(Close(first), FileResult::Ok);
+  ASSERT_EQ(CreateForWriting(second, dir.File("target")), FileResult::Ok);  // free again
+  EXPECT_EQ(Close(second), FileResult::Ok);
+  WriteFileBytes(dir.File("target"), "kept\r\n");
+  // Without symbolic links (Windows, mostly) the rest is left out.
+  if (!testing::MakeSymbolicLink("target", dir.File("link"))) return;
+  ASSERT_TRUE(testing::MakeSymbolicLink("missing", dir.File("dangling")));
+  for (const char* name : {"link", "dangling"}) {
+    SCOPED_TRACE(name);
+    TextFile file;
+    EXPECT_EQ(OpenForWriting(file, dir.File(name)), FileResult::OutputIsLink);
+    EXPECT_EQ(CreateForWriting(file, dir.File(name)), FileResult::OutputIsLink);
+    EXPECT_FALSE(IsOpen(file));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File(name)));
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("target")), "kept\r\n");
+  EXPECT_FALSE(FileExists(dir.File("missing")));
+}
+
+#ifndef _WIN32  // a file removed while open
+TEST(EmptyForWriting, EmptiesTheFileOpenedWhateverItsNameLeadsToNow) {
+  TempDir dir;
+  WriteFileBytes(dir.File("out"), "old\r\n");
+  TextFile file;
+  ASSERT_EQ(OpenForWriting(file, dir.File("out")), FileResult::Ok);
+  std::filesystem::rename(dir.File("out"), dir.File("opened"));
+  WriteFileBytes(dir.File("out"), "another file\r\n");
+  ASSERT_EQ(EmptyForWriting(file), FileResult::Ok);
+  EXPECT_EQ(WriteLine(file, "new"), FileResult::Ok);
+  EXPECT_EQ(Close(file), FileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(dir.File("opened")), "new\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), "another file\r\n");
+}
+#endif
+
+// A failed cut back to the last whole record keeps its reason apart from
+// the failure that called for it.
+TEST(Close, KeepsTheReasonOfAFailedCut) {
+  TempDir dir;
+  TextFile file;
+  ASSERT_EQ(CreateForWriting(file, dir.File("out")), FileResult::Ok);
+  EXPECT_EQ(WriteLine(file, "a whole record"), FileResult::Ok);
+  ASSERT_EQ(MarkRecordEnd(file), FileResult::Ok);
+  EXPECT_EQ(WriteLine(file, "the next one"), FileResult::Ok);
+  FailFileOperation(FileOperation::Close, 1, FileFault::ShortWrite);
+  FailFileOperation(FileOperation::Cut, 1);
+  EXPECT_EQ(Close(file), FileResult::WriteFailed);
+  ClearFileFaults();
+  EXPECT_EQ(FailureReason(file), "No space left on device");
+  EXPECT_EQ(CutFailureReason(file), "Input/output error");
+  // Half of the bytes, not cut back.
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), std::string("a whole record\r\nthe next one\r\n", 15));
+}
+
+#ifndef _WIN32  // signals
+// The cut of a second signal, which may not wait for the rest of a record:
+// a record too large to hold is on the disk in part, and the file goes
+// back to the end of the record before it.
+TEST(CutOutputFilesNow, CutsBackToTheLastRecordTheSystemTookWhole) {
+  TempDir dir;
+  const RunResult run = RunInChild(
+      [&] {
+        TextFile out;
+        WriteARecordAndTooMuchOfAnother(out, dir.File("out"));
+        CutOutputFilesNow();
+        _exit(ReadFileBytes(dir.File("out")) == "record one\r\n" ? 0 : 1);
+      },
+      "", "");
+  EXPECT_EQ(run.ExitCode, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace recipelib::platform

@@ -59,6 +59,8 @@ const char* OperationName(FileOperation operation) {
       return "write";
     case FileOperation::Close:
       return "close";
+    case FileOperation::Cut:
+      return "cut";
   }
   return "?";
 }

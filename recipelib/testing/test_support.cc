@@ -103,6 +103,30 @@ void ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(const std::string& program,
   EXPECT_EQ(ReadFileBytes(dir.File("RECIPE.TXT")), "corrected by hand\r\n");
 }
 
+void ExpectNoRecipeTxtLeftWithoutTheAnswerY(const std::string& program,
+                                            const std::vector<std::string>& args,
+                                            const InputFiles& inputs) {
+  for (const char* answer : {"n", "q"}) {
+    SCOPED_TRACE(std::string("answer ") + answer);
+    TempDir dir;
+    for (const auto& [name, bytes] : inputs) WriteFileBytes(dir.File(name), bytes);
+    const RunResult run = RunProgram(program, args, dir.Path(), answer);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_NE(run.Output.find("[Y/N]  N\n"), std::string::npos);
+    EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
+  }
+  if (!PseudoTerminalsAvailable()) return;
+  SCOPED_TRACE("break key at the question");
+  TempDir dir;
+  for (const auto& [name, bytes] : inputs) WriteFileBytes(dir.File(name), bytes);
+  TerminalRun run = StartInTerminal(program, args, dir.Path());
+  ASSERT_TRUE(WaitForScreenText(run, "recipes?  [Y/N]  "));
+  EXPECT_TRUE(FileExists(dir.File("RECIPE.TXT")));  // made, and locked, for the run
+  TypeKeys(run, "\x03");
+  EXPECT_EQ(WaitForTerminalExit(run), 255);
+  EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
+}
+
 void ExpectPipeConvertsAsTheFile(const std::string& program, const std::string& file_name,
                                  const std::string& pipe_name, std::string_view bytes) {
   TempDir dir;

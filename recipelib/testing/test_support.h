@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "recipelib/short_text.h"
@@ -193,6 +194,19 @@ std::string TerminalTypeAhead(const TerminalRun& run);
 void ExpectBreakKeyAtTheQuestionKeepsRecipeTxt(const std::string& program,
                                                const std::string& source,
                                                std::string_view source_bytes);
+
+// The input files of a run: names and bytes.
+using InputFiles = std::vector<std::pair<std::string, std::string>>;
+
+// Puts `inputs` in a fresh folder without RECIPE.TXT and runs `program`
+// there with `args`, once with the answer "N", once with the end of the
+// input for an answer and, on a terminal (POSIX), once with the break key
+// at the question; expects the end the program chooses for each (exit
+// code 0, 0 and 255) and no RECIPE.TXT afterwards: the run leaves no file
+// it made and never wrote.
+void ExpectNoRecipeTxtLeftWithoutTheAnswerY(const std::string& program,
+                                            const std::vector<std::string>& args,
+                                            const InputFiles& inputs);
 
 // Makes `link` a symbolic link to `target`; false where the system or the
 // user's rights allow none (Windows, mostly), and the caller leaves out what
