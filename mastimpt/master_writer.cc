@@ -341,6 +341,7 @@ ShortText<NameWidth> UnitOfColumn(std::string_view column) {
 struct ColumnUnit {
   std::uint32_t Key = 0;  // as in CachedUnitOfColumn; 0 for a free entry
   recipelib::JoinedUnit Unit;
+  ShortText<8> Name;  // Unit.Text, set as a field's unit at once
 };
 struct ColumnUnitCache {
   UnitCodeTableType Source;  // the table the entries were found with
@@ -364,7 +365,7 @@ void CheckColumnUnits() {
 
 // The unit of a column (UnitOfColumn) read for ReadJoinedIngredientFields,
 // through the cache.
-const recipelib::JoinedUnit& CachedUnitOfColumn(std::string_view column) {
+const ColumnUnit& CachedUnitOfColumn(std::string_view column) {
   const std::string_view code = recipelib::SubText(column, UnitStart, UnitWidth);
   std::uint32_t key = 1u << 24 | static_cast<std::uint32_t>(code.size()) << 16;
   for (std::size_t i = 0; i < code.size(); ++i) {
@@ -373,9 +374,10 @@ const recipelib::JoinedUnit& CachedUnitOfColumn(std::string_view column) {
   ColumnUnit& entry = column_units.Entries[(key * 0x9E3779B1u) >> 26];
   if (entry.Key != key) {
     entry.Unit = recipelib::ReadJoinedUnit(UnitOfColumn(column).View());
+    entry.Name = entry.Unit.Text;
     entry.Key = key;
   }
-  return entry.Unit;
+  return entry;
 }
 
 // Copies `text` to `out` with every run of blanks made one blank and the
@@ -446,6 +448,44 @@ std::string_view TrimmedAmount(std::string_view column, std::string_view amount)
   return amount.substr(first, static_cast<std::size_t>(std::bit_width(filled)) - first);
 }
 
+// The longest text that TrimmedColumnText looks at in blocks.
+constexpr std::size_t LongestBlockText = 64;
+static_assert(TextStart - 1 + LongestBlockText <= MasterLine::Capacity);
+static_assert(RightColumnStart - 1 + TextStart - 1 + 3 * recipelib::BlockSize <= MasterLine::Capacity);
+
+// `text`, the characters of a column from TextStart on, without its
+// leading and trailing blanks, and whether two blanks stand side by side in
+// what is left. A text of at most LongestBlockText characters is looked at
+// in one pass over its blocks, which may hold characters of the MasterLine
+// that the column lies in after it.
+std::string_view TrimmedColumnText(std::string_view text, bool& double_blank) {
+  if (text.size() > LongestBlockText) {
+    text = recipelib::TrimmedBlanks(text);
+    double_blank = recipelib::HasDoubleBlank(text);
+    return text;
+  }
+  std::uint64_t blanks = 0;
+  for (std::size_t from = 0; from < text.size(); from += recipelib::BlockSize) {
+    blanks |= std::uint64_t{recipelib::BytesEqualMask(recipelib::LoadBlock(text.data() + from), ' ')}
+              << from;
+  }
+  const std::uint64_t places =
+      text.size() == LongestBlockText ? ~std::uint64_t{0} : (std::uint64_t{1} << text.size()) - 1;
+  const std::uint64_t filled = ~blanks & places;
+  if (filled == 0) {
+    double_blank = false;
+    return text.substr(text.size());
+  }
+  const auto first = static_cast<std::size_t>(std::countr_zero(filled));
+  const auto end = static_cast<std::size_t>(std::bit_width(filled));
+  // The blanks between the first and the last character that is none.
+  const std::uint64_t up_to_end =
+      end == LongestBlockText ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
+  const std::uint64_t inner = blanks & up_to_end & (~std::uint64_t{0} << first);
+  double_blank = (inner & (inner >> 1)) != 0;
+  return text.substr(first, end - first);
+}
+
 // Reads a column taken apart (its first character a blank) into `fields`,
 // straight from its fields: the quantity from the amount (characters 1 to
 // 7) alone; the unit from the unit code (characters 9 and 10, made its
@@ -469,16 +509,20 @@ void ReadTakenApartColumn(std::string_view column, WindowLine& line,
     folded_text = text;
     recipelib::FoldText(folded_text);
     text = folded_text.View();
+  }
+  bool double_blank = false;
+  if (fold) {
+    text = recipelib::TrimmedBlanks(text);
   } else {
     amount = TrimmedAmount(column, amount);
+    text = TrimmedColumnText(text, double_blank);
   }
-  text = recipelib::TrimmedBlanks(text);
   const bool in_front = !amount.empty() && !recipelib::ReadQuantityField(amount, fields);
   if (amount.empty()) recipelib::SetQuantityText(fields, {});
   // The text is read where it stands in the recipe's line, which outlives
   // the layout, unless it is to be collapsed, has the amount in front of it
   // or was folded: then it is written to `line`.
-  if (in_front || fold || recipelib::HasDoubleBlank(text)) {
+  if (in_front || fold || double_blank) {
     char* const chars = line.Data();
     std::size_t length = 0;
     if (in_front) {
@@ -493,11 +537,16 @@ void ReadTakenApartColumn(std::string_view column, WindowLine& line,
   }
   if (amount.empty() && !text.empty()) text.remove_prefix(ReadTextQuantity(text, fields));
 
-  const recipelib::JoinedUnit& unit = CachedUnitOfColumn(column);
+  const ColumnUnit& cached = CachedUnitOfColumn(column);
+  const recipelib::JoinedUnit& unit = cached.Unit;
   if (!unit.Blank) {
-    ShortText<NameWidth> name = unit.Text;
-    if (fold) recipelib::FoldText(name);
-    recipelib::SetUnit(fields, name.View());
+    if (fold) {
+      ShortText<NameWidth> name = unit.Text;
+      recipelib::FoldText(name);
+      recipelib::SetUnit(fields, name.View());
+    } else {
+      recipelib::SetUnit(fields, cached.Name);
+    }
   } else {
     const std::string_view word = FirstWord(text);
     const ShortText<8> named =
