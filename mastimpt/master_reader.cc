@@ -124,6 +124,10 @@ void StartAgain() {
   last_header_line = 0;
 }
 
+// The first characters of a header line that ReadPlainLines reads: a
+// byte-order mark is no plain character.
+constexpr recipelib::NotedCharacters PlainHeaderStarts = {HeaderMarker.front(), HeaderDashes.front()};
+
 // The one character of HeaderName that has no case, which every header
 // line holds: a line without it is no header line.
 constexpr char HeaderAnchor = '-';
@@ -353,7 +357,8 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   for (;;) {
     // The usual lines, as many as follow one another in the window, before
     // the closing line of the last recipe; a header line can only be the
-    // last of them, the one that holds its bracket.
+    // last of them, the one that holds a dash and begins as a header line
+    // does.
     const std::int64_t most = last_recipe ? std::min(closing_line - 1 - lines_read, PlainLinesAtOnce)
                                           : PlainLinesAtOnce;
     if (most > 0) {
@@ -361,12 +366,9 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
       bool marked = false;
       const auto got = static_cast<std::int64_t>(recipelib::ReadPlainLines(
           SourceFile, &MasterLines.At(n + 1), &NoteOf(n + 1), DashAndTilde,
-          static_cast<std::size_t>(most), HeaderAnchor, marked));
+          static_cast<std::size_t>(most), HeaderAnchor, PlainHeaderStarts, marked));
       lines_read += got;
-      // Many lines hold a dash; the first character tells most of them at
-      // once.
-      const std::string_view last_line = MasterLines.At(n + got).View();
-      if (marked && MayBeHeaderLine(last_line) && IsHeaderLine(last_line)) {
+      if (marked && IsHeaderLine(MasterLines.At(n + got).View())) {
         NoteHeaderLine();
         if (!last_recipe) {
           n += got - 1;

@@ -590,8 +590,11 @@ void ReadColumn(std::string_view column, bool sub_heading, WindowLine& line,
 }  // namespace
 
 std::string_view IngredientColumn(const MasterLine& line, bool left) {
-  const std::string_view gap = recipelib::SubText(line, LeftColumnWidth + 1, 2);
-  if (gap.find_first_not_of(' ') != std::string_view::npos) {
+  // The two characters of the gap, those of them that the line has.
+  const std::size_t length = line.Length();
+  const char* const chars = line.View().data();
+  if ((length > LeftColumnWidth && chars[LeftColumnWidth] != ' ') ||
+      (length > LeftColumnWidth + 1 && chars[LeftColumnWidth + 1] != ' ')) {
     return left ? line.View() : std::string_view();
   }
   return left ? recipelib::SubText(line, 1, LeftColumnWidth)
@@ -654,6 +657,22 @@ void PutIngredientLines(std::size_t count, Put& put) {
   }
 }
 
+// The number of blanks at the front of `line`, sixteen places at a time
+// while whole blocks of the line's room lie before its end.
+std::size_t LeadingBlanks(const MasterLine& line) {
+  const std::size_t length = line.Length();
+  const char* const chars = line.View().data();
+  std::size_t first = 0;
+  for (; first + recipelib::BlockSize <= MasterLine::Capacity; first += recipelib::BlockSize) {
+    const unsigned others =
+        ~recipelib::BytesEqualMask(recipelib::LoadBlock(chars + first), ' ') & 0xFFFFu;
+    if (others != 0) return std::min(first + static_cast<std::size_t>(std::countr_zero(others)), length);
+    if (first + recipelib::BlockSize >= length) return length;
+  }
+  while (first < length && chars[first] == ' ') ++first;
+  return first;
+}
+
 // The lines of a record besides the ingredient and preparation lines.
 constexpr std::size_t FixedRecordLines = 7;
 
@@ -677,8 +696,7 @@ void PutRecordLines(std::int64_t preparation, std::int64_t n, std::size_t ingred
   const unsigned char* const marks_of = BlockLineMarks();
   for (std::int64_t number = preparation; number <= n; ++number) {
     MasterLine& line = block_lines[number - FirstBlockLine];
-    std::size_t first = 0;
-    while (first < line.Length() && line.Data()[first] == ' ') ++first;
+    const std::size_t first = LeadingBlanks(line);
     std::string_view text = line.View().substr(first);
     ClearUniformLine(text);
     if (!text.empty() && (marks_of[number - FirstBlockLine] & HoldsTilde) != 0) {
