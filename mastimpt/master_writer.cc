@@ -40,8 +40,6 @@ constexpr std::size_t UnitStart = 9;
 constexpr std::size_t UnitWidth = 2;
 constexpr std::size_t TextStart = 12;
 constexpr std::size_t NameWidth = 6;
-constexpr std::string_view Blanks = "      ";  // at least NameWidth blanks
-constexpr std::string_view FieldGap = "  ";
 
 // The category list: at most five fields of at most 16 characters.
 constexpr std::size_t CategoryFields = 5;
@@ -707,27 +705,6 @@ void PutRecordLines(std::int64_t preparation, std::int64_t n, std::size_t ingred
 }
 
 }  // namespace
-
-void RebuildIngredientLine(WindowLine& line) {
-  char* const chars = line.Data();
-  const std::size_t length = line.Length();
-  ShortText<NameWidth> unit = UnitOfColumn(line.View());
-  recipelib::PadText(unit, Blanks, NameWidth);
-  // The line is rebuilt where it stands: the text from character 12 moves
-  // right to make room for the unit and the gaps after the amount, which
-  // stays in its place.
-  const std::size_t amount = std::min(length, AmountWidth);
-  const std::size_t text_from = TextStart - 1;
-  const std::size_t text_to = amount + FieldGap.size() + NameWidth + FieldGap.size();
-  const std::size_t text_length =
-      std::min(length > text_from ? length - text_from : 0, WindowLine::Capacity - text_to);
-  std::memmove(chars + text_to, chars + text_from, text_length);
-  char* at = chars + amount;
-  at = std::copy(FieldGap.begin(), FieldGap.end(), at);
-  at = std::copy_n(unit.View().data(), NameWidth, at);
-  std::copy(FieldGap.begin(), FieldGap.end(), at);
-  line.SetLength(text_to + text_length);
-}
 
 void ReadIngredientColumn(std::string_view column, bool sub_heading, WindowLine& line,
                           recipelib::IngredientFields& fields) {
