@@ -1,12 +1,14 @@
 #include "bookimpt/book_flow.h"
 
 #include "bookimpt/book_converter.h"
+#include "recipelib/encoding_option.h"
 #include "recipelib/main_flow.h"
 
 namespace bookimpt {
 
 void RunBookimpt(int argc, char** argv) {
   using namespace recipelib;
+  TakeEncodingOption(argc, argv);
   AnswerHelpOrVersion(BookFlow, argc, argv);
   ShowBanner(BookFlow);
   OpenBookInputs();

@@ -7,14 +7,18 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bookimpt/book_flow.h"
+#include "recipelib/exit_codes.h"
 #include "recipelib/platform/file_faults.h"
+#include "recipelib/platform/text_file.h"
 #include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/fault_sweep.h"
+#include "recipelib/testing/labelled_recipes.h"
 #include "recipelib/testing/test_support.h"
 
 namespace bookimpt {
@@ -375,6 +379,53 @@ TEST_F(BookimptRun, ConvertsListsOfMoreThanFiveHundredEntries) {
   EXPECT_TRUE(SameBytes(Output(), DosLines(expected)));
 }
 
+// RECIPE.ECB several read windows long, in each line-end form: the plain
+// lines of a window are read together and those that are not plain (a tab,
+// a line longer than 255 characters) one by one, and a line across the end
+// of a window either way; the records are the same whatever the form.
+TEST_F(BookimptRun, ReadsEveryLineAcrossReadWindowsInEachLineEndForm) {
+  std::vector<std::string> list;
+  std::vector<std::string> recipes;
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 1500; ++i) {
+    const std::string title = "Recipe " + std::to_string(i);
+    const std::string note = "Note " + std::to_string(i);
+    list.push_back(ListLine(title, "", ""));
+    for (const std::string& line :
+         {"  " + title + "  ", note, std::string(), std::string("  2 cups flour  "),
+          std::string("a\tb"), std::string(), std::string(255, 'y'), std::string(256, 'z')}) {
+      recipes.push_back(line);
+    }
+    for (const std::string& line :
+         {std::string(), Start, title, std::string(), std::string("1"), std::string(), note,
+          std::string("<I>"), std::string("2 cups flour"), std::string("a b"), std::string("<P>"),
+          std::string(255, 'y'), std::string(255, 'z')}) {
+      expected.push_back(line);
+    }
+  }
+  const std::string crlf = DosLines(recipes);
+  std::string lf;
+  std::string cr;
+  for (const char c : crlf) {
+    if (c != '\r') lf += c;
+    if (c != '\n') cr += c;
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"CR LF", crlf}, Case{"LF", lf}, Case{"CR", cr}}) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir.File("LIST.ECB"), DosLines(list));
+    WriteFileBytes(dir.File("RECIPE.ECB"), c.bytes);
+    ASSERT_GT(c.bytes.size(), 5 * recipelib::platform::ReadWindowSize);
+    const RunResult run = Run("Y");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_NE(run.Output.find("Start conversion of 1500 recipes?"), std::string::npos);
+    EXPECT_TRUE(SameBytes(Output(), DosLines(expected)));
+  }
+}
+
 TEST(BookimptFailures, AFailedReadOrWriteEndsWithOneLine) {
   struct Case {
     const char* name;
@@ -464,6 +515,105 @@ TEST(BookimptFailures, ConvertsPipesAsItConvertsTheFiles) {
   EXPECT_TRUE(scratch.Empty());
 }
 #endif
+
+using recipelib::testing::EncodedAs;
+using recipelib::testing::EncodedLines;
+using recipelib::testing::LabelledRecipe;
+using recipelib::testing::LabelledRecipes;
+
+// A labelled recipe as the two files of a collection have it: its list line
+// and its lines in RECIPE.ECB, in UTF-8.
+struct BookRecipe {
+  std::string ListLine;
+  std::vector<std::string> Lines;
+};
+
+BookRecipe BookForm(const LabelledRecipe& recipe) {
+  // The list's columns count characters, however many bytes each takes.
+  std::string title = recipe.Title;
+  const auto characters = static_cast<std::size_t>(
+      std::count_if(title.begin(), title.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  title.append(42 - characters, ' ');
+  BookRecipe book = {title + "Desserts", {recipe.Title, ""}};
+  for (const auto& ingredient : recipe.Ingredients) {
+    book.Lines.push_back(ingredient.Amount + " " + ingredient.Unit + " " + ingredient.Text);
+  }
+  book.Lines.push_back("");
+  for (const std::string& line : recipe.Preparation) book.Lines.push_back(line);
+  return book;
+}
+
+struct BookRun {
+  RunResult Run;
+  std::string Recipes;
+};
+
+BookRun ConvertCollection(const std::vector<std::string>& list,
+                          const std::vector<std::string>& recipes,
+                          const std::vector<std::string>& options = {}) {
+  TempDir dir;
+  WriteFileBytes(dir.File("LIST.ECB"), DosLines(list));
+  WriteFileBytes(dir.File("RECIPE.ECB"), DosLines(recipes));
+  BookRun result;
+  result.Run = RunProgram(Program, options, dir.Path(), "Y");
+  result.Recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
+  return result;
+}
+
+TEST(BookimptEncodings, ReadsEachRecipeInTheEncodingItIsWrittenIn) {
+  std::vector<std::string> mixed_list;
+  std::vector<std::string> mixed_recipes;
+  std::vector<std::string> utf8_list;
+  std::vector<std::string> utf8_recipes;
+  for (const LabelledRecipe& recipe : LabelledRecipes()) {
+    SCOPED_TRACE(recipe.Name);
+    const BookRecipe utf8 = BookForm(recipe);
+    const std::vector<std::string> encoded = EncodedLines(utf8.Lines, recipe.Encoding);
+    const std::string list_line = EncodedAs(utf8.ListLine, recipe.Encoding);
+    const BookRun expected = ConvertCollection({utf8.ListLine}, utf8.Lines);
+    ASSERT_EQ(expected.Run.ExitCode, 0);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--encoding", std::string(recipe.Name)}}) {
+      SCOPED_TRACE(options.empty() ? "decided" : "forced");
+      const BookRun got = ConvertCollection({list_line}, encoded, options);
+      EXPECT_EQ(got.Run.ExitCode, 0);
+      EXPECT_TRUE(SameBytes(got.Recipes, expected.Recipes));
+      EXPECT_TRUE(SameBytes(got.Run.Output, expected.Run.Output));
+    }
+    mixed_list.push_back(list_line);
+    mixed_recipes.insert(mixed_recipes.end(), encoded.begin(), encoded.end());
+    utf8_list.push_back(utf8.ListLine);
+    utf8_recipes.insert(utf8_recipes.end(), utf8.Lines.begin(), utf8.Lines.end());
+  }
+  // All of them in one collection, recipe by recipe.
+  const BookRun expected = ConvertCollection(utf8_list, utf8_recipes);
+  const BookRun got = ConvertCollection(mixed_list, mixed_recipes);
+  EXPECT_TRUE(SameBytes(got.Recipes, expected.Recipes));
+  EXPECT_TRUE(SameBytes(got.Run.Output, expected.Run.Output));
+}
+
+TEST_F(BookimptRun, TellsTitlesWithDifferentCharactersWithoutASpellingApart) {
+  // Alpha and Gamma of code page 437 have no spelling, but they differ.
+  WriteCollection({ListLine("Pasta \xE0", "", "")}, {"Pasta \xE2", "Boil it."});
+  const RunResult run = Run("Y");
+  EXPECT_EQ(run.ExitCode, recipelib::ComparisonAbortCode);
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + ComparisonAbort));
+  EXPECT_FALSE(FileExists(dir.File("RECIPE.TXT")));
+}
+
+TEST_F(BookimptRun, ShowsATitleAsTheSourceHasIt) {
+  WriteCollection({ListLine("A \xB1", "", "")}, {"A \xB1", "Serve."});
+  const RunResult run = Run("Y");
+  EXPECT_TRUE(SameBytes(run.Output, Banner() + Question(1, 'Y') + "     A \xE2\x96\x92\n" +
+                                        Summary() +
+                                        "1 character without an ASCII spelling was left out\n"));
+}
+
+TEST_F(BookimptRun, AnUnknownEncodingNameTouchesNoFile) {
+  WriteCollection({ListLine("Toast", "", "")}, {"Toast", "Bread"});
+  recipelib::testing::ExpectUnknownEncodingTouchesNoFile(Program, dir.Path(),
+                                                         {"--encoding", "koi8-r"});
+}
 
 }  // namespace
 }  // namespace bookimpt

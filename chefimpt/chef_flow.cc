@@ -5,12 +5,14 @@
 
 #include "chefimpt/chef_reader.h"
 #include "chefimpt/chef_writer.h"
+#include "recipelib/encoding_option.h"
 #include "recipelib/main_flow.h"
 
 namespace chefimpt {
 
 void RunChefimpt(int argc, char** argv) {
   using namespace recipelib;
+  TakeEncodingOption(argc, argv);
   AnswerHelpOrVersion(ChefFlow, argc, argv);
   ShowBanner(ChefFlow);
   const std::vector<std::string> names = SourceArguments(ChefFlow, argc, argv);

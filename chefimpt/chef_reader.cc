@@ -305,6 +305,8 @@ void ReadChefBlock() {
   std::vector<ChefLine>& lines = RecipeLines.Lines;
   RecipeLines.Count = 0;
   const std::int64_t stand_in_lines = recipelib::StandInLines;
+  recipelib::StartRecipeSource();
+  recipelib::ForgetLeftOutCharacters();
   bool marker_read = false;
   while (!marker_read && !recipelib::platform::AtEnd(SourceFile)) {
     // A recipe longer than the table so far makes it grow: no line is lost
@@ -326,9 +328,10 @@ void ReadChefBlock() {
     ChefLine& line = RecipeLineAt(RecipeLines.Count);
     recipelib::FilterLine(recipelib::ReadLineViewChecked(
                               SourceFile, ChefLine::Capacity * recipelib::LongestSourceCharacter),
-                          line);
+                          line, RecipeLines.Count);
     marker_read = ContainsText(line, RecipeMarkerText);
   }
+  recipelib::ReadRecipeAgain(RecipeLines.Lines.data());
   RecipeLines.HoldsStandIns = recipelib::StandInLines != stand_in_lines;
   if (!marker_read) recipelib::UnexpectedEndStop();
 }

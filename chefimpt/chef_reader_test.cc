@@ -116,12 +116,11 @@ TEST_F(ChefReader, FiltersEveryStoredLine) {
                 Marker}));
   ReadChefBlock();
   // Decoded, the tab is a blank, the form feed goes, "\xE9" after a letter
-  // is a Windows-1252 "\xC3\xA9" that folds to "e".
+  // is a Windows-1252 "\xC3\xA9" that folds to "e"; "\xF8" between letters
+  // is the Windows-1252 "\xC3\xB8" of the same recipe, folded to "o".
   ChefLine line = RecipeLineAt(1);
   recipelib::FoldText(line);
-  EXPECT_EQ(line,
-            "a bced~e\xF8"
-            "f");
+  EXPECT_EQ(line, "a bced~eof");
 }
 
 TEST_F(ChefReader, KeepsTheFirst100CharactersOfALongLine) {

@@ -144,11 +144,35 @@ void WriteCutLines(recipelib::ShortText<255>& pending) {
   }
 }
 
-// Folds the direction lines first <= last in place, so that the lines are
-// cut at 47 characters of their written text; a line that grows keeps its
-// first 100 characters.
-void FoldPreparationLines(int first, int last) {
-  for (int number = first; number <= last; ++number) recipelib::FoldText(RecipeLineAt(number));
+// The folded text of a line of the block, whole: a spelling longer than
+// its character pushes none of the line's text out. One for the run.
+struct FoldedLineType {
+  char Chars[ChefLine::Capacity * recipelib::LongestSpelling];
+  std::size_t Length = 0;
+};
+FoldedLineType FoldedLine;
+
+// FoldedLine set to `line` folded; returns its text.
+std::string_view FoldWhole(const ChefLine& line) {
+  FoldedLine.Length = recipelib::FoldDecodedText(line.View(), FoldedLine.Chars,
+                                                 sizeof FoldedLine.Chars);
+  return {FoldedLine.Chars, FoldedLine.Length};
+}
+
+// LayOutIngredientLine for a line that holds stand-ins: it is folded whole
+// first, and laid out from its whole spelling. False, and nothing done, for
+// a line without stand-ins. Seldom needed, so plain.
+bool LayOutFoldedLine(const ChefLine& line, WindowLine& window_line) {
+  if (!recipelib::NeedsFolding(line.View())) return false;
+  const std::string_view folded = FoldWhole(line);
+  const std::size_t length = recipelib::LengthWithoutTrailingSpaces(folded);
+  window_line.Clear();
+  for (std::size_t at = 0; at < length && window_line.Length() < WindowLine::Capacity; ++at) {
+    if (folded[at] == ' ' && at > 0 && folded[at - 1] == ' ') continue;
+    window_line.Append(folded[at]);
+  }
+  recipelib::PadText(window_line, Spaces100.View(), WindowLine::Capacity);
+  return true;
 }
 
 // WriteChefIngredients with the section bounds of the block found already.
@@ -165,9 +189,10 @@ void WriteIngredientSection(const SectionBounds& bounds) {
   const std::size_t size = static_cast<std::size_t>(count);
   if (IngredientSection.size() < size) IngredientSection.resize(size);
   for (std::size_t i = 0; i < size; ++i) {
-    ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
-    if (RecipeLines.HoldsStandIns) recipelib::FoldText(line);
-    LayOutIngredientLine(line, IngredientSection[i]);
+    const ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
+    if (!RecipeLines.HoldsStandIns || !LayOutFoldedLine(line, IngredientSection[i])) {
+      LayOutIngredientLine(line, IngredientSection[i]);
+    }
   }
   recipelib::NormaliseIngredientLines(std::span<WindowLine>(IngredientSection.data(), size));
   for (std::size_t i = 0; i < size; ++i) WriteRecordLine(IngredientSection[i].View());
@@ -182,29 +207,40 @@ void WritePreparationSection(const SectionBounds& bounds) {
   if (first <= last && IsBlankLine(RecipeLineAt(first))) ++first;
   if (first <= last && IsBlankLine(RecipeLineAt(last))) --last;
 
-  if (RecipeLines.HoldsStandIns) FoldPreparationLines(first, last);
+  // The lines are cut at 47 characters of their written text, so a line
+  // that holds stand-ins is folded whole first.
+  const bool folding = RecipeLines.HoldsStandIns;
   recipelib::ShortText<255>& pending = PendingPreparation;
   pending.Clear();
   for (int number = first; number <= last; ++number) {
     const ChefLine& line = RecipeLineAt(number);
-    if (IsBlankLine(line)) {
+    std::string_view text = line.View();
+    if (folding && recipelib::NeedsFolding(text)) text = FoldWhole(line);
+    if (text.find_first_not_of(' ') == std::string_view::npos) {
       if (!pending.Empty()) WriteRecordLine(pending.View());
       pending.Clear();
       WriteRecordLine("");
       continue;
     }
     // Only the remainder of a cut can be pending here, and it is shorter
-    // than 47 characters, so the joined text always fits.
+    // than 47 characters, so the joined text of a line as read always fits;
+    // a folded line may be joined in parts, each cut as it comes.
     if (!pending.Empty()) pending.Append(' ');
     // The line's text only, without the spaces that widened it: the joined
     // text then ends in a character other than a space.
-    const std::string_view text = line.View();
-    pending.Append(text.substr(0, recipelib::LengthWithoutTrailingSpaces(text)));
-    if (pending.Length() < PreparationWidth) {
-      WriteRecordLine(pending.View());
-      pending.Clear();
-    } else {
+    text = text.substr(0, recipelib::LengthWithoutTrailingSpaces(text));
+    for (;;) {
+      const std::size_t room = pending.Capacity - pending.Length();
+      pending.Append(text.substr(0, room));
+      const bool more = text.size() > room;
+      if (!more && pending.Length() < PreparationWidth) {
+        WriteRecordLine(pending.View());
+        pending.Clear();
+        break;
+      }
       WriteCutLines(pending);
+      if (!more) break;
+      text.remove_prefix(room);
     }
   }
   if (!pending.Empty()) WriteRecordLine(pending.View());

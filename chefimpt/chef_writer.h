@@ -28,8 +28,8 @@ void WriteChefRecipe();
 // removed and its runs of spaces folded to one, widened to 79 characters and
 // laid out by the normaliser (in successive windows of 50 lines for a longer
 // section); every one, blank ones included, is written as the normaliser
-// laid it out. The lines of RecipeLines are only folded in place (when the
-// block holds stand-ins); nothing reads them after this.
+// laid it out. A line that holds stand-ins is folded whole into a room of
+// its own before it is laid out; the lines of RecipeLines stay as they are.
 void WriteChefIngredients();
 
 // Lays `line` out in `window_line` as the normaliser takes an ingredient

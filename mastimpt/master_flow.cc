@@ -6,6 +6,7 @@
 
 #include "mastimpt/master_reader.h"
 #include "mastimpt/master_writer.h"
+#include "recipelib/encoding_option.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/platform/console.h"
 
@@ -23,6 +24,7 @@ std::string_view ShownTitle() {
 
 void RunMastimpt(int argc, char** argv) {
   using namespace recipelib;
+  TakeEncodingOption(argc, argv);
   AnswerHelpOrVersion(MasterFlow, argc, argv);
   ShowBanner(MasterFlow);
   const std::vector<std::string> names = SourceArguments(MasterFlow, argc, argv);

@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "recipelib/byte_blocks.h"
 #include "recipelib/byte_words.h"
@@ -176,19 +178,11 @@ inline bool ReadNextLine(std::int64_t number, std::string_view& source) {
 // header line.
 void ReadFilteredLine(std::int64_t number) {
   std::string_view source;
-  if (!ReadNextLine(number, source)) recipelib::FilterLine(source, MasterLines.At(number));
+  if (!ReadNextLine(number, source)) recipelib::FilterLine(source, MasterLines.At(number), number);
 }
 
 // True when the line read last is a header line.
 bool LastReadIsHeader() { return lines_read > 0 && last_header_line == lines_read; }
-
-// Reads the next file line into line `number` as it stands (its first 100
-// bytes, not filtered), NotNoted; true when it is a header line.
-bool ReadNextLine(std::int64_t number) {
-  StoredLine(number).Assign(ReadNextLine());
-  NoteOf(number) = NotNoted;
-  return LastReadIsHeader();
-}
 
 // The reading of a recipe has run into the end of the file: the rest of the
 // file is read as it would be, and the program stops.
@@ -199,27 +193,45 @@ bool ReadNextLine(std::int64_t number) {
 
 // The lines with which an export ends: empty ones and its trailer lines,
 // "MMMMM" or "-----" once trimmed.
-bool IsTrailerLine(MasterLine line) {
-  recipelib::FilterLine(line);
+bool IsTrailerLine(std::string_view source) {
+  MasterLine line;
+  recipelib::FilterLine(source, line);
   recipelib::TrimSpaces(line);
   return line.Empty() || line == "MMMMM" || line == "-----";
 }
 
+// The bytes of the last recipe's closing line and of the file's last two
+// lines, as the source has them (up to 400 bytes each): they are decoded
+// only once they are known to belong to the recipe. Their strings keep
+// their room from run to run.
+std::vector<std::string> end_sources(3);
+
 // After the last recipe's closing line, the third-last line of the file,
-// which is MasterLines line n + 1: reads the file's last two lines into the
-// lines after it. When the three are not all empty or trailer lines, the
-// file was cut off (or made by hand) and the three belong to the recipe:
-// returns the recipe's new number of lines. Otherwise returns n.
+// which is MasterLines line n + 1 and end_sources[0]: reads the file's last
+// two lines into the lines after it. When the three are not all empty or
+// trailer lines, the file was cut off (or made by hand) and the three
+// belong to the recipe: returns the recipe's new number of lines.
+// Otherwise returns n.
 std::int64_t KeepLinesOfCutOffEnd(std::int64_t n) {
   std::int64_t last = n + 1;
-  while (!recipelib::platform::AtEnd(SourceFile)) ReadNextLine(++last);
+  while (!recipelib::platform::AtEnd(SourceFile)) {
+    const std::string_view source = ReadNextLine();
+    StoredLine(++last).Assign(source);
+    NoteOf(last) = NotNoted;
+    // The file ends two lines after the closing line, unless it has grown
+    // since it was counted.
+    const auto index = static_cast<std::size_t>(last - n - 1);
+    if (index >= end_sources.size()) end_sources.resize(index + 1);
+    end_sources[index].assign(source);
+  }
   bool cut_off = false;
   for (std::int64_t number = n + 1; number <= last; ++number) {
-    cut_off = cut_off || !IsTrailerLine(MasterLines.At(number));
+    cut_off = cut_off || !IsTrailerLine(end_sources[static_cast<std::size_t>(number - n - 1)]);
   }
   if (!cut_off) return n;
   for (std::int64_t number = n + 1; number <= last; ++number) {
-    recipelib::FilterLine(MasterLines.At(number));
+    recipelib::FilterLine(end_sources[static_cast<std::size_t>(number - n - 1)],
+                          MasterLines.At(number), number);
   }
   return last;
 }
@@ -329,6 +341,8 @@ std::int64_t CountMasterRecipes() {
 
 std::int64_t ReadMasterRecipe(std::int64_t k) {
   const std::int64_t stand_in_lines = recipelib::StandInLines;
+  recipelib::StartRecipeSource();
+  recipelib::ForgetLeftOutCharacters();
   ReadUpToHeader(k);
   const bool last_recipe = k == RecipeStartLines.RecipeCount;
 
@@ -386,14 +400,16 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
     MasterLine& line = MasterLines.At(n + 1);
     if (last_recipe ? lines_read == closing_line : LastReadIsHeader()) {
       if (!stored) line.Assign(source);
+      if (last_recipe) end_sources[0].assign(stored ? line.View() : source);
       break;
     }
-    if (!stored) recipelib::FilterLine(source, line);
+    if (!stored) recipelib::FilterLine(source, line, n + 1);
     ++n;
     if (recipelib::platform::AtEnd(SourceFile)) break;
   }
   if (recipelib::platform::AtEnd(SourceFile)) recipelib::UnexpectedEndStop();
   if (last_recipe) n = KeepLinesOfCutOffEnd(n);
+  recipelib::ReadRecipeAgain(MasterLines.Lines.data());
   MasterLines.HoldsStandIns = recipelib::StandInLines != stand_in_lines;
   return n;
 }

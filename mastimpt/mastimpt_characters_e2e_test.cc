@@ -3,10 +3,13 @@
 // its ASCII spelling and the title shown as the source has it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "recipelib/testing/expected_screens.h"
+#include "recipelib/testing/labelled_recipes.h"
 #include "recipelib/testing/test_support.h"
 
 namespace mastimpt {
@@ -48,8 +51,8 @@ std::string Export(const std::vector<std::string>& recipe) {
   return DosLines(lines);
 }
 
-Conversion Convert(const std::string& export_bytes) {
-  return ConvertInFolder(Program, "EXPORT.MMF", export_bytes, "Y");
+Conversion Convert(const std::string& export_bytes, const std::vector<std::string>& options = {}) {
+  return ConvertInFolder(Program, "EXPORT.MMF", export_bytes, "Y", std::nullopt, options);
 }
 
 std::string Console(const std::string& shown_title, const std::string& after_summary = "") {
@@ -192,6 +195,116 @@ TEST(MastimptCharacters, SaysHowManyCharactersWereLeftOut) {
                                Blank79, Blank79, Blank79, "<P>", c.written})));
     EXPECT_TRUE(SameBytes(got.Run.Output, Console(" Pie", c.count_line)));
   }
+}
+
+using recipelib::testing::EncodedLines;
+using recipelib::testing::LabelledRecipe;
+using recipelib::testing::LabelledRecipes;
+
+// A labelled recipe as a Meal-Master export has it, in UTF-8.
+std::vector<std::string> MasterRecipe(const LabelledRecipe& recipe) {
+  std::vector<std::string> block;
+  for (const auto& ingredient : recipe.Ingredients) {
+    // The amount takes seven columns, however many bytes its characters take.
+    std::string amount = ingredient.Amount;
+    const std::size_t characters = static_cast<std::size_t>(
+        std::count_if(amount.begin(), amount.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    amount.insert(0, 7 - characters, ' ');
+    std::string unit = ingredient.Unit;
+    unit.resize(2, ' ');
+    block.push_back(amount + " " + unit + " " + ingredient.Text);
+  }
+  return Recipe(recipe.Title, block, recipe.Preparation);
+}
+
+TEST(MastimptEncodings, ReadsEachRecipeInTheEncodingItIsWrittenIn) {
+  // Each labelled recipe, alone in an export, with and without --encoding,
+  // converts exactly as its UTF-8 form: every character right.
+  for (const LabelledRecipe& recipe : LabelledRecipes()) {
+    SCOPED_TRACE(recipe.Name);
+    const std::vector<std::string> utf8 = MasterRecipe(recipe);
+    const Conversion expected = Convert(Export(utf8));
+    ASSERT_EQ(expected.Run.ExitCode, 0);
+    const std::string source = Export(EncodedLines(utf8, recipe.Encoding));
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--encoding", std::string(recipe.Name)}}) {
+      SCOPED_TRACE(options.empty() ? "decided" : "forced");
+      const Conversion got = Convert(source, options);
+      EXPECT_EQ(got.Run.ExitCode, 0);
+      EXPECT_TRUE(SameBytes(got.Recipes, expected.Recipes));
+      EXPECT_TRUE(SameBytes(got.Run.Output, expected.Run.Output));
+    }
+  }
+}
+
+TEST(MastimptEncodings, ReadsAMixedCollectionRecipeByRecipe) {
+  // One export put together from all of them, and a UTF-8 recipe between.
+  std::vector<std::string> mixed;
+  std::vector<std::string> utf8;
+  for (const LabelledRecipe& recipe : LabelledRecipes()) {
+    const std::vector<std::string> lines = MasterRecipe(recipe);
+    utf8.insert(utf8.end(), lines.begin(), lines.end());
+    const std::vector<std::string> encoded = EncodedLines(lines, recipe.Encoding);
+    mixed.insert(mixed.end(), encoded.begin(), encoded.end());
+    if (recipe.Encoding == recipelib::ByteReading::Cp437) {
+      const std::vector<std::string> soup =
+          Recipe("Soupe \xC3\xA0 l'oignon", {"      2 c  Oignons \xE2\x80\x93 fins"},
+                 {"  Cuire \xC3\xA0 180\xC2\xB0" "C."});
+      utf8.insert(utf8.end(), soup.begin(), soup.end());
+      mixed.insert(mixed.end(), soup.begin(), soup.end());
+    }
+  }
+  const Conversion expected = Convert(Export(utf8));
+  const Conversion got = Convert(Export(mixed));
+  EXPECT_TRUE(SameBytes(got.Recipes, expected.Recipes));
+  EXPECT_TRUE(SameBytes(got.Run.Output, expected.Run.Output));
+  // Forced, one encoding reads the others wrong.
+  const Conversion forced = Convert(Export(mixed), {"--encoding=cp437"});
+  EXPECT_NE(forced.Recipes, expected.Recipes);
+}
+
+TEST(MastimptEncodings, AnUnknownNameTouchesNoFile) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--encoding", "ebcdic"}, {"--encoding"}, {"--encoding="}}) {
+    SCOPED_TRACE(options.back());
+    recipelib::testing::TempDir dir;
+    recipelib::testing::WriteFileBytes(dir.File("EXPORT.MMF"), Export(Recipe("Pie", {}, {})));
+    std::vector<std::string> arguments = {"EXPORT.MMF"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    recipelib::testing::ExpectUnknownEncodingTouchesNoFile(Program, dir.Path(), arguments);
+  }
+}
+
+TEST(MastimptCharacters, DecodesTheLastLinesOfACutOffExportWhole) {
+  // An export cut off before its closing line: its last three lines belong
+  // to the recipe, and a line of 60 two-byte letters is read whole.
+  std::string letters;
+  for (int i = 0; i < 60; ++i) letters += "\xC3\xA9";
+  const std::vector<std::string> lines = {
+      Header, " ", "      Title: Pie", " Categories: Desserts", "      Yield:  4", " ",
+      "      1 c  Apples", " ", "  Stir.", "  Bake " + letters, "  Serve."};
+  const Conversion got = Convert(DosLines(lines));
+  EXPECT_TRUE(SameBytes(
+      got.Recipes,
+      DosLines({Start, "Pie", "", "4", "dessert:", "<I>", Laid("1  cup  Apples"), Blank79, Blank79,
+                Blank79, "<P>", "Stir.", "Bake " + std::string(60, 'e'), "Serve."})));
+  EXPECT_TRUE(SameBytes(got.Run.Output, Console(" Pie")));
+}
+
+TEST(MastimptCharacters, TellsCharactersWithoutASpellingApart) {
+  // Two Greek letters are no rule of one repeated character: the line is
+  // kept, both left out and counted.
+  const Conversion got =
+      Convert(Export(Recipe("Pie", {"      1 c  Apples"}, {"  \xE0\xE2", "  Serve."})));
+  EXPECT_TRUE(SameBytes(
+      got.Recipes, DosLines({Start, "Pie", "", "4", "dessert:", "<I>", Laid("1  cup  Apples"),
+                             Blank79, Blank79, Blank79, "<P>", "", "Serve."})));
+  EXPECT_TRUE(SameBytes(got.Run.Output,
+                        Console(" Pie", "2 characters without an ASCII spelling were left out\n")));
+  // The console shows a title's character without a spelling as it is.
+  const Conversion shade = Convert(Export(Recipe("A \xB1", {"      1 c  Apples"}, {"  Serve."})));
+  EXPECT_TRUE(SameBytes(shade.Run.Output,
+                        Console(" A \xE2\x96\x92", "1 character without an ASCII spelling was left out\n")));
 }
 
 }  // namespace

@@ -148,12 +148,27 @@ TEST(MastimptSources, ExpandWildcardsOnWindowsOnly) {
                         ExpectedBanner(ProgramKind::Master) + "Can find or open file: *.xyz\n"));
 }
 
+// A name with a character outside the Windows ANSI code page is read whole,
+// also after the encoding option was taken out of the arguments before it.
+TEST(MastimptSources, TakeAnyNameAfterTheEncodingOption) {
+  TempDir dir;
+  const std::string name = "\xCE\xA9mega \xE2\x80\x93 soups.mmf";  // "Ωmega – soups.mmf"
+  WriteFileBytes(dir.File(name), Export({"Bean Soup"}));
+  const RunResult plain = RunProgram(Program, {name}, dir.Path(), "Y");
+  ASSERT_EQ(plain.ExitCode, 0);
+  const std::string written = ReadFileBytes(dir.File("RECIPE.TXT"));
+  const RunResult forced = RunProgram(Program, {"--encoding", "cp437", name}, dir.Path(), "Y");
+  EXPECT_EQ(forced.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(forced.Output, plain.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), written));
+}
+
 // "-h" is "--help" everywhere, and "/?" on Windows too.
 TEST(MastimptSources, ShowTheHelpForItsShortForms) {
   TempDir dir;
   const RunResult help = RunProgram(Program, {"--help"}, dir.Path(), "");
   ASSERT_EQ(help.ExitCode, 0);
-  ASSERT_TRUE(help.Output.starts_with("Usage: mastimpt FILE...\n"));
+  ASSERT_TRUE(help.Output.starts_with("Usage: mastimpt [--encoding NAME] FILE...\n"));
   const RunResult short_help = RunProgram(Program, {"-h"}, dir.Path(), "");
   EXPECT_EQ(short_help.ExitCode, 0);
   EXPECT_TRUE(SameBytes(short_help.Output, help.Output));

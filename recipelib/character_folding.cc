@@ -12,6 +12,9 @@ namespace recipelib {
 
 std::int64_t LeftOutCharacters = 0;
 std::int64_t StandInLines = 0;
+SourceEncoding ForcedEncoding = SourceEncoding::Auto;
+RecipeSourceType RecipeSource;
+int LeftOutCodesTaken = 0;
 
 namespace {
 
@@ -76,6 +79,7 @@ constexpr FoldingRow FoldingRows[] = {
     {0x00FD, 0x00FD, "y", StandsIn},
     {0x00FE, 0x00FE, "th", StandsIn},
     {0x00FF, 0x00FF, "y", StandsIn},
+    {0x0131, 0x0131, "i"},  // dotless i
     {0x0152, 0x0152, "OE", StandsIn},
     {0x0153, 0x0153, "oe", StandsIn},
     {0x0160, 0x0160, "S", StandsIn},
@@ -97,6 +101,7 @@ constexpr FoldingRow FoldingRows[] = {
     {0x2033, 0x2033, "\""},
     {0x2039, 0x2039, "<"},
     {0x203A, 0x203A, ">"},
+    {0x2044, 0x2044, "/"},  // fraction slash
     {0x205F, 0x205F, " "},
     {0x2060, 0x2060, ""},
     {0x207F, 0x207F, "n"},
@@ -147,7 +152,9 @@ constexpr FoldingRow FoldingRows[] = {
     {0x257F, 0x257F, "|"},
     {0x25A0, 0x25A0, "*"},  // black square, a bullet
     {0x3000, 0x3000, " "},  // ideographic space
-    {0xFEFF, 0xFEFF, ""},   // byte-order mark, zero-width no-break space
+    {0xFB01, 0xFB01, "fi", StandsIn},
+    {0xFB02, 0xFB02, "fl", StandsIn},
+    {0xFEFF, 0xFEFF, ""},  // byte-order mark, zero-width no-break space
 };
 
 constexpr bool RowsInOrder() {
@@ -200,7 +207,8 @@ constexpr StandIns BuildStandIns() {
 }
 
 constexpr StandIns StandInCodes = BuildStandIns();
-static_assert(StandInCodes.Used > 0 && StandInCodes.Used <= 0x100, "at most 127 stand-in codes");
+static_assert(StandInCodes.Used > 0 && StandInCodes.Used <= 0xF0,
+              "at most 111 stand-in codes, so that some codes are left for left-out characters");
 static_assert(!StandInCodes.RowAcrossDegreeSign, "split the row whose codes pass over 0xF8");
 
 // What one source character becomes in decoded text besides a byte:
@@ -233,17 +241,43 @@ constexpr std::int16_t DecodedCharacter(char32_t c) {
   return NoSpelling;
 }
 
-// The bytes of code page 437 and of Windows-1252 as decoded characters.
+// The bytes of code page 437, Windows-1252 and Mac Roman as characters.
 constexpr char32_t Cp437Character(unsigned char b) {
   return b < 0x80 ? b : platform::Cp437HighCharacters[b - 0x80];
 }
 
-// Only the bytes that can be read as Windows-1252 matter (see
-// ReadsAsWindowsLetter): from 0xA0 on it agrees with Latin-1.
+// Windows-1252 0x80 to 0x9F (0 where it has no character); from 0xA0 on it
+// is Latin-1.
+constexpr std::array<char32_t, 32> Windows1252Controls = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
 constexpr char32_t Windows1252Character(unsigned char b) {
-  if (b == 0x9C) return 0x0153;
-  if (b == 0x9E) return 0x017E;
-  return b;
+  if (b < 0x80 || b >= 0xA0) return b;
+  const char32_t c = Windows1252Controls[b - 0x80];
+  return c != 0 ? c : 0xFFFD;
+}
+
+// Mac Roman 0x80 to 0xFF.
+constexpr std::array<char32_t, 128> MacRomanHighCharacters = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4,
+    0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF,
+    0x00F1, 0x00F3, 0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020,
+    0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4,
+    0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202,
+    0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF, 0x00A1,
+    0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3,
+    0x00D5, 0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A,
+    0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1, 0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC,
+    0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC, 0x00AF,
+    0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+
+constexpr char32_t MacRomanCharacter(unsigned char b) {
+  return b < 0x80 ? b : MacRomanHighCharacters[b - 0x80];
 }
 
 // Bytes that are symbols or box pieces in code page 437 and Latin letters in
@@ -257,26 +291,103 @@ constexpr bool ReadsAsWindowsLetter(unsigned char b) {
 // The degree sign of Windows-1252 and Latin-1, light shade in code page 437.
 constexpr unsigned char LatinDegreeSign = 0xB0;
 
-struct ByteTables {
-  std::array<std::int16_t, 256> Cp437{};
-  std::array<std::int16_t, 256> Windows1252{};
+// What a character says of the encoding it is read in, by where it stands
+// (see AddLineEvidence).
+enum class Sign : char {
+  Other, Small, Capital, Apostrophe, Closing, Opening, EnDash, EmDash, Fraction, Degree, Mark,
+  Ellipsis, Times, Bullet, Space, Box,
 };
 
-constexpr ByteTables BuildByteTables() {
+constexpr Sign SignOf(char32_t c) {
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || c == 0x0152 || c == 0x0160 || c == 0x0178 ||
+      c == 0x017D) {
+    return Sign::Capital;
+  }
+  if ((c >= 0xDF && c <= 0xFF && c != 0xF7) || c == 0x0153 || c == 0x0161 || c == 0x017E ||
+      c == 0x0131) {
+    return Sign::Small;
+  }
+  switch (c) {
+    case 0x2019: return Sign::Apostrophe;
+    case 0x201D: case 0x00BB: return Sign::Closing;
+    case 0x00A0: return Sign::Space;
+    case 0x2018: case 0x201C: case 0x201A: case 0x201E: case 0x00AB: return Sign::Opening;
+    case 0x2013: return Sign::EnDash;
+    case 0x2014: return Sign::EmDash;
+    case 0x00BC: case 0x00BD: case 0x00BE: return Sign::Fraction;
+    case 0x00B0: case 0x00BA: return Sign::Degree;
+    case 0x00A9: case 0x00AE: case 0x2122: return Sign::Mark;
+    case 0x2026: return Sign::Ellipsis;
+    case 0x00D7: return Sign::Times;
+    case 0x2022: case 0x00B7: case 0x2219: return Sign::Bullet;
+    default: break;
+  }
+  if (c >= 0x2500 && c <= 0x259F) return Sign::Box;
+  return Sign::Other;
+}
+
+struct ByteTables {
+  std::array<char32_t, 256> Character{};
+  std::array<std::int16_t, 256> Decoded{};
+  std::array<Sign, 256> Signs{};
+};
+
+template <typename Reading>
+constexpr ByteTables BuildByteTables(Reading character_of) {
   ByteTables t;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
-    t.Cp437[byte] = DecodedCharacter(Cp437Character(byte));
-    t.Windows1252[byte] = DecodedCharacter(Windows1252Character(byte));
+    t.Character[byte] = character_of(byte);
+    t.Decoded[byte] = DecodedCharacter(t.Character[byte]);
+    t.Signs[byte] = b < 0x80 ? Sign::Other : SignOf(t.Character[byte]);
   }
   return t;
 }
 
-constexpr ByteTables ByteDecoding = BuildByteTables();
+constexpr ByteTables Cp437Bytes = BuildByteTables(Cp437Character);
+constexpr ByteTables Windows1252Bytes = BuildByteTables(Windows1252Character);
+constexpr ByteTables MacRomanBytes = BuildByteTables(MacRomanCharacter);
+
+const ByteTables& BytesOf(ByteReading reading) {
+  switch (reading) {
+    case ByteReading::Windows1252: return Windows1252Bytes;
+    case ByteReading::MacRoman: return MacRomanBytes;
+    default: return Cp437Bytes;
+  }
+}
+
+// The left-out characters of the recipe in hand, by their codes from
+// FirstLeftOutCode on (0 where a code is free).
+constexpr int FirstLeftOutCode = StandInCodes.Used;
+static_assert(0xFF - FirstLeftOutCode + (FirstLeftOutCode <= 0xF8 ? 0 : 1) == 23,
+              "README says how many different left-out characters a recipe keeps apart");
+std::array<char32_t, 256> left_out_characters{};
+int next_left_out_code = FirstLeftOutCode;
+
+constexpr bool IsLeftOut(unsigned char c) {
+  return c == 0x80 || (c >= FirstLeftOutCode && c != 0xF8);
+}
+
+// The code of `c`, a character without a spelling: its own while codes are
+// free, LeftOutCode after.
+char LeftOutCodeOf(char32_t c) {
+  for (int code = FirstLeftOutCode; code < next_left_out_code; ++code) {
+    if (left_out_characters[static_cast<std::size_t>(code)] == c) return static_cast<char>(code);
+  }
+  if (next_left_out_code == 0xF8) ++next_left_out_code;
+  if (next_left_out_code > 0xFF) return LeftOutCode;
+  left_out_characters[static_cast<std::size_t>(next_left_out_code)] = c;
+  ++LeftOutCodesTaken;
+  return static_cast<char>(next_left_out_code++);
+}
 
 constexpr bool IsAsciiLetter(unsigned char b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
 }
+
+constexpr bool IsAsciiCapital(unsigned char b) { return b >= 'A' && b <= 'Z'; }
+
+constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // The length of the UTF-8 sequence that starts at `at`, 0 when none does
 // (a stray continuation byte, an overlong form, a surrogate, a code point
@@ -318,19 +429,66 @@ char32_t CodePoint(std::string_view s, std::size_t at, std::size_t length) {
   return c;
 }
 
+// The combining marks of accents: part of the letter before them.
+constexpr bool IsCombiningMark(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
+
+// The combining marks that make the Latin-1 letters, and the letters:
+// Composed[mark][letter - 'A'] is the letter with its mark (0 for none).
+struct Composition {
+  char32_t Mark;
+  std::string_view Letters;  // the ASCII letters that take it
+  std::string_view Composed; // the Latin-1 letters they make, one byte each
+};
+
+constexpr Composition Compositions[] = {
+    {0x0300, "AEIOUaeiou", "\xC0\xC8\xCC\xD2\xD9\xE0\xE8\xEC\xF2\xF9"},
+    {0x0301, "AEIOUYaeiouy", "\xC1\xC9\xCD\xD3\xDA\xDD\xE1\xE9\xED\xF3\xFA\xFD"},
+    {0x0302, "AEIOUaeiou", "\xC2\xCA\xCE\xD4\xDB\xE2\xEA\xEE\xF4\xFB"},
+    {0x0303, "ANOano", "\xC3\xD1\xD5\xE3\xF1\xF5"},
+    {0x0308, "AEIOUaeiouy", "\xC4\xCB\xCF\xD6\xDC\xE4\xEB\xEF\xF6\xFC\xFF"},
+    {0x030A, "Aa", "\xC5\xE5"},
+    {0x0327, "Cc", "\xC7\xE7"},
+};
+
+// The decoded form of the ASCII letter `letter` with the combining mark
+// `mark`, or `letter` itself when they make no letter of the table.
+char ComposedLetter(char letter, char32_t mark) {
+  for (const Composition& composition : Compositions) {
+    if (composition.Mark != mark) continue;
+    const std::size_t at = composition.Letters.find(letter);
+    if (at == std::string_view::npos) return letter;
+    const auto c = static_cast<unsigned char>(composition.Composed[at]);
+    return static_cast<char>(DecodedCharacter(c));
+  }
+  return letter;
+}
+
 // The number of bytes that the first `capacity` characters of `source`
 // take when it is UTF-8 with at least one multi-byte sequence among them;
-// 0 when they are not.
-std::size_t Utf8Extent(std::string_view source, std::size_t capacity) {
+// 0 when they are not. A combining mark is part of the character before it.
+// With `lenient`, a byte that starts no sequence is one character and the
+// extent is that of the characters whatever they are.
+std::size_t Utf8Extent(std::string_view source, std::size_t capacity, bool lenient) {
   std::size_t at = 0;
   bool multi_byte = false;
-  for (std::size_t characters = 0; at < source.size() && characters < capacity; ++characters) {
-    const std::size_t length = SequenceLength(source, at);
-    if (length == 0) return 0;
+  std::size_t characters = 0;
+  while (at < source.size()) {
+    std::size_t length = SequenceLength(source, at);
+    if (length == 0) {
+      if (!lenient) return 0;
+      length = 1;
+    } else if (length > 1 && characters > 0 &&
+               IsCombiningMark(CodePoint(source, at, length))) {
+      multi_byte = true;
+      at += length;
+      continue;
+    }
+    if (characters == capacity) break;
+    ++characters;
     multi_byte |= length > 1;
     at += length;
   }
-  return multi_byte ? at : 0;
+  return multi_byte || lenient ? at : 0;
 }
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -339,16 +497,25 @@ std::size_t DecodeUtf8(std::string_view source, char* out) {
   std::size_t kept = 0;
   std::size_t at = source.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
   while (at < source.size()) {
-    const std::size_t length = SequenceLength(source, at);
-    const std::int16_t decoded = DecodedCharacter(CodePoint(source, at, length));
+    std::size_t length = SequenceLength(source, at);
+    if (length == 0) {
+      // Only a forced reading gets here: the byte is no character of UTF-8.
+      ++at;
+      out[kept++] = LeftOutCode;
+      continue;
+    }
+    const char32_t c = CodePoint(source, at, length);
     at += length;
+    if (IsCombiningMark(c)) {
+      if (kept > 0) out[kept - 1] = ComposedLetter(out[kept - 1], c);
+      continue;
+    }
+    const std::int16_t decoded = DecodedCharacter(c);
     if (decoded == Nothing) continue;
-    out[kept++] = decoded == NoSpelling ? LeftOutCode : static_cast<char>(decoded);
+    out[kept++] = decoded == NoSpelling ? LeftOutCodeOf(c) : static_cast<char>(decoded);
   }
   return kept;
 }
-
-constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // True when the byte after a letter of Windows-1252 ends the word there or
 // goes on with it: the end of the line, an ASCII letter, a blank or a
@@ -360,25 +527,138 @@ constexpr bool EndsOrGoesOnWithWord(std::string_view source, std::size_t next) {
   return c < 0x80 && !IsDigit(c);
 }
 
-std::size_t DecodeCodePage437(std::string_view source, char* out) {
+// The decoded form of a byte read in `bytes` that has no spelling, or of
+// any other byte.
+inline char DecodedByte(const ByteTables& bytes, unsigned char b, std::int16_t decoded) {
+  return decoded == NoSpelling ? LeftOutCodeOf(bytes.Character[b]) : static_cast<char>(decoded);
+}
+
+// True when Mixed reads the byte `b` at `at` in `source`, after the bytes
+// `previous` and `before_previous` (0 at the line's start), as the letter
+// of Windows-1252: it stands alone after an ASCII letter, and it is not a
+// small letter that ends a word of capitals where code page 437 spells the
+// byte ("RICE PUDDING\xFA" ends in a middle dot, while "CANAP\xE9 " ends in
+// an e with acute, which code page 437 cannot spell).
+inline bool MixedTakesWindowsLetter(std::string_view source, std::size_t at, unsigned char b,
+                                    unsigned char previous, unsigned char before_previous) {
+  if (!ReadsAsWindowsLetter(b) || !IsAsciiLetter(previous) ||
+      !EndsOrGoesOnWithWord(source, at + 1)) {
+    return false;
+  }
+  const bool ends_word = at + 1 == source.size() ||
+                         !IsAsciiLetter(static_cast<unsigned char>(source[at + 1]));
+  return !(Windows1252Bytes.Signs[b] == Sign::Small && ends_word && IsAsciiCapital(previous) &&
+           IsAsciiCapital(before_previous) && Cp437Bytes.Decoded[b] != NoSpelling);
+}
+
+std::size_t DecodeMixed(std::string_view source, char* out) {
   std::size_t kept = 0;
-  // The byte before the one in hand as the source has it: `out` may be
-  // `source`, and what stands there may have been rewritten.
+  // The two bytes before the one in hand as the source has them: `out` may
+  // be `source`, and what stands there may have been rewritten.
   unsigned char previous = 0;
+  unsigned char before_previous = 0;
   for (std::size_t at = 0; at < source.size(); ++at) {
     const auto b = static_cast<unsigned char>(source[at]);
-    std::int16_t decoded = ByteDecoding.Cp437[b];
-    if (ReadsAsWindowsLetter(b) && IsAsciiLetter(previous) &&
-        EndsOrGoesOnWithWord(source, at + 1)) {
-      decoded = ByteDecoding.Windows1252[b];
+    const ByteTables* bytes = &Cp437Bytes;
+    std::int16_t decoded = Cp437Bytes.Decoded[b];
+    if (MixedTakesWindowsLetter(source, at, b, previous, before_previous)) {
+      bytes = &Windows1252Bytes;
+      decoded = Windows1252Bytes.Decoded[b];
     } else if (b == LatinDegreeSign && IsDigit(previous)) {
       decoded = static_cast<unsigned char>(DegreeSign);
     }
+    before_previous = previous;
     previous = b;
     if (decoded == Nothing) continue;
-    out[kept++] = decoded == NoSpelling ? LeftOutCode : static_cast<char>(decoded);
+    out[kept++] = DecodedByte(*bytes, b, decoded);
   }
   return kept;
+}
+
+std::size_t DecodeOneEncoding(std::string_view source, const ByteTables& bytes, char* out) {
+  std::size_t kept = 0;
+  for (const char ch : source) {
+    const auto b = static_cast<unsigned char>(ch);
+    const std::int16_t decoded = bytes.Decoded[b];
+    if (decoded == Nothing) continue;
+    out[kept++] = DecodedByte(bytes, b, decoded);
+  }
+  return kept;
+}
+
+// The bytes around a high byte as AddLineEvidence looks at them: 0 for the
+// edge of the line.
+struct Surroundings {
+  unsigned char BeforePrevious = 0;
+  unsigned char Previous = 0;
+  unsigned char Next = 0;
+};
+
+// A place where a word may start: the start of the line, a blank, or an
+// ASCII punctuation mark.
+constexpr bool StartsWord(unsigned char b) {
+  return b == 0 || (b < 0x80 && !IsAsciiLetter(b) && !IsDigit(b));
+}
+
+// The weight of the byte at `at` in `bytes`: 2 for a sign in its place, 1
+// for a letter in its place, 0 otherwise.
+int Weight(const ByteTables& bytes, std::string_view line, std::size_t at, Surroundings around) {
+  const unsigned char p = around.Previous;
+  const unsigned char n = around.Next;
+  switch (bytes.Signs[static_cast<unsigned char>(line[at])]) {
+    case Sign::Small:
+      return IsAsciiLetter(p) || (StartsWord(p) && IsAsciiLetter(n)) ? 1 : 0;
+    case Sign::Capital:
+      return IsAsciiCapital(p) || (StartsWord(p) && IsAsciiLetter(n)) ? 1 : 0;
+    case Sign::Apostrophe:
+      return IsAsciiLetter(p) ? 2 : 0;
+    case Sign::Closing:
+      return (IsAsciiLetter(p) || p == '.' || p == ',' || p == '!' || p == '?') &&
+                     !IsAsciiLetter(n)
+                 ? 2
+                 : 0;
+    case Sign::Opening:
+      return StartsWord(p) && (IsAsciiLetter(n) || IsDigit(n)) ? 2 : 0;
+    case Sign::EnDash: {
+      const auto fits = [](unsigned char c) { return c == ' ' || IsDigit(c); };
+      return fits(p) && fits(n) ? 2 : 0;
+    }
+    case Sign::EmDash: {
+      const auto fits = [](unsigned char c) { return c == ' ' || (c >= 'a' && c <= 'z'); };
+      return fits(p) && fits(n) ? 2 : 0;
+    }
+    case Sign::Fraction:
+      return (IsDigit(p) || StartsWord(p)) && !IsAsciiLetter(n) ? 2 : 0;
+    case Sign::Degree:
+      return IsDigit(p) || (p == ' ' && IsDigit(around.BeforePrevious)) ? 2 : 0;
+    case Sign::Mark:
+      return IsAsciiLetter(p) && !IsAsciiLetter(n) ? 2 : 0;
+    case Sign::Ellipsis:
+      return (IsAsciiLetter(p) || p == '.') && !IsAsciiLetter(n) ? 1 : 0;
+    case Sign::Times:
+      return (IsDigit(p) || (p == ' ' && IsDigit(around.BeforePrevious))) &&
+                     (IsDigit(n) || n == ' ')
+                 ? 2
+                 : 0;
+    case Sign::Bullet:
+      return (p < 0x80 && StartsWord(p)) || (IsAsciiLetter(p) && n == 0) ? 2 : 0;
+    case Sign::Space:
+      return (p != 0 && p < 0x80 && p != ' ') || (n != 0 && n < 0x80 && n != ' ') ? 1 : 0;
+    case Sign::Box: {
+      const bool run = (at > 0 && bytes.Signs[static_cast<unsigned char>(line[at - 1])] == Sign::Box) ||
+                       (at + 1 < line.size() &&
+                        bytes.Signs[static_cast<unsigned char>(line[at + 1])] == Sign::Box);
+      const auto apart = [](unsigned char c) { return c < 0x80 && StartsWord(c); };
+      // Alone, only a straight line stands for itself: a corner, tee or
+      // block needs pieces beside it.
+      const char32_t c = bytes.Character[static_cast<unsigned char>(line[at])];
+      const bool straight = c == 0x2500 || c == 0x2502 || c == 0x2550 || c == 0x2551;
+      return run || (straight && apart(p) && apart(n)) ? 2 : 0;
+    }
+    case Sign::Other:
+      break;
+  }
+  return 0;
 }
 
 constexpr bool IsStandIn(unsigned char c) { return c >= 0x80 && c != 0xF8; }
@@ -389,8 +669,13 @@ void AppendUtf8(char32_t c, char* out, std::size_t& length) {
   } else if (c < 0x800) {
     out[length++] = static_cast<char>(0xC0 | (c >> 6));
     out[length++] = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
+  } else if (c < 0x10000) {
     out[length++] = static_cast<char>(0xE0 | (c >> 12));
+    out[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[length++] = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out[length++] = static_cast<char>(0xF0 | (c >> 18));
+    out[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out[length++] = static_cast<char>(0x80 | (c & 0x3F));
   }
@@ -400,16 +685,109 @@ void AppendUtf8(char32_t c, char* out, std::size_t& length) {
 
 const std::span<const FoldingRow> FoldingTable(FoldingRows);
 
-std::size_t DecodeUnusualLine(std::string_view source, char* out, std::size_t capacity) {
+char32_t ByteCharacter(ByteReading reading, unsigned char byte) {
+  return BytesOf(reading).Character[byte];
+}
+
+void ForgetTakenLeftOutCodes() {
+  for (int code = FirstLeftOutCode; code < next_left_out_code; ++code) {
+    left_out_characters[static_cast<std::size_t>(code)] = 0;
+  }
+  next_left_out_code = FirstLeftOutCode;
+  LeftOutCodesTaken = 0;
+}
+
+void AddLineEvidence(std::string_view line, ReadingEvidence& evidence) {
+  const auto byte_at = [line](std::size_t i) {
+    return i < line.size() ? static_cast<unsigned char>(line[i]) : static_cast<unsigned char>(0);
+  };
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const unsigned char b = byte_at(at);
+    if (b < 0x80) continue;
+    const Surroundings around = {
+        .BeforePrevious = at > 1 ? byte_at(at - 2) : static_cast<unsigned char>(0),
+        .Previous = at > 0 ? byte_at(at - 1) : static_cast<unsigned char>(0),
+        .Next = byte_at(at + 1),
+    };
+    const bool windows_letter =
+        MixedTakesWindowsLetter(line, at, b, around.Previous, around.BeforePrevious);
+    if (b == LatinDegreeSign && !windows_letter && IsDigit(around.Previous)) {
+      evidence.Mixed += Weight(Windows1252Bytes, line, at, around);
+    } else {
+      evidence.Mixed += Weight(windows_letter ? Windows1252Bytes : Cp437Bytes, line, at, around);
+    }
+    evidence.Windows1252 += Weight(Windows1252Bytes, line, at, around);
+    evidence.MacRoman += Weight(MacRomanBytes, line, at, around);
+  }
+}
+
+ByteReading DecidedReading(const ReadingEvidence& evidence) {
+  if (evidence.Windows1252 > evidence.Mixed && evidence.Windows1252 >= evidence.MacRoman) {
+    return ByteReading::Windows1252;
+  }
+  if (evidence.MacRoman > evidence.Mixed && evidence.MacRoman > evidence.Windows1252) {
+    return ByteReading::MacRoman;
+  }
+  return ByteReading::Mixed;
+}
+
+std::size_t DecodeSingleByteLine(std::string_view source, ByteReading reading, char* out,
+                                 std::size_t capacity) {
+  const std::string_view kept = source.substr(0, std::min(source.size(), capacity));
+  const std::size_t length = reading == ByteReading::Mixed
+                                 ? DecodeMixed(kept, out)
+                                 : DecodeOneEncoding(kept, BytesOf(reading), out);
+  if (NeedsFolding(std::string_view(out, length))) ++StandInLines;
+  return length;
+}
+
+std::size_t DecodeUnusualLine(std::string_view source, char* out, std::size_t capacity,
+                              std::int64_t keep_as) {
   // Decoding never writes more bytes than it has read, so `out` may be
   // `source`; what the plain copy left there are the source's own bytes.
   const std::size_t mark = source.starts_with(ByteOrderMark) ? 1 : 0;
-  const std::size_t extent = Utf8Extent(source, capacity + mark);
-  const std::size_t length =
-      extent != 0 ? DecodeUtf8(source.substr(0, extent), out)
-                  : DecodeCodePage437(source.substr(0, std::min(source.size(), capacity)), out);
+  ByteReading reading = ByteReading::Mixed;
+  switch (ForcedEncoding) {
+    case SourceEncoding::Auto: {
+      const std::size_t extent = Utf8Extent(source, capacity + mark, false);
+      if (extent != 0) break;
+      if (keep_as != 0) {
+        const std::string_view kept = source.substr(0, std::min(source.size(), capacity));
+        AddLineEvidence(kept, RecipeSource.Evidence);
+        if (RecipeSource.Count == RecipeSource.Lines.size()) RecipeSource.Lines.emplace_back();
+        KeptSourceLine& line = RecipeSource.Lines[RecipeSource.Count++];
+        line.Number = keep_as;
+        line.Bytes.assign(kept);
+      }
+      return DecodeSingleByteLine(source, ByteReading::Mixed, out, capacity);
+    }
+    case SourceEncoding::Utf8:
+      break;
+    case SourceEncoding::Cp437:
+      reading = ByteReading::Cp437;
+      return DecodeSingleByteLine(source, reading, out, capacity);
+    case SourceEncoding::Windows1252:
+      reading = ByteReading::Windows1252;
+      return DecodeSingleByteLine(source, reading, out, capacity);
+    case SourceEncoding::MacRoman:
+      reading = ByteReading::MacRoman;
+      return DecodeSingleByteLine(source, reading, out, capacity);
+  }
+  const std::size_t extent =
+      Utf8Extent(source, capacity + mark, ForcedEncoding == SourceEncoding::Utf8);
+  const std::size_t length = DecodeUtf8(source.substr(0, extent), out);
   if (NeedsFolding(std::string_view(out, length))) ++StandInLines;
   return length;
+}
+
+std::size_t DecodeUnusualLineAlone(std::string_view source, char* out, std::size_t capacity) {
+  if (ForcedEncoding != SourceEncoding::Auto ||
+      Utf8Extent(source, capacity + (source.starts_with(ByteOrderMark) ? 1 : 0), false) != 0) {
+    return DecodeUnusualLine(source, out, capacity, 0);
+  }
+  ReadingEvidence evidence;
+  AddLineEvidence(source.substr(0, std::min(source.size(), capacity)), evidence);
+  return DecodeSingleByteLine(source, DecidedReading(evidence), out, capacity);
 }
 
 bool NeedsFolding(std::string_view decoded) {
@@ -440,7 +818,7 @@ std::size_t FoldDecodedText(std::string_view decoded, char* out, std::size_t cap
       out[length++] = ch;
       continue;
     }
-    if (ch == LeftOutCode) {
+    if (IsLeftOut(c)) {
       ++LeftOutCharacters;
       continue;
     }
@@ -472,7 +850,8 @@ std::size_t DecodedToUtf8(std::string_view decoded, char* out) {
     } else if (c == 0xF8) {
       AppendUtf8(0x00B0, out, length);
     } else {
-      const char32_t character = StandInCodes.Character[c];
+      char32_t character = StandInCodes.Character[c];
+      if (character == 0) character = left_out_characters[c];
       AppendUtf8(character != 0 ? character : 0xFFFD, out, length);
     }
   }

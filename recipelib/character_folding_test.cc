@@ -27,7 +27,7 @@ std::string Folded(std::string_view source) {
 std::string Shown(std::string_view source) {
   std::vector<char> decoded(source.size() + 1);
   const std::size_t length = DecodeSourceLine(source, decoded.data(), source.size());
-  std::vector<char> shown(length * 3 + 1);
+  std::vector<char> shown(length * 4 + 1);
   return std::string(shown.data(),
                      DecodedToUtf8(std::string_view(decoded.data(), length), shown.data()));
 }
@@ -163,7 +163,8 @@ TEST(DecodeSourceLine, ChoosesTheEncodingOfEachLine) {
        "F",
        "350\xC2\xB0"
        "F"},
-      {"code page 437 symbol after a blank", "a \xE9 b", "a  b", "a \xEF\xBF\xBD b"},
+      // Left out of the record, shown on the console as the source has it.
+      {"code page 437 symbol after a blank", "a \xE9 b", "a  b", "a \xCE\x98 b"},
       {"UTF-8",
        "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
        "e 375\xC2\xB0"
@@ -291,6 +292,180 @@ TEST(HasUnusualByte, SeesEveryByteOutsideSpaceToTildeWhereverItStands) {
       }
     }
   }
+}
+
+// The lines of one recipe as a reader reads them: each decoded and kept as
+// its line number, the recipe's reading decided and the kept lines read
+// again, then each folded as a record gets it.
+std::vector<std::string> ReadAsRecipe(const std::vector<std::string>& lines) {
+  StartRecipeSource();
+  ForgetLeftOutCharacters();
+  std::vector<ShortText<100>> decoded(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    DecodeSourceLine(lines[i], decoded[i], static_cast<std::int64_t>(i + 1));
+  }
+  ReadRecipeAgain(decoded.data());
+  std::vector<std::string> folded;
+  for (const ShortText<100>& line : decoded) {
+    char out[100 * LongestSpelling];
+    folded.emplace_back(out, FoldDecodedText(line.View(), out, sizeof out));
+  }
+  return folded;
+}
+
+// The reading that the evidence of `lines` decides.
+ByteReading ReadingOf(const std::vector<std::string>& lines) {
+  ReadingEvidence evidence;
+  for (const std::string& line : lines) AddLineEvidence(line, evidence);
+  return DecidedReading(evidence);
+}
+
+using enum ByteReading;
+
+TEST(DecidedReading, ReadsTheLinesOfRealCollectionsAsTheirAuthorsMeant) {
+  // Lines of real Meal-Master exports, each a recipe of its own, and the
+  // whole of a Windows-1252 file: what each reading makes of them tells the
+  // one their author used.
+  struct Case {
+    std::vector<std::string> lines;
+    ByteReading reading;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {{"Don\x92t use waxed paper. It\x92s too flammable."},
+       Windows1252,
+       {"Don't use waxed paper. It's too flammable."}},
+      {{"Add 1\xBD cups cheese"}, Windows1252, {"Add 1 1/2 cups cheese"}},
+      {{"always choose a sugar pie pumpkin\x97"
+        "a"},
+       Windows1252,
+       {"always choose a sugar pie pumpkin-a"}},
+      {{"8 oz Cool Whip Lite\xAE -- thawed"}, Windows1252, {"8 oz Cool Whip Lite(R) -- thawed"}},
+      {{"Roast at 375\xBA for 1 hour."}, Windows1252, {"Roast at 375\xF8 for 1 hour."}},
+      {{"Preheat oven to 350\xA1"
+        "F."},
+       MacRoman,
+       {"Preheat oven to 350\xF8"
+        "F."}},
+      {{"Cr\xE8me Br\xFBl\xE9"
+        "e \xE0 l'ancienne",
+        "\xBD c Sugar", "\x8C"
+        "ufs \x96 large"},
+       Windows1252,
+       {"Creme Brulee a l'ancienne", "1/2 c Sugar", "OEufs - large"}},
+      {{"Sm\xF8rrebr\xF8" "d"}, Windows1252, {"Smorrebrod"}},
+      {{"2 \xD7 3 cm, bake at 180 \xB0" "C"}, Windows1252, {"2 x 3 cm, bake at 180 \xF8" "C"}},
+      {{"Caf\x8E au lait, d\xD5"
+        "abord"}, MacRoman, {"Cafe au lait, d'abord"}},
+      // Code page 437 and what reads right today stays as it was.
+      {{"STOVE-TOP RICE PUDDING\xFA"}, Mixed, {"STOVE-TOP RICE PUDDING*"}},
+      {{"pan\xC4\xC4milk chilled\xC4\xC4" "5"}, Mixed, {"pan--milk chilled--5"}},
+      {{"\xC9\xCD\xCD\xCD\xBB", "\xBA Sauce \xBA", "\xC8\xCD\xCD\xCD\xBC"}, Mixed,
+       {"+---+", "| Sauce |", "+---+"}},
+      {{"CANAP\xE9 BUTTERS"}, Mixed, {"CANAPe BUTTERS"}},
+      {{"CHICKEN SAT\x82 WITH PEANUT SAUCE", "pur\x82" "e briefly"}, Mixed,
+       {"CHICKEN SATe WITH PEANUT SAUCE", "puree briefly"}},
+      {{"BU\xD1UELOS (ELEPHANT EARS)"}, Mixed, {"BUNUELOS (ELEPHANT EARS)"}},
+      {{"BIFF \x85 LA LINDSTR\x94M"}, Mixed, {"BIFF a LA LINDSTRoM"}},
+      {{"KES\x84KEITTO"}, Mixed, {"KESaKEITTO"}},
+      {{"ice cream in 1.5-quart bowl;\xF9" "cut ice cream"}, Mixed,
+       {"ice cream in 1.5-quart bowl;*cut ice cream"}},
+      {{"too smooth is pretty awful.\xFF" "Add green"}, Mixed,
+       {"too smooth is pretty awful. Add green"}},
+      {{"Bake at 350\xF8" "F, 3\xAB hours"}, Mixed, {"Bake at 350\xF8" "F, 3 1/2 hours"}},
+      {{"Pour at 40\xB0" "C \x82 la carte"}, Mixed, {"Pour at 40\xF8" "C e la carte"}},
+      {{"No high byte at all"}, Mixed, {"No high byte at all"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    EXPECT_EQ(ReadingOf(c.lines), c.reading);
+    EXPECT_EQ(ReadAsRecipe(c.lines), c.written);
+  }
+}
+
+TEST(DecidedReading, WeighsEachReadingByItsOwnCharacters) {
+  // Windows-1252 wins ties with Mac Roman; Mixed wins every tie it is in.
+  struct Case {
+    ReadingEvidence evidence;
+    ByteReading reading;
+  };
+  const Case cases[] = {
+      {{.Mixed = 0, .Windows1252 = 0, .MacRoman = 0}, Mixed},
+      {{.Mixed = 2, .Windows1252 = 2, .MacRoman = 0}, Mixed},
+      {{.Mixed = 1, .Windows1252 = 2, .MacRoman = 2}, Windows1252},
+      {{.Mixed = 1, .Windows1252 = 2, .MacRoman = 3}, MacRoman},
+      {{.Mixed = 3, .Windows1252 = 2, .MacRoman = 3}, Mixed},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecidedReading(c.evidence), c.reading);
+}
+
+TEST(DecodeSourceLine, ReadsEveryLineInAForcedEncoding) {
+  struct Case {
+    SourceEncoding encoding;
+    std::string source;
+    std::string written;
+  };
+  const Case cases[] = {
+      {SourceEncoding::Cp437, "saut\xE9 3\xAB \x82", "saut 3 1/2 e"},
+      {SourceEncoding::Windows1252, "saut\xE9 3\xAB \x93" "a\x94", "saute 3<< \"a\""},
+      {SourceEncoding::MacRoman, "caf\x8E \xD2" "a\xD3 \xA1", "cafe \"a\" \xF8"},
+      {SourceEncoding::Utf8, "caf\xC3\xA9 \xE9t\xE9", "cafe t"},
+      // A forced single-byte encoding reads UTF-8 bytes as its own too.
+      {SourceEncoding::Windows1252, "caf\xC3\xA9", "cafA(c)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    ForcedEncoding = c.encoding;
+    EXPECT_EQ(Folded(c.source), c.written);
+    // The recipe's evidence plays no part.
+    EXPECT_EQ(ReadAsRecipe({c.source}), std::vector<std::string>{c.written});
+  }
+  ForcedEncoding = SourceEncoding::Auto;
+}
+
+TEST(DecodeSourceLine, TakesACombiningAccentAsPartOfItsLetter) {
+  const std::int64_t before = LeftOutCharacters;
+  // e with a combining grave accent, u with a combining circumflex, and an
+  // accent that makes no letter of the table.
+  const std::string source = "Cre\xCC\x80me bru\xCC\x82le\xCC\x81" "e, x\xCC\x81";
+  EXPECT_EQ(Folded(source), "Creme brulee, x");
+  EXPECT_EQ(Shown(source), "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e, x");
+  EXPECT_EQ(LeftOutCharacters - before, 0);
+  // Each letter and its accent are one character of the line's capacity.
+  std::string long_line;
+  for (int i = 0; i < 60; ++i) long_line += "e\xCC\x81";
+  ShortText<50> line;
+  DecodeSourceLine(long_line, line);
+  EXPECT_EQ(line.Length(), 50u);
+}
+
+TEST(DecodeSourceLine, KeepsCharactersWithoutASpellingApart) {
+  ForgetLeftOutCharacters();
+  ShortText<10> first;
+  ShortText<10> second;
+  DecodeSourceLine("\xE0\xE2", first);
+  DecodeSourceLine("Pasta \xE0", second);
+  ASSERT_EQ(first.Length(), 2u);
+  EXPECT_NE(first.At(1), first.At(2));
+  EXPECT_EQ(second.At(7), first.At(1));
+  // The console shows each as itself: alpha, Gamma, and a shade block.
+  EXPECT_EQ(Shown("\xE0\xE2"), "\xCE\xB1\xCE\x93");
+  EXPECT_EQ(Shown("A \xB1"), "A \xE2\x96\x92");
+  EXPECT_EQ(Shown("\xF0\x9F\x8D\xB0 cake"), "\xF0\x9F\x8D\xB0 cake");
+  // Both are counted when folded.
+  const std::int64_t before = LeftOutCharacters;
+  EXPECT_EQ(Folded("\xE0\xE2"), "");
+  EXPECT_EQ(LeftOutCharacters - before, 2);
+  // Past the codes a recipe has, the rest share one and show as U+FFFD.
+  ForgetLeftOutCharacters();
+  std::string greek;
+  for (char32_t c = 0x03B1; c < 0x03B1 + 24; ++c) greek += Utf8(c);
+  ShortText<30> letters;
+  DecodeSourceLine(greek, letters);
+  ASSERT_EQ(letters.Length(), 24u);
+  EXPECT_EQ(letters.At(24), LeftOutCode);
+  EXPECT_NE(letters.At(23), LeftOutCode);
+  ForgetLeftOutCharacters();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "recipelib/byte_blocks.h"
@@ -20,9 +21,10 @@ namespace recipelib {
 // carriage return, space to "~" and the degree sign (248) as they are, tab
 // and the other blanks as a blank, other control bytes removed, and every
 // other character as its spelling or its stand-in code; the characters
-// keep their order.
-inline void FilterLine(std::string_view source, ShortText<100>& line) {
-  DecodeSourceLine(source, line);
+// keep their order. A line of a recipe passes its number as `keep_as`, so
+// that it is read in the recipe's encoding (see ReadRecipeAgain).
+inline void FilterLine(std::string_view source, ShortText<100>& line, std::int64_t keep_as = 0) {
+  DecodeSourceLine(source, line, keep_as);
 }
 
 // The same on a line already read into `line`, in place.

@@ -65,6 +65,10 @@ constexpr std::string_view HelpRest =
     "  Space, Enter, Esc  end the pause after each recipe for the rest of the run\n"
     "  Ctrl-C             stops the run; RECIPE.TXT keeps every finished record\n"
     "\n"
+    "--encoding NAME reads the source in one encoding for the whole run: cp437,\n"
+    "cp1252, latin1 (read as cp1252), macroman or utf-8. The default, auto, reads\n"
+    "UTF-8 lines as UTF-8 and decides the other lines' encoding from their bytes.\n"
+    "\n"
     "Exit codes:\n";
 // The --help lines on the exit codes, of chefimpt and mastimpt, which read a
 // source of their own, and of bookimpt.
@@ -73,7 +77,8 @@ constexpr std::string_view HelpSourceExitCodes =
     "  1    a read, write or close failed, a scratch copy of a pipe could not be\n"
     "       made, a source is RECIPE.TXT itself, or RECIPE.TXT is a link or in\n"
     "       use by another run\n"
-    "  2    this usage message, or a file that cannot be found or opened\n"
+    "  2    this usage message, an unknown or missing --encoding name, or a file\n"
+    "       that cannot be found or opened\n"
     "  3    a source ends inside a recipe\n"
     "  5    too little memory\n"
     "  255  Ctrl-C\n"
@@ -84,7 +89,8 @@ constexpr std::string_view HelpBookExitCodes =
     "  0    the normal end, and the answer N\n"
     "  1    a read, write or close failed, RECIPE.TXT is LIST.ECB or RECIPE.ECB\n"
     "       by another name, or RECIPE.TXT is a link or in use by another run\n"
-    "  2    LIST.ECB, RECIPE.ECB or RECIPE.TXT cannot be found or opened\n"
+    "  2    an unknown or missing --encoding name, or LIST.ECB, RECIPE.ECB or\n"
+    "       RECIPE.TXT cannot be found or opened\n"
     "  3    RECIPE.ECB ends before the recipes that the comparison found\n"
     "  4    LIST.ECB and RECIPE.ECB do not list the same recipes\n"
     "  5    too little memory\n"
@@ -228,7 +234,7 @@ const MainFlowVariant ChefFlow = {
     .CommandName = "chefimpt",
     .SourceKind = "Compu-Chef export",
     .HelpStart =
-        "Usage: chefimpt FILE...\n"
+        "Usage: chefimpt [--encoding NAME] FILE...\n"
         "       chefimpt --help | -h | --version\n"
         "\n"
         "Converts the Compu-Chef export FILE into RECIPE.TXT in the current folder.\n"
@@ -249,7 +255,7 @@ const MainFlowVariant MasterFlow = {
     .CommandName = "mastimpt",
     .SourceKind = "Meal-Master export",
     .HelpStart =
-        "Usage: mastimpt FILE...\n"
+        "Usage: mastimpt [--encoding NAME] FILE...\n"
         "       mastimpt --help | -h | --version\n"
         "\n"
         "Converts the Meal-Master export FILE into RECIPE.TXT in the current folder.\n"
@@ -270,7 +276,7 @@ const MainFlowVariant BookFlow = {
     .CommandName = "bookimpt",
     .SourceKind = "",
     .HelpStart =
-        "Usage: bookimpt\n"
+        "Usage: bookimpt [--encoding NAME]\n"
         "       bookimpt --help | -h | --version\n"
         "\n"
         "Converts the Edna's Cook Book collection in the current folder, LIST.ECB and\n"
@@ -469,7 +475,7 @@ void ShowDecodedLine(std::string_view decoded) {
     return;
   }
   constexpr std::size_t MostCharacters = 255;
-  std::array<char, 3 * MostCharacters> shown;
+  std::array<char, 4 * MostCharacters> shown;
   const std::size_t length = DecodedToUtf8(decoded.substr(0, MostCharacters), shown.data());
   platform::WriteNative(std::string_view(shown.data(), length));
   platform::WriteLine("");

@@ -70,7 +70,7 @@ TEST(AnswerHelpOrVersion, ShowsEachProgramsUsageAndVersion) {
         RunInChild([&] { AnswerHelpOrVersion(*flow, 2, help_argv); }, "", "");
     EXPECT_EQ(shown_help.ExitCode, 0);
     const std::string& text = shown_help.Output;
-    EXPECT_TRUE(text.starts_with("Usage: " + name +
+    EXPECT_TRUE(text.starts_with("Usage: " + name + " [--encoding NAME]" +
                                  (flow->Program == ProgramKind::Book ? "\n" : " FILE...\n")));
     // The user's guide where each package puts it.
 #ifdef _WIN32
@@ -84,7 +84,8 @@ TEST(AnswerHelpOrVersion, ShowsEachProgramsUsageAndVersion) {
     EXPECT_EQ(text.find("source is RECIPE.TXT itself") != std::string::npos,
               flow->Program != ProgramKind::Book);
     for (const char* part : {"RECIPE.TXT", "Space, Enter, Esc", "Ctrl-C", "Exit codes:", "255",
-                             "  2    ", "  5    ", "-h"}) {
+                             "  2    ", "  5    ", "-h", "--encoding NAME", "cp437", "cp1252",
+                             "latin1", "macroman", "utf-8", "auto"}) {
       EXPECT_NE(text.find(part), std::string::npos) << part;
     }
     const RunResult shown_short_help =

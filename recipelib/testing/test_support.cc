@@ -63,12 +63,15 @@ std::string ReadFileBytes(const std::string& path) {
 
 Conversion ConvertInFolder(const std::string& program, const std::string& source,
                            std::string_view source_bytes, std::string_view answer,
-                           const std::optional<std::string>& old_recipes) {
+                           const std::optional<std::string>& old_recipes,
+                           const std::vector<std::string>& options) {
   TempDir dir;
   WriteFileBytes(dir.File(source), source_bytes);
   if (old_recipes) WriteFileBytes(dir.File("RECIPE.TXT"), *old_recipes);
   Conversion result;
-  result.Run = RunProgram(program, {source}, dir.Path(), answer);
+  std::vector<std::string> arguments = options;
+  arguments.push_back(source);
+  result.Run = RunProgram(program, arguments, dir.Path(), answer);
   result.Recipes = ReadFileBytes(dir.File("RECIPE.TXT"));
   return result;
 }

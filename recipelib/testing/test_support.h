@@ -89,10 +89,11 @@ struct Conversion {
 
 // Puts `source` holding `source_bytes` in a fresh folder, and RECIPE.TXT
 // holding `old_recipes` when given, and runs `program` there on `source`
-// with `answer` on its standard input.
+// (after `options`) with `answer` on its standard input.
 Conversion ConvertInFolder(const std::string& program, const std::string& source,
                            std::string_view source_bytes, std::string_view answer,
-                           const std::optional<std::string>& old_recipes = std::nullopt);
+                           const std::optional<std::string>& old_recipes = std::nullopt,
+                           const std::vector<std::string>& options = {});
 
 // Runs `program` as RunProgram does, with the descriptors `closed` (among 0,
 // 1 and 2) closed as it starts. Nothing is collected from a closed standard
