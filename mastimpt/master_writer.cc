@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recipelib/byte_blocks.h"
+#include "recipelib/byte_words.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/ingredient_columns.h"
 #include "recipelib/platform/console.h"
@@ -446,6 +447,57 @@ std::string_view TrimmedAmount(std::string_view column, std::string_view amount)
   return amount.substr(first, static_cast<std::size_t>(std::bit_width(filled)) - first);
 }
 
+// Sets the quantity of `fields` from `amount`, an amount field without its
+// blanks: none when it is empty; true when it does not read wholly as a
+// quantity, and stands in front of the text.
+bool ReadAmountField(std::string_view amount, recipelib::IngredientFields& fields) {
+  if (amount.empty()) {
+    recipelib::SetQuantityText(fields, {});
+    return false;
+  }
+  return !recipelib::ReadQuantityField(amount, fields);
+}
+
+// The amount fields read last, by their characters as they stand: a
+// file's columns repeat a few amounts, and reading one depends on nothing
+// else.
+struct ColumnAmount {
+  std::uint64_t Key = 0;  // as in ReadCachedAmountField; 0 for a free entry
+  decltype(recipelib::IngredientFields::Front) Front{};
+  std::uint8_t QuantityLength = 0;
+  bool InFront = false;     // what ReadAmountField returns
+  std::uint8_t First = 0;   // the amount without its blanks: its place
+  std::uint8_t Length = 0;  // and length in the field
+};
+std::array<ColumnAmount, 64> column_amounts;
+
+// ReadAmountField on the amount field of `column`, which lies in a
+// MasterLine, through column_amounts; sets `amount`, the field, to the
+// amount without its blanks.
+bool ReadCachedAmountField(std::string_view column, std::string_view& amount,
+                           recipelib::IngredientFields& fields) {
+  static_assert(AmountWidth < 8);
+  // The field's characters, and its length + 1 in the top byte, as one key.
+  const std::uint64_t places = (std::uint64_t{1} << (8 * amount.size())) - 1;
+  const std::uint64_t key =
+      (recipelib::LoadWord(column.data()) & places) | std::uint64_t{amount.size() + 1} << 56;
+  ColumnAmount& entry = column_amounts[(key * 0x9E3779B97F4A7C15u) >> 58];
+  if (entry.Key != key) {
+    const std::string_view trimmed = TrimmedAmount(column, amount);
+    entry.InFront = ReadAmountField(trimmed, fields);
+    entry.Front = fields.Front;
+    entry.QuantityLength = fields.QuantityLength;
+    entry.First = static_cast<std::uint8_t>(trimmed.data() - amount.data());
+    entry.Length = static_cast<std::uint8_t>(trimmed.size());
+    entry.Key = key;
+  } else {
+    fields.Front = entry.Front;
+    fields.QuantityLength = entry.QuantityLength;
+  }
+  amount = amount.substr(entry.First, entry.Length);
+  return entry.InFront;
+}
+
 // The longest text that TrimmedColumnText looks at in blocks.
 constexpr std::size_t LongestBlockText = 64;
 static_assert(TextStart - 1 + LongestBlockText <= MasterLine::Capacity);
@@ -509,14 +561,14 @@ void ReadTakenApartColumn(std::string_view column, WindowLine& line,
     text = folded_text.View();
   }
   bool double_blank = false;
+  bool in_front = false;
   if (fold) {
     text = recipelib::TrimmedBlanks(text);
+    in_front = ReadAmountField(amount, fields);
   } else {
-    amount = TrimmedAmount(column, amount);
+    in_front = ReadCachedAmountField(column, amount, fields);
     text = TrimmedColumnText(text, double_blank);
   }
-  const bool in_front = !amount.empty() && !recipelib::ReadQuantityField(amount, fields);
-  if (amount.empty()) recipelib::SetQuantityText(fields, {});
   // The text is read where it stands in the recipe's line, which outlives
   // the layout, unless it is to be collapsed, has the amount in front of it
   // or was folded: then it is written to `line`.
