@@ -477,10 +477,14 @@ std::array<ColumnAmount, 64> column_amounts;
 bool ReadCachedAmountField(std::string_view column, std::string_view& amount,
                            recipelib::IngredientFields& fields) {
   static_assert(AmountWidth < 8);
-  // The field's characters, and its length + 1 in the top byte, as one key.
-  const std::uint64_t places = (std::uint64_t{1} << (8 * amount.size())) - 1;
-  const std::uint64_t key =
-      (recipelib::LoadWord(column.data()) & places) | std::uint64_t{amount.size() + 1} << 56;
+  // The field's characters, the bytes of the word that hold them in either
+  // byte order, with its length + 1 in the byte that none of them is in.
+  const std::size_t bits = 8 * amount.size();
+  constexpr bool little = std::endian::native == std::endian::little;
+  const std::uint64_t places =
+      little ? (std::uint64_t{1} << bits) - 1 : ~(~std::uint64_t{0} >> bits);
+  const std::uint64_t length = std::uint64_t{amount.size() + 1} << (little ? 56 : 0);
+  const std::uint64_t key = (recipelib::LoadWord(column.data()) & places) | length;
   ColumnAmount& entry = column_amounts[(key * 0x9E3779B97F4A7C15u) >> 58];
   if (entry.Key != key) {
     const std::string_view trimmed = TrimmedAmount(column, amount);
