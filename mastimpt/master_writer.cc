@@ -792,7 +792,21 @@ namespace {
 // BuildCategoryList for a text that holds a comma: the names between the
 // commas.
 void BuildCommaCategoryList(MasterLine& line) {
-  std::string_view rest = line.View();
+  // The line in small letters, sixteen places at a time; the last block of
+  // its 100 places overlaps the one before.
+  MasterLine small;
+  const std::size_t size = line.Length();
+  const char* const places = line.Data();
+  char* const small_places = small.Data();
+  using recipelib::BlockSize;
+  for (std::size_t at = 0; at < size; at += BlockSize) {
+    const std::size_t from = std::min(at, MasterLine::Capacity - BlockSize);
+    recipelib::StoreBlock(small_places + from,
+                          recipelib::SmallLetters(recipelib::LoadBlock(places + from)));
+  }
+  small.SetLength(size);
+
+  std::string_view rest = small.View();
   MasterLine list;
   std::size_t names = 0;
   while (names < CategoryFields) {
@@ -800,8 +814,7 @@ void BuildCommaCategoryList(MasterLine& line) {
     const std::string_view name =
         recipelib::TrimmedBlanks(rest.substr(0, comma)).substr(0, CategoryField::Capacity);
     if (!name.empty()) {
-      CategoryField field;
-      for (const char c : name) field.Append(ToLower(c));
+      CategoryField field = name;
       TrimTrailingS(field);
       list.Append(field.View());
       list.Append(':');
