@@ -12,7 +12,7 @@ namespace {
 template <bool Noting>
 std::size_t ReadPlainLinesNoting(platform::TextFile& file, ShortText<100>* lines,
                                  unsigned char* notes, NotedCharacters noted, std::size_t most,
-                                 char mark, bool& last_marked) {
+                                 char mark, const NotedCharacters* mark_starts, bool& last_marked) {
   last_marked = false;
   if (platform::NextLineInWindow(file) == nullptr) return 0;
   const char* const window = file.Buffer.data();
@@ -38,8 +38,11 @@ std::size_t ReadPlainLinesNoting(platform::TextFile& file, ShortText<100>* lines
     // The byte after the window is a line end, never a line feed.
     if (pairs && *at == '\n') ++at;
     if (marked) {
-      last_marked = true;
-      break;
+      const char first = lines[read - 1].Data()[0];
+      if (mark_starts == nullptr || first == mark_starts->First || first == mark_starts->Second) {
+        last_marked = true;
+        break;
+      }
     }
   }
   if (read == 0) return 0;
@@ -51,12 +54,19 @@ std::size_t ReadPlainLinesNoting(platform::TextFile& file, ShortText<100>* lines
 
 std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std::size_t most,
                            char mark, bool& last_marked) {
-  return ReadPlainLinesNoting<false>(file, lines, nullptr, {}, most, mark, last_marked);
+  return ReadPlainLinesNoting<false>(file, lines, nullptr, {}, most, mark, nullptr, last_marked);
 }
 
 std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
                            NotedCharacters noted, std::size_t most, char mark, bool& last_marked) {
-  return ReadPlainLinesNoting<true>(file, lines, notes, noted, most, mark, last_marked);
+  return ReadPlainLinesNoting<true>(file, lines, notes, noted, most, mark, nullptr, last_marked);
+}
+
+std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
+                           NotedCharacters noted, std::size_t most, char mark,
+                           NotedCharacters mark_starts, bool& last_marked) {
+  return ReadPlainLinesNoting<true>(file, lines, notes, noted, most, mark, &mark_starts,
+                                    last_marked);
 }
 
 }  // namespace recipelib

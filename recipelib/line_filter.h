@@ -105,6 +105,14 @@ std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std:
 std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
                            NotedCharacters noted, std::size_t most, char mark, bool& last_marked);
 
+// The same, stopping after a line that holds `mark` only when it begins
+// with mark_starts.First or mark_starts.Second, for a caller that looks
+// for lines that both hold the character and begin so: the many others
+// that hold it are read on with the lines around them.
+std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
+                           NotedCharacters noted, std::size_t most, char mark,
+                           NotedCharacters mark_starts, bool& last_marked);
+
 // Reading the next line of `file` and FilterLine on it at once, in one look
 // at its bytes, for the usual line: one that lies whole in the window, holds
 // only the characters space to "~" (which FilterLine keeps as they are) and
