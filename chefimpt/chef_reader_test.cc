@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,31 @@ TEST_F(ChefReader, CleansTheLinesOfTheBlock) {
   EXPECT_EQ(Line(6), "<I>");
   EXPECT_EQ(Line(7), "<P>");
   EXPECT_EQ(Line(8), "*** Recipe Via Compu-Chef (tm) ***" + std::string(51, ' '));
+}
+
+// The text is moved and widened sixteen characters at a time where a block
+// fits in the line's room, one by one elsewhere: every length of text after
+// leading spaces of every width that matters, up to lines of 100.
+TEST_F(ChefReader, CleansLinesOfEveryLengthAfterLeadingSpaces) {
+  std::vector<std::string> lines;
+  std::vector<std::string> expected;
+  for (const std::size_t leading : {0, 1, 2, 10, 15, 16, 17, 40}) {
+    for (std::size_t length = 1; leading + length <= 100; ++length) {
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + (i * 7 + leading) % 26);
+      // A tilde at the end, where the widening begins.
+      if (length % 5 == 0) text.back() = '~';
+      lines.push_back(std::string(leading, ' ') + text);
+      std::replace(text.begin(), text.end(), '~', '\xF8');
+      text.resize(100 - leading, ' ');
+      expected.push_back(text);
+    }
+  }
+  lines.push_back(Marker);
+  ReadFirstBlock(lines);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(Line(static_cast<int>(i) + 1), expected[i]) << "line " << i + 1 << ": " << lines[i];
+  }
 }
 
 TEST_F(ChefReader, TakesOnlyLinesThatBeginWithAHeadingWordAsHeadings) {
