@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,67 @@ constexpr std::array<BuiltInUnitCode, 19> BuiltInUnitCodes = {{
 // that the table rarely grows while converting.
 constexpr std::size_t InitialMasterLines = 512;
 
+// The store of the recipe's lines: pieces of StorePieceSize bytes, filled
+// one after the other with each line's length byte and characters, used
+// again from the first for each recipe. A line lies within one piece, and
+// the last BlockSize bytes of a piece are never given out, so that sixteen
+// characters looked at from within a line stay within its piece. The
+// pieces are kept from recipe to recipe.
+constexpr std::size_t StorePieceSize = std::size_t{1} << 20;
+struct LineStoreType {
+  std::vector<std::unique_ptr<char[]>> Pieces;
+  std::size_t Piece = 0;  // the piece in use
+  std::size_t Used = 0;   // its bytes given out
+};
+LineStoreType LineStore;
+
+// Where a line of MasterLines stands before it is read: an empty line.
+char NoLine[1] = {0};
+
+// Room in the store for a line of `length` characters after its length byte.
+char* PlaceInStore(std::size_t length) {
+  const std::size_t room = 1 + length;
+  if (LineStore.Pieces.empty() || LineStore.Used + room + recipelib::BlockSize > StorePieceSize)
+      [[unlikely]] {
+    if (!LineStore.Pieces.empty()) ++LineStore.Piece;
+    if (LineStore.Piece == LineStore.Pieces.size()) {
+      LineStore.Pieces.push_back(std::make_unique<char[]>(StorePieceSize));
+    }
+    LineStore.Used = 0;
+  }
+  char* const place = LineStore.Pieces[LineStore.Piece].get() + LineStore.Used;
+  LineStore.Used += room;
+  return place;
+}
+
+// Keeps `text` (at most MasterLine::Capacity characters) as line `number`,
+// for which MasterLines has an entry.
+inline void KeepLine(std::int64_t number, std::string_view text) {
+  char* const place = PlaceInStore(text.size());
+  place[0] = static_cast<char>(text.size());
+  recipelib::CopyShortText(text.data(), text.size(), place + 1);
+  MasterLines.Places[static_cast<std::size_t>(number - 1)] = place;
+}
+
+// Line `number` read again as `text`: in its place when it is not longer.
+void KeepLineAgain(std::int64_t number, std::string_view text) {
+  const MasterLineRef line = MasterLines.At(number);
+  if (text.size() > line.Length()) {
+    KeepLine(number, text);
+    return;
+  }
+  std::copy(text.begin(), text.end(), line.Data());
+  line.SetLength(text.size());
+}
+
+// The lines of the window read at once by ReadPlainLines, before they are
+// kept in the store.
+constexpr std::size_t PlainLinesAtOnce = 64;
+std::array<MasterLine, PlainLinesAtOnce> plain_lines;
+
+// A line read through FilterLine, before it is kept.
+MasterLine filtered_line;
+
 // The entries of UnitCodeTable by the first character of their code, in
 // table order: UnitCodeOrder[UnitCodesFrom[c]] to
 // UnitCodeOrder[UnitCodesFrom[c + 1] - 1] are the numbers of the entries
@@ -73,25 +135,21 @@ std::int64_t lines_read = 0;
 std::int64_t headers_read = 0;
 std::int64_t last_header_line = 0;
 
-// The most lines read at once by ReadPlainLines.
-constexpr std::int64_t PlainLinesAtOnce = 64;
-
 // Grows MasterLines by doubling to at least `needed` lines. Apart from
-// StoredLine, so that the test of every line stays a few instructions.
+// MakeRoomForLine, so that the test of every line stays a few instructions.
 void GrowMasterLines(std::size_t needed) {
-  const std::size_t size = std::max(needed, 2 * MasterLines.Lines.size());
-  MasterLines.Lines.resize(size);
+  const std::size_t size = std::max(needed, 2 * MasterLines.Places.size());
+  MasterLines.Places.resize(size, NoLine);
   MasterLines.Notes.resize(size, NotNoted);
 }
 
-// Makes sure MasterLines has a line `number`.
-inline MasterLine& StoredLine(std::int64_t number) {
+// Makes sure MasterLines has an entry for line `number`.
+inline void MakeRoomForLine(std::int64_t number) {
   const auto needed = static_cast<std::size_t>(number);
-  if (needed > MasterLines.Lines.size()) [[unlikely]] GrowMasterLines(needed);
-  return MasterLines.At(number);
+  if (needed > MasterLines.Places.size()) [[unlikely]] GrowMasterLines(needed);
 }
 
-// The note of line `number`, which StoredLine made room for.
+// The note of line `number`, which MakeRoomForLine made room for.
 inline unsigned char& NoteOf(std::int64_t number) {
   return MasterLines.Notes[static_cast<std::size_t>(number - 1)];
 }
@@ -105,8 +163,8 @@ constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when `line` holds nothing but blanks.
-bool IsBlankLine(const MasterLine& line) {
-  return line.View().find_first_not_of(' ') == std::string_view::npos;
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(' ') == std::string_view::npos;
 }
 
 // False for a line that cannot be a header line, told by its first
@@ -147,14 +205,14 @@ std::string_view ReadNextLine() {
   return line;
 }
 
-// Reads the next file line into line `number` and notes a header line. The
-// usual line, plain text of a few dozen characters, is stored at once as
-// FilterLine makes it, which is the line as it stands, with its LineNote,
-// and the result is true. Any other line is left NotNoted to the caller,
-// which gets its bytes as they stand in `source` (as ReadNextLine gives
-// them) and the result false.
-inline bool ReadNextLine(std::int64_t number, std::string_view& source) {
-  MasterLine& line = StoredLine(number);
+// Reads the next file line as line `number` and notes a header line. The
+// usual line, plain text of a few dozen characters, is read at once as
+// FilterLine makes it, which is the line as it stands, into `line`, with its
+// LineNote, and the result is true. Any other line is left NotNoted to the
+// caller, which gets its bytes as they stand in `source` (as ReadNextLine
+// gives them) and the result false. Neither is kept yet.
+inline bool ReadNextLine(std::int64_t number, MasterLine& line, std::string_view& source) {
+  MakeRoomForLine(number);
   unsigned char& note = NoteOf(number);
   bool holds_anchor = false;
   if (recipelib::ReadPlainLine(SourceFile, line, note, DashAndTilde, HeaderAnchor, holds_anchor))
@@ -168,11 +226,14 @@ inline bool ReadNextLine(std::int64_t number, std::string_view& source) {
   return false;
 }
 
-// Reads the next file line into line `number` through FilterLine; notes a
-// header line.
+// Reads the next file line through FilterLine and keeps it as line
+// `number`; notes a header line.
 void ReadFilteredLine(std::int64_t number) {
   std::string_view source;
-  if (!ReadNextLine(number, source)) recipelib::FilterLine(source, MasterLines.At(number), number);
+  if (!ReadNextLine(number, filtered_line, source)) {
+    recipelib::FilterLine(source, filtered_line, number);
+  }
+  KeepLine(number, filtered_line.View());
 }
 
 // True when the line read last is a header line.
@@ -210,7 +271,7 @@ std::int64_t KeepLinesOfCutOffEnd(std::int64_t n) {
   std::int64_t last = n + 1;
   while (!recipelib::platform::AtEnd(SourceFile)) {
     const std::string_view source = ReadNextLine();
-    StoredLine(++last).Assign(source);
+    MakeRoomForLine(++last);
     NoteOf(last) = NotNoted;
     // The file ends two lines after the closing line, unless it has grown
     // since it was counted.
@@ -224,8 +285,9 @@ std::int64_t KeepLinesOfCutOffEnd(std::int64_t n) {
   }
   if (!cut_off) return n;
   for (std::int64_t number = n + 1; number <= last; ++number) {
-    recipelib::FilterLine(end_sources[static_cast<std::size_t>(number - n - 1)],
-                          MasterLines.At(number), number);
+    recipelib::FilterLine(end_sources[static_cast<std::size_t>(number - n - 1)], filtered_line,
+                          number);
+    KeepLine(number, filtered_line.View());
   }
   return last;
 }
@@ -252,8 +314,10 @@ void InitMasterConverter() {
     UnitCodeTable.At(k).Name = BuiltInUnitCodes[k - 1].Name;
   }
   IndexUnitCodes();
-  MasterLines.Lines.assign(InitialMasterLines, MasterLine{});
+  MasterLines.Places.assign(InitialMasterLines, NoLine);
   MasterLines.Notes.assign(InitialMasterLines, NotNoted);
+  LineStore.Piece = 0;
+  LineStore.Used = 0;
   RecipeStartLines = {};
   lines_read = 0;
   headers_read = 0;
@@ -331,6 +395,8 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   const std::int64_t stand_in_lines = recipelib::StandInLines;
   recipelib::StartRecipeSource();
   recipelib::ForgetLeftOutCharacters();
+  LineStore.Piece = 0;
+  LineStore.Used = 0;
   ReadUpToHeader(k);
   const bool last_recipe = k == RecipeStartLines.RecipeCount;
 
@@ -342,7 +408,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
   ReadFilteredLine(1);
   bool closed_too_early = LastReadIsHeader();
-  if (IsBlankLine(MasterLines.At(1))) {
+  if (IsBlankLine(MasterLines.At(1).View())) {
     if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
     ReadFilteredLine(1);
     closed_too_early |= LastReadIsHeader();
@@ -360,16 +426,20 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
     // The usual lines, as many as follow one another in the window, before
     // the closing line of the last recipe; a header line can only be the
     // last of them, the one that holds its bracket.
-    const std::int64_t most = last_recipe ? std::min(closing_line - 1 - lines_read, PlainLinesAtOnce)
-                                          : PlainLinesAtOnce;
+    constexpr auto AtOnce = static_cast<std::int64_t>(PlainLinesAtOnce);
+    const std::int64_t most =
+        last_recipe ? std::min(closing_line - 1 - lines_read, AtOnce) : AtOnce;
     if (most > 0) {
-      StoredLine(n + most);
+      MakeRoomForLine(n + most);
       bool marked = false;
       const auto got = static_cast<std::int64_t>(recipelib::ReadPlainLines(
-          SourceFile, &MasterLines.At(n + 1), &NoteOf(n + 1), DashAndTilde,
+          SourceFile, plain_lines.data(), &NoteOf(n + 1), DashAndTilde,
           static_cast<std::size_t>(most), HeaderAnchor, marked));
       lines_read += got;
-      if (marked && IsHeaderLine(MasterLines.At(n + got).View())) {
+      for (std::int64_t i = 0; i < got; ++i) {
+        KeepLine(n + 1 + i, plain_lines[static_cast<std::size_t>(i)].View());
+      }
+      if (marked && IsHeaderLine(plain_lines[static_cast<std::size_t>(got - 1)].View())) {
         NoteHeaderLine();
         if (!last_recipe) {
           n += got - 1;
@@ -383,20 +453,20 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
       }
     }
     std::string_view source;
-    const bool stored = ReadNextLine(n + 1, source);
-    MasterLine& line = MasterLines.At(n + 1);
+    MasterLine& line = filtered_line;
+    const bool stored = ReadNextLine(n + 1, line, source);
     if (last_recipe ? lines_read == closing_line : LastReadIsHeader()) {
-      if (!stored) line.Assign(source);
       if (last_recipe) end_sources[0].assign(stored ? line.View() : source);
       break;
     }
     if (!stored) recipelib::FilterLine(source, line, n + 1);
+    KeepLine(n + 1, line.View());
     ++n;
     if (recipelib::platform::AtEnd(SourceFile)) break;
   }
   if (recipelib::platform::AtEnd(SourceFile)) recipelib::UnexpectedEndStop();
   if (last_recipe) n = KeepLinesOfCutOffEnd(n);
-  recipelib::ReadRecipeAgain(MasterLines.Lines.data());
+  recipelib::ReadRecipeAgainInto<MasterLine::Capacity>(KeepLineAgain);
   MasterLines.HoldsStandIns = recipelib::StandInLines != stand_in_lines;
   return n;
 }

@@ -69,21 +69,46 @@ enum LineNote : unsigned char {
   NotNoted = 128,
 };
 
+// A line of the recipe in hand where MasterLines keeps it: the byte at
+// Place holds its length and its characters follow. The writer edits a
+// line in place and never makes it longer.
+struct MasterLineRef {
+  char* Place;
+
+  static constexpr std::size_t Capacity = MasterLine::Capacity;
+  std::size_t Length() const { return static_cast<unsigned char>(*Place); }
+  bool Empty() const { return *Place == 0; }
+  char* Data() const { return Place + 1; }
+  std::string_view View() const { return {Place + 1, Length()}; }
+  // The character at `position`; requires 1 <= position <= Length().
+  char At(std::size_t position) const { return Place[position]; }
+  // At most the line's length.
+  void SetLength(std::size_t length) const { *Place = static_cast<char>(length); }
+  void Clear() const { *Place = 0; }
+  operator MasterLine() const { return MasterLine(View()); }
+};
+
+inline bool operator==(const MasterLineRef& line, std::string_view text) {
+  return line.View() == text;
+}
+
 // The lines of the recipe in hand, numbered from 1. Only lines 1 to the n
-// that ReadMasterRecipe returned belong to the recipe; the table grows when a
-// recipe is longer than every one before it and never shrinks.
+// that ReadMasterRecipe returned belong to the recipe. Each line takes the
+// room of its own characters in the reader's store, which is used again
+// for each recipe; the tables grow when a recipe is longer than every one
+// before it and never shrink.
 struct MasterLinesType {
-  std::vector<MasterLine> Lines;
+  // Where each line stands (MasterLineRef), entry 0 for line 1.
+  std::vector<char*> Places;
   // What the reader noted of each line as it read it (LineNote), entry 0
-  // for line 1; as long as Lines.
+  // for line 1; as long as Places.
   std::vector<unsigned char> Notes;
   // True when a line of the recipe in hand holds a character still to be
   // folded (see character_folding.h); the writer folds nothing otherwise.
   bool HoldsStandIns = false;
 
-  MasterLine& At(std::int64_t number) { return Lines[static_cast<std::size_t>(number - 1)]; }
-  const MasterLine& At(std::int64_t number) const {
-    return Lines[static_cast<std::size_t>(number - 1)];
+  MasterLineRef At(std::int64_t number) const {
+    return {Places[static_cast<std::size_t>(number - 1)]};
   }
 };
 extern MasterLinesType MasterLines;

@@ -46,6 +46,12 @@ constexpr std::string_view FieldGap = "  ";
 constexpr std::size_t CategoryFields = 5;
 using CategoryField = ShortText<16>;
 
+// Lines 1 to 3, the title, categories and servings lines, which the writer
+// takes apart and rebuilds, longer too: copies of their own, entry 0 for
+// line 1.
+std::array<MasterLine, ServingsLine> fixed_lines;
+MasterLine& FixedLine(std::int64_t number) { return fixed_lines[static_cast<std::size_t>(number - 1)]; }
+
 // The ingredient columns of the recipe in hand, two per block line: the
 // fields each is read as, and a line that holds the column's text where
 // the fields need it. They grow with the longest ingredient block and never
@@ -70,9 +76,9 @@ static_assert((IsSubHeading & (HoldsDash | HoldsTilde | HoldsDegreeSign | NotNot
 // as one, the places after it filled with blanks, which are none of the
 // characters the marks look for.
 template <typename LookAt>
-void ForEachBlock(const MasterLine& line, LookAt look_at) {
-  const char* chars = line.View().data();
-  const std::size_t length = line.Length();
+void ForEachBlock(std::string_view line, LookAt look_at) {
+  const char* chars = line.data();
+  const std::size_t length = line.size();
   if (length >= recipelib::BlockSize) {
     for (std::size_t at = 0; at + recipelib::BlockSize < length; at += recipelib::BlockSize) {
       look_at(recipelib::LoadBlock(chars + at));
@@ -84,7 +90,7 @@ void ForEachBlock(const MasterLine& line, LookAt look_at) {
 }
 
 // The marks of `line` for a dash, a degree sign and a tilde.
-unsigned char MarksOf(const MasterLine& line) {
+unsigned char MarksOf(std::string_view line) {
   // Most lines hold none of the three: one look at each block tells, and
   // only a line that holds one is looked at again for each.
   unsigned any = 0;
@@ -105,11 +111,11 @@ unsigned char MarksOf(const MasterLine& line) {
                                     (tilde != 0 ? HoldsTilde : 0));
 }
 
-// Lines 5 on and their marks, entry 0 for line 5, for the loops over them,
-// which reach them through pointers of their own: the characters they
-// change could otherwise be taken to change where the tables stand, to be
-// looked up again at every line.
-MasterLine* BlockLines() { return MasterLines.Lines.data() + (FirstBlockLine - 1); }
+// Where lines 5 on stand and their marks, entry 0 for line 5, for the
+// loops over them, which reach them through pointers of their own: the
+// characters they change could otherwise be taken to change where the
+// tables stand, to be looked up again at every line.
+char* const* BlockLines() { return MasterLines.Places.data() + (FirstBlockLine - 1); }
 unsigned char* BlockLineMarks() { return MasterLines.Notes.data() + (FirstBlockLine - 1); }
 
 bool HasMark(std::int64_t number, unsigned char mark) {
@@ -144,9 +150,11 @@ constexpr bool IsLetterOrDigit(char c) {
 
 }  // namespace
 
-void RemoveRuleDashes(MasterLine& line) {
-  char* chars = line.Data();
-  const std::size_t length = line.Length();
+namespace {
+
+// RemoveRuleDashes on the `length` characters from `chars` on; returns the
+// number kept.
+std::size_t RuleDashesRemoved(char* chars, std::size_t length) {
   std::size_t kept = 0;
   // Each character is judged by its neighbours as they stood: a dash that
   // is kept has letters or digits around it, which are kept too.
@@ -158,7 +166,17 @@ void RemoveRuleDashes(MasterLine& line) {
     }
     chars[kept++] = c;
   }
-  line.SetLength(kept);
+  return kept;
+}
+
+}  // namespace
+
+void RemoveRuleDashes(MasterLine& line) {
+  line.SetLength(RuleDashesRemoved(line.Data(), line.Length()));
+}
+
+void RemoveRuleDashes(MasterLineRef line) {
+  line.SetLength(RuleDashesRemoved(line.Data(), line.Length()));
 }
 
 void TurnTildesIntoDegreeSigns(char* chars, std::size_t length) {
@@ -203,8 +221,7 @@ std::size_t FirstWordCharacter(std::string_view text) {
   return at;
 }
 
-bool IsSubHeadingLine(const MasterLine& line) {
-  std::string_view text = line.View();
+bool IsSubHeadingLine(std::string_view text) {
   if (text.starts_with(GroupMarker) && text.size() > GroupMarker.size() &&
       text[GroupMarker.size()] == '-') {
     text.remove_prefix(GroupMarker.size());
@@ -219,13 +236,15 @@ bool IsSubHeadingLine(const MasterLine& line) {
 // A sub-heading line of the ingredient block becomes its text: without the
 // leading "MMMMM" and the runs of dashes and blanks before and after the
 // words, which keep the dashes inside them ("THE STIR-FRY").
-void TakeSubHeadingText(MasterLine& line) {
+void TakeSubHeadingText(MasterLineRef line) {
   std::string_view text = line.View();
   if (text.starts_with(GroupMarker)) text.remove_prefix(GroupMarker.size());
   std::size_t end = text.size();
   while (end > 0 && IsDashOrBlank(text[end - 1])) --end;
   const std::size_t first = FirstWordCharacter(text);
-  line = text.substr(first, end - first);
+  const std::string_view kept = text.substr(first, end - first);
+  std::memmove(line.Data(), kept.data(), kept.size());
+  line.SetLength(kept.size());
 }
 
 // The first guess of where the preparation begins, from 5 to n + 1: the line
@@ -250,10 +269,10 @@ std::int64_t IngredientBlockEnd(std::int64_t n) {
 void SettleSubHeadings(std::int64_t preparation, std::int64_t n) {
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
     if (!HasMark(number, IsSubHeading)) continue;
-    MasterLine& line = MasterLines.At(number);
+    const MasterLineRef line = MasterLines.At(number);
     if (number < preparation) {
       TakeSubHeadingText(line);
-    } else if (recipelib::ContainsText(line, DashRule)) {
+    } else if (recipelib::ContainsText(line.View(), DashRule)) {
       RemoveRuleDashes(line);
     }
   }
@@ -261,7 +280,7 @@ void SettleSubHeadings(std::int64_t preparation, std::int64_t n) {
 
 }  // namespace
 
-bool IsIngredientShaped(const MasterLine& line) {
+bool IsIngredientShaped(std::string_view line) {
   const std::string_view amount = recipelib::SubText(line, 1, AmountWidth);
   if (amount.empty() || amount.front() != ' ') return false;
   bool digit = false;
@@ -285,7 +304,7 @@ std::int64_t PreparationStart(std::int64_t n) {
   const std::int64_t start = IngredientBlockEnd(n);
   const std::int64_t last_looked_at = std::min(start, n);
   for (std::int64_t number = last_looked_at; number >= FirstBlockLine; --number) {
-    if (HasMark(number, HoldsDegreeSign) && !IsIngredientShaped(MasterLines.At(number))) {
+    if (HasMark(number, HoldsDegreeSign) && !IsIngredientShaped(MasterLines.At(number).View())) {
       return number;
     }
   }
@@ -305,10 +324,8 @@ void FoldColumn(WindowLine& line) { recipelib::FoldText(line); }
 // the category list and the first letter of the title are those of the
 // folded text. The ingredient block is folded column by column, and the
 // preparation as it is written.
-void FoldFixedLines(std::int64_t n) {
-  for (std::int64_t number = TitleLine; number <= std::min(n, ServingsLine); ++number) {
-    recipelib::FoldText(MasterLines.At(number));
-  }
+void FoldFixedLines() {
+  for (MasterLine& line : fixed_lines) recipelib::FoldText(line);
 }
 
 // Doubles the room for ingredient columns, until there is room for `count`.
@@ -516,13 +533,13 @@ void ReadColumn(std::string_view column, bool sub_heading, WindowLine& line,
 
 }  // namespace
 
-std::string_view IngredientColumn(const MasterLine& line, bool left) {
+std::string_view IngredientColumn(std::string_view line, bool left) {
   const std::string_view gap = recipelib::SubText(line, LeftColumnWidth + 1, 2);
   if (gap.find_first_not_of(' ') != std::string_view::npos) {
-    return left ? line.View() : std::string_view();
+    return left ? line : std::string_view();
   }
   return left ? recipelib::SubText(line, 1, LeftColumnWidth)
-              : recipelib::SubText(line, RightColumnStart, line.Length());
+              : recipelib::SubText(line, RightColumnStart, line.size());
 }
 
 namespace {
@@ -543,7 +560,7 @@ std::size_t BuildIngredientLines(std::int64_t last) {
   recipelib::PrepareUnitLookup();
   CheckColumnUnits();
   group_layouts.clear();
-  const MasterLine* const block_lines = BlockLines();
+  char* const* const block_lines = BlockLines();
   const unsigned char* const marks_of = BlockLineMarks();
   WindowLine* const columns = ingredient_lines.data();
   recipelib::IngredientFields* const fields = ingredient_fields.data();
@@ -551,8 +568,8 @@ std::size_t BuildIngredientLines(std::int64_t last) {
     const std::size_t end = std::min(count, first + group_size);
     for (std::size_t i = first; i < end; ++i) {
       // Column i is the left (even i) or right column of block line i / 2.
-      const MasterLine& source = block_lines[i / 2];
-      const std::string_view column = IngredientColumn(source, i % 2 == 0);
+      const MasterLineRef source{block_lines[i / 2]};
+      const std::string_view column = IngredientColumn(source.View(), i % 2 == 0);
       if (column.empty()) {
         recipelib::ClearIngredientFields(fields[i]);
       } else {
@@ -590,20 +607,20 @@ template <typename Put, typename PutPreparation>
 void PutRecordLines(std::int64_t preparation, std::int64_t n, std::size_t ingredient_count,
                     Put& put, PutPreparation& put_preparation) {
   put(recipelib::RecordStartLine);
-  put(MasterLines.At(TitleLine).View());
+  put(FixedLine(TitleLine).View());
   put("");
-  put(MasterLines.At(ServingsLine).View());
-  put(MasterLines.At(CategoriesLine).View());
+  put(FixedLine(ServingsLine).View());
+  put(FixedLine(CategoriesLine).View());
   put(recipelib::IngredientsMarker);
   PutIngredientLines(ingredient_count, put);
   put(recipelib::PreparationMarker);
   // A preparation line is written without its leading spaces, empty when
   // it is one character repeated, its tildes turned into degree signs. What
   // is written is taken from where it stands in the line.
-  MasterLine* const block_lines = BlockLines();
+  char* const* const block_lines = BlockLines();
   const unsigned char* const marks_of = BlockLineMarks();
   for (std::int64_t number = preparation; number <= n; ++number) {
-    MasterLine& line = block_lines[number - FirstBlockLine];
+    const MasterLineRef line{block_lines[number - FirstBlockLine]};
     std::size_t first = 0;
     while (first < line.Length() && line.Data()[first] == ' ') ++first;
     std::string_view text = line.View().substr(first);
@@ -745,38 +762,40 @@ void BuildCategoryList(MasterLine& line) {
 }
 
 void WriteMasterRecipe(std::int64_t n) {
-  for (std::int64_t number = n + 1; number <= ServingsLine; ++number) MasterLines.At(number).Clear();
-
-  if (MasterLines.HoldsStandIns) FoldFixedLines(n);
-  for (std::int64_t number = 1; number <= std::min(n, FirstBlockLine - 1); ++number) {
-    recipelib::TrimTrailingSpaces(MasterLines.At(number));
+  // Lines 1 to 3 that the recipe has are taken as they stand; the others
+  // are empty.
+  for (std::int64_t number = TitleLine; number <= ServingsLine; ++number) {
+    FixedLine(number) = number <= n ? MasterLines.At(number).View() : std::string_view();
   }
-  MasterLine* const block_lines = BlockLines();
+
+  if (MasterLines.HoldsStandIns) FoldFixedLines();
+  for (MasterLine& line : fixed_lines) recipelib::TrimTrailingSpaces(line);
+  char* const* const block_lines = BlockLines();
   unsigned char* const marks_of = BlockLineMarks();
   bool sub_headings = false;  // whether any line is a sub-heading line
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
-    MasterLine& line = block_lines[number - FirstBlockLine];
-    recipelib::TrimTrailingSpaces(line);
+    const MasterLineRef line{block_lines[number - FirstBlockLine]};
+    line.SetLength(recipelib::LengthWithoutTrailingSpaces(line.View()));
     unsigned char marks = marks_of[number - FirstBlockLine];
-    if (marks == NotNoted) marks = MarksOf(line);
+    if (marks == NotNoted) marks = MarksOf(line.View());
     // A sub-heading keeps its dashes until it is known whether it lies in
     // the ingredient block (SettleSubHeadings).
-    if ((marks & HoldsDash) != 0 && IsSubHeadingLine(line)) {
+    if ((marks & HoldsDash) != 0 && IsSubHeadingLine(line.View())) {
       marks |= IsSubHeading;
       sub_headings = true;
     }
     marks_of[number - FirstBlockLine] = marks;
     // Taking the dashes out leaves the degree signs and tildes as they are.
     if ((marks & (HoldsDash | IsSubHeading)) == HoldsDash &&
-        recipelib::ContainsText(line, DashRule)) {
+        recipelib::ContainsText(line.View(), DashRule)) {
       RemoveRuleDashes(line);
     }
   }
-  RemoveLabel(MasterLines.At(TitleLine));
-  RemoveLabel(MasterLines.At(CategoriesLine));
-  RemoveLabel(MasterLines.At(ServingsLine));
-  BuildCategoryList(MasterLines.At(CategoriesLine));
-  MasterLine& title = MasterLines.At(TitleLine);
+  RemoveLabel(FixedLine(TitleLine));
+  RemoveLabel(FixedLine(CategoriesLine));
+  RemoveLabel(FixedLine(ServingsLine));
+  BuildCategoryList(FixedLine(CategoriesLine));
+  MasterLine& title = FixedLine(TitleLine);
   if (!title.Empty()) title.Set(1, ToUpper(title.At(1)));
 
   const std::int64_t preparation = PreparationStart(n);
