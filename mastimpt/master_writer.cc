@@ -52,16 +52,14 @@ using CategoryField = ShortText<16>;
 std::array<MasterLine, ServingsLine> fixed_lines;
 MasterLine& FixedLine(std::int64_t number) { return fixed_lines[static_cast<std::size_t>(number - 1)]; }
 
-// The ingredient columns of the recipe in hand, two per block line: the
-// fields each is read as, and a line that holds the column's text where
-// the fields need it. They grow with the longest ingredient block and never
-// shrink.
+// The ingredient columns of the recipe in hand, two per block line, are
+// laid out in groups of the 50 lines of the Ingredients window, each group
+// on its own, and are read and written a group at a time. The columns of
+// the group in hand, entry 0 for its first: the fields each is read as,
+// and a line that holds the column's text where the fields need it. They
+// grow with the largest group and never shrink.
 std::vector<recipelib::IngredientFields> ingredient_fields;
 std::vector<WindowLine> ingredient_lines;
-// The columns are laid out in groups of the 50 lines of the Ingredients
-// window, each group on its own; the layout of each group of the recipe in
-// hand.
-std::vector<recipelib::IngredientGroupLayout> group_layouts;
 
 // What a recipe line from 5 on holds, so that the searches for a rule of
 // dashes, a degree sign and a tilde are made only on the lines that hold
@@ -544,54 +542,53 @@ std::string_view IngredientColumn(std::string_view line, bool left) {
 
 namespace {
 
-// Splits lines 5 to last into their two columns and reads them, and finds
-// the layout of each group of them; returns the number of columns, which
-// become as many ingredient lines (PutIngredientLines).
-std::size_t BuildIngredientLines(std::int64_t last) {
-  const std::size_t group_size = recipelib::IngredientsWindow.LineCount;
-  if (group_size == 0 || last < FirstBlockLine) return 0;
-  const std::size_t count = 2 * static_cast<std::size_t>(last - FirstBlockLine + 1);
-  GrowIngredientLines(count);
-  // More than the 50 lines of the Ingredients window are laid out 50 at a
-  // time, each group on its own. An empty column is read as a line of no
-  // quantity, no unit and no text, which comes out of the layout as a line
-  // of 79 blanks and, being blank in every column, keeps no column of the
-  // other lines from being squeezed out.
-  recipelib::PrepareUnitLookup();
-  CheckColumnUnits();
-  group_layouts.clear();
+// The number of ingredient columns of lines 5 to last, which become as
+// many ingredient lines (PutIngredientLines): two per line, none when the
+// Ingredients window has no lines.
+std::size_t IngredientLineCount(std::int64_t last) {
+  if (recipelib::IngredientsWindow.LineCount == 0 || last < FirstBlockLine) return 0;
+  return 2 * static_cast<std::size_t>(last - FirstBlockLine + 1);
+}
+
+// Splits lines 5 on into their two columns and reads columns first to
+// end - 1 into the group's tables; returns the group's layout. An empty
+// column is read as a line of no quantity, no unit and no text, which comes
+// out of the layout as a line of 79 blanks and, being blank in every
+// column, keeps no column of the other lines from being squeezed out.
+recipelib::IngredientGroupLayout ReadIngredientGroup(std::size_t first, std::size_t end) {
+  GrowIngredientLines(end - first);
   char* const* const block_lines = BlockLines();
   const unsigned char* const marks_of = BlockLineMarks();
   WindowLine* const columns = ingredient_lines.data();
   recipelib::IngredientFields* const fields = ingredient_fields.data();
-  for (std::size_t first = 0; first < count; first += group_size) {
-    const std::size_t end = std::min(count, first + group_size);
-    for (std::size_t i = first; i < end; ++i) {
-      // Column i is the left (even i) or right column of block line i / 2.
-      const MasterLineRef source{block_lines[i / 2]};
-      const std::string_view column = IngredientColumn(source.View(), i % 2 == 0);
-      if (column.empty()) {
-        recipelib::ClearIngredientFields(fields[i]);
-      } else {
-        ReadColumn(column, (marks_of[i / 2] & IsSubHeading) != 0, columns[i], fields[i]);
-      }
+  for (std::size_t i = first; i < end; ++i) {
+    // Column i is the left (even i) or right column of block line i / 2.
+    const MasterLineRef source{block_lines[i / 2]};
+    const std::string_view column = IngredientColumn(source.View(), i % 2 == 0);
+    if (column.empty()) {
+      recipelib::ClearIngredientFields(fields[i - first]);
+    } else {
+      ReadColumn(column, (marks_of[i / 2] & IsSubHeading) != 0, columns[i - first],
+                 fields[i - first]);
     }
-    group_layouts.push_back(recipelib::GroupLayoutOf(
-        std::span<const recipelib::IngredientFields>(fields + first, end - first)));
   }
-  return count;
+  return recipelib::GroupLayoutOf(
+      std::span<const recipelib::IngredientFields>(ingredient_fields.data(), end - first));
 }
 
-// Puts the `count` ingredient lines that BuildIngredientLines read, each
-// laid out as its group is.
+// Reads and puts the `count` ingredient lines, each laid out as its group
+// of the 50 lines of the Ingredients window is.
 template <typename Put>
 void PutIngredientLines(std::size_t count, Put& put) {
+  if (count == 0) return;
+  recipelib::PrepareUnitLookup();
+  CheckColumnUnits();
   const std::size_t group_size = recipelib::IngredientsWindow.LineCount;
-  const recipelib::IngredientFields* const fields = ingredient_fields.data();
-  for (std::size_t first = 0, group = 0; first < count; first += group_size, ++group) {
-    const recipelib::IngredientGroupLayout& layout = group_layouts[group];
+  for (std::size_t first = 0; first < count; first += group_size) {
     const std::size_t end = std::min(count, first + group_size);
-    for (std::size_t i = first; i < end; ++i) {
+    const recipelib::IngredientGroupLayout layout = ReadIngredientGroup(first, end);
+    const recipelib::IngredientFields* const fields = ingredient_fields.data();
+    for (std::size_t i = 0; i < end - first; ++i) {
       put(recipelib::IngredientLineWidth,
           [&](char* out) { recipelib::WriteLaidOutLine(fields[i], layout, out); });
     }
@@ -800,7 +797,7 @@ void WriteMasterRecipe(std::int64_t n) {
 
   const std::int64_t preparation = PreparationStart(n);
   if (sub_headings) SettleSubHeadings(preparation, n);
-  const std::size_t ingredient_count = BuildIngredientLines(preparation - 1);
+  const std::size_t ingredient_count = IngredientLineCount(preparation - 1);
 
   const std::int64_t preparation_lines = n - preparation + 1;
   if (MasterLines.HoldsStandIns) {
