@@ -31,8 +31,14 @@ struct SectionBounds {
 };
 
 // The work area of the ingredient section on its way through the
-// normaliser: sized for the longest section so far, never shrunk.
+// normaliser, which lays its lines out in groups of the Ingredients
+// window's lines, each group on its own: the section goes through it a
+// group at a time. Sized for the largest group so far, never shrunk.
 std::vector<WindowLine> IngredientSection;
+
+// The most ingredient lines laid out at once when the normaliser lays out
+// none (the Ingredients window has no lines).
+constexpr std::size_t IngredientLinesAtOnce = 64;
 
 // The text of the direction lines not written yet; one for the whole run,
 // emptied for each recipe (a new one would be cleared whole each time).
@@ -187,15 +193,23 @@ void WriteIngredientSection(const SectionBounds& bounds) {
   if (count == 0) return;
 
   const std::size_t size = static_cast<std::size_t>(count);
-  if (IngredientSection.size() < size) IngredientSection.resize(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    const ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
-    if (!RecipeLines.HoldsStandIns || !LayOutFoldedLine(line, IngredientSection[i])) {
-      LayOutIngredientLine(line, IngredientSection[i]);
-    }
+  const std::size_t group_size = recipelib::IngredientsWindow.LineCount != 0
+                                     ? recipelib::IngredientsWindow.LineCount
+                                     : IngredientLinesAtOnce;
+  if (IngredientSection.size() < std::min(size, group_size)) {
+    IngredientSection.resize(std::min(size, group_size));
   }
-  recipelib::NormaliseIngredientLines(std::span<WindowLine>(IngredientSection.data(), size));
-  for (std::size_t i = 0; i < size; ++i) WriteRecordLine(IngredientSection[i].View());
+  for (std::size_t from = 0; from < size; from += group_size) {
+    const std::size_t in_group = std::min(group_size, size - from);
+    for (std::size_t i = 0; i < in_group; ++i) {
+      const ChefLine& line = RecipeLineAt(first + static_cast<int>(from + i));
+      if (!RecipeLines.HoldsStandIns || !LayOutFoldedLine(line, IngredientSection[i])) {
+        LayOutIngredientLine(line, IngredientSection[i]);
+      }
+    }
+    recipelib::NormaliseIngredientLines(std::span<WindowLine>(IngredientSection.data(), in_group));
+    for (std::size_t i = 0; i < in_group; ++i) WriteRecordLine(IngredientSection[i].View());
+  }
 }
 
 // WriteChefPreparation with the section bounds of the block found already.

@@ -53,35 +53,55 @@ constexpr std::size_t StorePieceSize = std::size_t{1} << 20;
 struct LineStoreType {
   std::vector<std::unique_ptr<char[]>> Pieces;
   std::size_t Piece = 0;  // the piece in use
-  std::size_t Used = 0;   // its bytes given out
+  // The room left in it, up to its last BlockSize bytes; none before the
+  // first piece is made.
+  recipelib::PackedLines Room{nullptr, nullptr};
 };
 LineStoreType LineStore;
 
 // Where a line of MasterLines stands before it is read: an empty line.
 char NoLine[1] = {0};
 
+// Sets the store's room to the whole of piece `piece`, made when it is the
+// first piece past the last.
+void UseStorePiece(std::size_t piece) {
+  if (piece == LineStore.Pieces.size()) {
+    LineStore.Pieces.push_back(std::make_unique_for_overwrite<char[]>(StorePieceSize));
+  }
+  LineStore.Piece = piece;
+  char* const start = LineStore.Pieces[piece].get();
+  LineStore.Room = {start, start + StorePieceSize - recipelib::BlockSize};
+}
+
+// The store used again from its start, for the next recipe.
+void StartLineStore() {
+  if (!LineStore.Pieces.empty()) UseStorePiece(0);
+}
+
+// The room left in the store, at least `room` bytes: the next piece when
+// the one in use has less.
+inline recipelib::PackedLines& RoomInStore(std::size_t room) {
+  recipelib::PackedLines& left = LineStore.Room;
+  if (static_cast<std::size_t>(left.End - left.At) < room) [[unlikely]] {
+    UseStorePiece(LineStore.Pieces.empty() ? 0 : LineStore.Piece + 1);
+  }
+  return left;
+}
+
 // Room in the store for a line of `length` characters after its length byte.
 char* PlaceInStore(std::size_t length) {
-  const std::size_t room = 1 + length;
-  if (LineStore.Pieces.empty() || LineStore.Used + room + recipelib::BlockSize > StorePieceSize)
-      [[unlikely]] {
-    if (!LineStore.Pieces.empty()) ++LineStore.Piece;
-    if (LineStore.Piece == LineStore.Pieces.size()) {
-      LineStore.Pieces.push_back(std::make_unique<char[]>(StorePieceSize));
-    }
-    LineStore.Used = 0;
-  }
-  char* const place = LineStore.Pieces[LineStore.Piece].get() + LineStore.Used;
-  LineStore.Used += room;
+  recipelib::PackedLines& room = RoomInStore(1 + length);
+  char* const place = room.At;
+  room.At += 1 + length;
   return place;
 }
 
 // Keeps `text` (at most MasterLine::Capacity characters) as line `number`,
 // for which MasterLines has an entry.
-inline void KeepLine(std::int64_t number, std::string_view text) {
+void KeepLine(std::int64_t number, std::string_view text) {
   char* const place = PlaceInStore(text.size());
   place[0] = static_cast<char>(text.size());
-  recipelib::CopyShortText(text.data(), text.size(), place + 1);
+  std::memcpy(place + 1, text.data(), text.size());
   MasterLines.Places[static_cast<std::size_t>(number - 1)] = place;
 }
 
@@ -96,10 +116,8 @@ void KeepLineAgain(std::int64_t number, std::string_view text) {
   line.SetLength(text.size());
 }
 
-// The lines of the window read at once by ReadPlainLines, before they are
-// kept in the store.
-constexpr std::size_t PlainLinesAtOnce = 64;
-std::array<MasterLine, PlainLinesAtOnce> plain_lines;
+// The most lines read at once by ReadPlainLines, straight into the store.
+constexpr std::int64_t PlainLinesAtOnce = 64;
 
 // A line read through FilterLine, before it is kept.
 MasterLine filtered_line;
@@ -206,19 +224,20 @@ std::string_view ReadNextLine() {
 }
 
 // Reads the next file line as line `number` and notes a header line. The
-// usual line, plain text of a few dozen characters, is read at once as
-// FilterLine makes it, which is the line as it stands, into `line`, with its
-// LineNote, and the result is true. Any other line is left NotNoted to the
-// caller, which gets its bytes as they stand in `source` (as ReadNextLine
-// gives them) and the result false. Neither is kept yet.
-inline bool ReadNextLine(std::int64_t number, MasterLine& line, std::string_view& source) {
+// usual line, plain text of a few dozen characters, is kept at once as
+// FilterLine makes it, which is the line as it stands, with its LineNote,
+// and the result is true. Any other line is left NotNoted to the caller,
+// which gets its bytes as they stand in `source` (as ReadNextLine gives
+// them) and the result false, and keeps it itself.
+inline bool ReadNextLine(std::int64_t number, std::string_view& source) {
   MakeRoomForLine(number);
   unsigned char& note = NoteOf(number);
   bool holds_anchor = false;
-  if (recipelib::ReadPlainLine(SourceFile, line, note, DashAndTilde, HeaderAnchor, holds_anchor))
-      [[likely]] {
+  if (recipelib::ReadPlainLines(SourceFile, RoomInStore(recipelib::PlainLineRoom),
+                                &MasterLines.Places[static_cast<std::size_t>(number - 1)], &note,
+                                DashAndTilde, 1, HeaderAnchor, holds_anchor) == 1) [[likely]] {
     ++lines_read;
-    if (holds_anchor && IsHeaderLine(line.View())) [[unlikely]] NoteHeaderLine();
+    if (holds_anchor && IsHeaderLine(MasterLines.At(number).View())) [[unlikely]] NoteHeaderLine();
     return true;
   }
   note = NotNoted;
@@ -230,10 +249,10 @@ inline bool ReadNextLine(std::int64_t number, MasterLine& line, std::string_view
 // `number`; notes a header line.
 void ReadFilteredLine(std::int64_t number) {
   std::string_view source;
-  if (!ReadNextLine(number, filtered_line, source)) {
+  if (!ReadNextLine(number, source)) {
     recipelib::FilterLine(source, filtered_line, number);
+    KeepLine(number, filtered_line.View());
   }
-  KeepLine(number, filtered_line.View());
 }
 
 // True when the line read last is a header line.
@@ -316,8 +335,7 @@ void InitMasterConverter() {
   IndexUnitCodes();
   MasterLines.Places.assign(InitialMasterLines, NoLine);
   MasterLines.Notes.assign(InitialMasterLines, NotNoted);
-  LineStore.Piece = 0;
-  LineStore.Used = 0;
+  StartLineStore();
   RecipeStartLines = {};
   lines_read = 0;
   headers_read = 0;
@@ -395,8 +413,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   const std::int64_t stand_in_lines = recipelib::StandInLines;
   recipelib::StartRecipeSource();
   recipelib::ForgetLeftOutCharacters();
-  LineStore.Piece = 0;
-  LineStore.Used = 0;
+  StartLineStore();
   ReadUpToHeader(k);
   const bool last_recipe = k == RecipeStartLines.RecipeCount;
 
@@ -426,20 +443,17 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
     // The usual lines, as many as follow one another in the window, before
     // the closing line of the last recipe; a header line can only be the
     // last of them, the one that holds its bracket.
-    constexpr auto AtOnce = static_cast<std::int64_t>(PlainLinesAtOnce);
-    const std::int64_t most =
-        last_recipe ? std::min(closing_line - 1 - lines_read, AtOnce) : AtOnce;
+    const std::int64_t most = last_recipe ? std::min(closing_line - 1 - lines_read, PlainLinesAtOnce)
+                                          : PlainLinesAtOnce;
     if (most > 0) {
       MakeRoomForLine(n + most);
       bool marked = false;
       const auto got = static_cast<std::int64_t>(recipelib::ReadPlainLines(
-          SourceFile, plain_lines.data(), &NoteOf(n + 1), DashAndTilde,
+          SourceFile, RoomInStore(recipelib::PlainLineRoom),
+          &MasterLines.Places[static_cast<std::size_t>(n)], &NoteOf(n + 1), DashAndTilde,
           static_cast<std::size_t>(most), HeaderAnchor, marked));
       lines_read += got;
-      for (std::int64_t i = 0; i < got; ++i) {
-        KeepLine(n + 1 + i, plain_lines[static_cast<std::size_t>(i)].View());
-      }
-      if (marked && IsHeaderLine(plain_lines[static_cast<std::size_t>(got - 1)].View())) {
+      if (marked && IsHeaderLine(MasterLines.At(n + got).View())) {
         NoteHeaderLine();
         if (!last_recipe) {
           n += got - 1;
@@ -453,14 +467,15 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
       }
     }
     std::string_view source;
-    MasterLine& line = filtered_line;
-    const bool stored = ReadNextLine(n + 1, line, source);
+    const bool stored = ReadNextLine(n + 1, source);
     if (last_recipe ? lines_read == closing_line : LastReadIsHeader()) {
-      if (last_recipe) end_sources[0].assign(stored ? line.View() : source);
+      if (last_recipe) end_sources[0].assign(stored ? MasterLines.At(n + 1).View() : source);
       break;
     }
-    if (!stored) recipelib::FilterLine(source, line, n + 1);
-    KeepLine(n + 1, line.View());
+    if (!stored) {
+      recipelib::FilterLine(source, filtered_line, n + 1);
+      KeepLine(n + 1, filtered_line.View());
+    }
     ++n;
     if (recipelib::platform::AtEnd(SourceFile)) break;
   }

@@ -50,7 +50,9 @@ using CategoryField = ShortText<16>;
 // takes apart and rebuilds, longer too: copies of their own, entry 0 for
 // line 1.
 std::array<MasterLine, ServingsLine> fixed_lines;
-MasterLine& FixedLine(std::int64_t number) { return fixed_lines[static_cast<std::size_t>(number - 1)]; }
+MasterLine& FixedLine(std::int64_t number) {
+  return fixed_lines[static_cast<std::size_t>(number - 1)];
+}
 
 // The ingredient columns of the recipe in hand, two per block line, are
 // laid out in groups of the 50 lines of the Ingredients window, each group
@@ -60,6 +62,8 @@ MasterLine& FixedLine(std::int64_t number) { return fixed_lines[static_cast<std:
 // grow with the largest group and never shrink.
 std::vector<recipelib::IngredientFields> ingredient_fields;
 std::vector<WindowLine> ingredient_lines;
+// The layout of the group in hand.
+recipelib::IngredientGroupLayout group_layout;
 
 // What a recipe line from 5 on holds, so that the searches for a rule of
 // dashes, a degree sign and a tilde are made only on the lines that hold
@@ -551,11 +555,11 @@ std::size_t IngredientLineCount(std::int64_t last) {
 }
 
 // Splits lines 5 on into their two columns and reads columns first to
-// end - 1 into the group's tables; returns the group's layout. An empty
+// end - 1 into the group's tables and finds the group's layout. An empty
 // column is read as a line of no quantity, no unit and no text, which comes
 // out of the layout as a line of 79 blanks and, being blank in every
 // column, keeps no column of the other lines from being squeezed out.
-recipelib::IngredientGroupLayout ReadIngredientGroup(std::size_t first, std::size_t end) {
+void ReadIngredientGroup(std::size_t first, std::size_t end) {
   GrowIngredientLines(end - first);
   char* const* const block_lines = BlockLines();
   const unsigned char* const marks_of = BlockLineMarks();
@@ -572,25 +576,23 @@ recipelib::IngredientGroupLayout ReadIngredientGroup(std::size_t first, std::siz
                  fields[i - first]);
     }
   }
-  return recipelib::GroupLayoutOf(
+  group_layout = recipelib::GroupLayoutOf(
       std::span<const recipelib::IngredientFields>(ingredient_fields.data(), end - first));
 }
 
 // Reads and puts the `count` ingredient lines, each laid out as its group
 // of the 50 lines of the Ingredients window is.
+// After PrepareUnitLookup and CheckColumnUnits.
 template <typename Put>
 void PutIngredientLines(std::size_t count, Put& put) {
-  if (count == 0) return;
-  recipelib::PrepareUnitLookup();
-  CheckColumnUnits();
   const std::size_t group_size = recipelib::IngredientsWindow.LineCount;
   for (std::size_t first = 0; first < count; first += group_size) {
     const std::size_t end = std::min(count, first + group_size);
-    const recipelib::IngredientGroupLayout layout = ReadIngredientGroup(first, end);
+    ReadIngredientGroup(first, end);
     const recipelib::IngredientFields* const fields = ingredient_fields.data();
     for (std::size_t i = 0; i < end - first; ++i) {
       put(recipelib::IngredientLineWidth,
-          [&](char* out) { recipelib::WriteLaidOutLine(fields[i], layout, out); });
+          [&](char* out) { recipelib::WriteLaidOutLine(fields[i], group_layout, out); });
     }
   }
 }
@@ -762,7 +764,10 @@ void WriteMasterRecipe(std::int64_t n) {
   // Lines 1 to 3 that the recipe has are taken as they stand; the others
   // are empty.
   for (std::int64_t number = TitleLine; number <= ServingsLine; ++number) {
-    FixedLine(number) = number <= n ? MasterLines.At(number).View() : std::string_view();
+    const std::string_view text = number <= n ? MasterLines.At(number).View() : std::string_view();
+    MasterLine& line = FixedLine(number);
+    recipelib::CopyShortText(text.data(), text.size(), line.Data());
+    line.SetLength(text.size());
   }
 
   if (MasterLines.HoldsStandIns) FoldFixedLines();
@@ -798,6 +803,10 @@ void WriteMasterRecipe(std::int64_t n) {
   const std::int64_t preparation = PreparationStart(n);
   if (sub_headings) SettleSubHeadings(preparation, n);
   const std::size_t ingredient_count = IngredientLineCount(preparation - 1);
+  if (ingredient_count != 0) {
+    recipelib::PrepareUnitLookup();
+    CheckColumnUnits();
+  }
 
   const std::int64_t preparation_lines = n - preparation + 1;
   if (MasterLines.HoldsStandIns) {
