@@ -1,6 +1,9 @@
 #include "bookimpt/book_converter.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -66,23 +69,86 @@ std::string_view ReadSourceLine(platform::TextFile& file) {
                                         SourceLine::Capacity * recipelib::LongestSourceCharacter);
 }
 
-// Reads the next line of `file` into `line` as DecodeTrimmedLine decodes
-// it. The callers keep one line for a whole pass over a file, which is read
-// into it line after line.
-void ReadTrimmedLine(platform::TextFile& file, SourceLine& line) {
-  DecodeTrimmedLine(ReadSourceLine(file), line);
+// The next line of `file` as DecodeTrimmedLine decodes it, without a copy
+// of a plain line: that is the part of the line where it stands, valid until
+// the next read of `file`. A line with any other byte in its first 255 is
+// decoded into `decoded`.
+std::string_view ReadTrimmedView(platform::TextFile& file, SourceLine& decoded) {
+  const std::string_view source = ReadSourceLine(file);
+  const std::string_view trimmed = TrimmedView(source.substr(0, SourceLine::Capacity));
+  if (recipelib::IsPlainText(trimmed.data(), trimmed.size())) return trimmed;
+  recipelib::DecodeLineAlone(source, decoded);
+  recipelib::TrimSpaces(decoded);
+  return decoded.View();
+}
+
+// The length of the plain line at `begin`, one that holds only the
+// characters space to "~" up to `terminator` and is at most 255 long; when
+// the line is not such a line, a greater number. Sixteen characters are
+// looked at a time (see platform::NextLineInWindow on the blocks that may
+// be loaded).
+inline std::size_t PlainLineLength(const char* begin, char terminator) {
+  for (std::size_t at = 0; at <= SourceLine::Capacity; at += recipelib::BlockSize) {
+    const unsigned others = recipelib::UnusualBytesMask(recipelib::LoadBlock(begin + at));
+    if (others == 0) continue;
+    // The first character that is not plain must be the line end.
+    const std::size_t length = at + static_cast<std::size_t>(std::countr_zero(others));
+    return begin[length] == terminator ? length : SourceLine::Capacity + 1;
+  }
+  return SourceLine::Capacity + 1;
+}
+
+// The plain lines that follow one another in the read window of `file`, at
+// most `most` of them, each handed to `take` as it stands, untrimmed (a
+// plain line decodes to itself, in every encoding): `take` must not read
+// `file`. Stops before a line that is not plain (see PlainLineLength) or
+// does not lie whole in the window, which is then read the general way.
+// Returns the number of lines read. One loop reads the usual lines of a
+// window, so that a line costs little more than the look at its bytes.
+template <typename Take>
+std::int64_t ReadPlainWindowLines(platform::TextFile& file, std::int64_t most, Take take) {
+  if (platform::NextLineInWindow(file) == nullptr) return 0;
+  const char* const window = file.Buffer.data();
+  const char* const stop = window + file.ControlZAt;
+  const char terminator = file.Terminator;
+  const bool pairs = terminator == '\r';  // a CR takes the LF after it along
+  const char* at = window + file.Position;
+  const char* last_end = nullptr;
+  std::int64_t read = 0;
+  while (read < most && at < stop) {
+    const std::size_t length = PlainLineLength(at, terminator);
+    // A line end at the end of the window or at its Ctrl-Z is the one put
+    // after its bytes: the line goes on in the next window, or ends there.
+    if (length > SourceLine::Capacity || at + length >= stop) break;
+    take(std::string_view(at, length));
+    ++read;
+    last_end = at + length;
+    at = last_end + 1;
+    // The byte after the window is a line end, never a line feed.
+    if (pairs && *at == '\n') ++at;
+  }
+  if (read > 0) platform::PassLineEnd(file, last_end);
+  return read;
+}
+
+// Makes `text` the first N characters of `part`, copied a block at a time.
+template <std::size_t N>
+void SetShortText(ShortText<N>& text, std::string_view part) {
+  part = part.substr(0, N);
+  recipelib::CopyShortText(part.data(), part.size(), text.Data());
+  text.SetLength(part.size());
 }
 
 // Sets `entry` from an entry line of LIST.ECB: the title from columns 1-40,
 // the categories from columns 43-58 and 60-75, the second without its first
 // ")", each trimmed.
-void SetEntryFromLine(const SourceLine& line, BookEntry& entry) {
-  entry.Title.Assign(TrimmedView(recipelib::SubText(line, 1, 40)));
-  entry.FirstCategory.Assign(TrimmedView(recipelib::SubText(line, 43, 16)));
+void SetEntryFromLine(std::string_view line, BookEntry& entry) {
+  SetShortText(entry.Title, TrimmedView(recipelib::SubText(line, 1, 40)));
+  SetShortText(entry.FirstCategory, TrimmedView(recipelib::SubText(line, 43, 16)));
   const std::string_view second = recipelib::SubText(line, 60, 16);
   const std::size_t bracket = second.find(')');
   if (bracket == std::string_view::npos) {
-    entry.SecondCategory.Assign(TrimmedView(second));
+    SetShortText(entry.SecondCategory, TrimmedView(second));
     return;
   }
   entry.SecondCategory.Assign(second.substr(0, bracket));
@@ -90,16 +156,15 @@ void SetEntryFromLine(const SourceLine& line, BookEntry& entry) {
   recipelib::TrimSpaces(entry.SecondCategory);
 }
 
-// The line of LIST.ECB in hand while the list is read.
+// The line of LIST.ECB being decoded while the list is read.
 SourceLine list_line;
 
 // Reads the next entry of LIST.ECB into RecipeList.Entry; false at the end
 // of the file.
 bool ReadNextEntry() {
   while (!platform::AtEnd(ListFile)) {
-    SourceLine& line = list_line;
-    ReadTrimmedLine(ListFile, line);
-    if (line.Empty() || recipelib::ContainsText(line, ListHeading)) continue;
+    const std::string_view line = ReadTrimmedView(ListFile, list_line);
+    if (line.empty() || recipelib::ContainsText(line, ListHeading)) continue;
     SetEntryFromLine(line, RecipeList.Entry);
     ++RecipeList.Current;
     return true;
@@ -163,12 +228,12 @@ struct WritingState {
 
 // Writes a line of a recipe's body: an empty one as the marker still due,
 // if any.
-inline void WriteBodyLine(const SourceLine& line, bool holds_stand_ins, WritingState& state) {
-  if (!line.Empty()) {
+inline void WriteBodyLine(std::string_view line, bool holds_stand_ins, WritingState& state) {
+  if (!line.empty()) {
     if (holds_stand_ins) {
-      recipelib::WriteDecodedRecordLine(line.View());
+      recipelib::WriteDecodedRecordLine(line);
     } else {
-      recipelib::WriteRecordLine(line.View());
+      recipelib::WriteRecordLine(line);
     }
     if (state.Cursor == 1) recipelib::EndRecord();  // a line before the first record
   } else if (state.IngredientsPending) {
@@ -190,10 +255,25 @@ void WritePendingLines(WritingState& state) {
   }
   const bool holds_stand_ins = recipelib::StandInLines != state.StandInLines;
   for (std::size_t i = 0; i < state.PendingCount; ++i) {
-    WriteBodyLine(lines[i], holds_stand_ins, state);
+    WriteBodyLine(lines[i].View(), holds_stand_ins, state);
   }
   state.PendingCount = 0;
   recipelib::StartRecipeSource();
+}
+
+// A title line in RECIPE.ECB, the one of `expected`: everything before it
+// is finished (the lines before the first title, or the record before this
+// one), and its record starts.
+void StartRecord(const BookEntry& expected, WritingState& state) {
+  if (state.PendingCount != 0) WritePendingLines(state);
+  recipelib::EndRecord();
+  state.IngredientsPending = true;
+  state.PreparationPending = true;
+  WriteRecordStart(expected);
+  platform::Write(RecipeIndent);
+  recipelib::ShowDecodedLine(expected.Title.View());
+  ++state.Cursor;
+  platform::Pause(recipelib::RecipePause);
 }
 
 }  // namespace
@@ -229,11 +309,29 @@ void CompareBookFiles() {
   recipelib::RewindChecked(SourceFile);
   RecipeLineCount = 0;
   MatchedCount = 0;
-  SourceLine line;
-  while (!platform::AtEnd(SourceFile)) {
-    ReadTrimmedLine(SourceFile, line);
+  SourceLine decoded;
+  const auto compare = [](std::string_view line) {
     ++RecipeLineCount;
-    if (line == EntryAt(MatchedCount + 1).Title) ++MatchedCount;
+    if (line == EntryAt(MatchedCount + 1).Title.View()) ++MatchedCount;
+  };
+  // A plain line, untrimmed, can equal the title once trimmed only when it
+  // is as long at least and its first non-space is the title's first
+  // character: most lines are told apart without being trimmed.
+  const auto compare_plain = [](std::string_view line) {
+    ++RecipeLineCount;
+    const std::string_view title = EntryAt(MatchedCount + 1).Title.View();
+    if (line.size() < title.size()) return;
+    std::size_t first = 0;
+    while (first < line.size() && line[first] == ' ') ++first;
+    if (!title.empty() && (first == line.size() || line[first] != title.front())) return;
+    if (TrimmedView(line) == title) ++MatchedCount;
+  };
+  while (!platform::AtEnd(SourceFile)) {
+    if (ReadPlainWindowLines(SourceFile, std::numeric_limits<std::int64_t>::max(), compare_plain) >
+        0) {
+      continue;
+    }
+    compare(ReadTrimmedView(SourceFile, decoded));
   }
   if (MatchedCount != ListCount()) ComparisonAbort();
 }
@@ -246,6 +344,30 @@ void WriteBookRecipes() {
   // The pending lines' room, taken again whenever it grows.
   SourceLine* lines = pending_lines.data();
   std::size_t room = pending_lines.size();
+  const auto next_place = [&]() -> SourceLine& {
+    if (state.PendingCount == room) [[unlikely]] {
+      pending_lines.resize(2 * room);
+      lines = pending_lines.data();
+      room = pending_lines.size();
+    }
+    return lines[state.PendingCount];
+  };
+  // A plain line of a window as it stands does what the general way below
+  // does with it, without being copied unless it waits.
+  const auto take_plain = [&](std::string_view source) {
+    const std::string_view line = TrimmedView(source);
+    const BookEntry& expected = EntryAt(state.Cursor);
+    if (line == expected.Title.View()) {
+      StartRecord(expected, state);
+      return;
+    }
+    if (state.PendingCount == 0) {
+      WriteBodyLine(line, false, state);
+      return;
+    }
+    SetShortText(next_place(), line);
+    if (++state.PendingCount == MostPendingLines) WritePendingLines(state);
+  };
   for (std::int64_t i = 0; i < RecipeLineCount; ++i) {
     // RECIPE.ECB has become shorter since the comparison (another program
     // cut it): the recipe being copied is cut off and is left out.
@@ -254,33 +376,24 @@ void WriteBookRecipes() {
       recipelib::DropUnfinishedRecord();
       recipelib::UnexpectedEndStop();
     }
-    if (state.PendingCount == room) [[unlikely]] {
-      pending_lines.resize(2 * room);
-      lines = pending_lines.data();
-      room = pending_lines.size();
+    const std::int64_t plain_lines =
+        ReadPlainWindowLines(SourceFile, RecipeLineCount - i, take_plain);
+    if (plain_lines > 0) {
+      i += plain_lines - 1;
+      continue;
     }
     // The line is read into the next pending place; a title is compared as
     // its own bytes read, like the titles of LIST.ECB.
-    SourceLine& line = lines[state.PendingCount];
+    SourceLine& line = next_place();
     const std::string_view source = ReadSourceLine(SourceFile);
     const bool plain = DecodeTrimmedLine(source, line);
     const BookEntry& expected = EntryAt(state.Cursor);
     if (line == expected.Title) {
-      // Everything before this line is finished: the lines before the first
-      // title, or the record before this one.
-      if (state.PendingCount != 0) WritePendingLines(state);
-      recipelib::EndRecord();
-      state.IngredientsPending = true;
-      state.PreparationPending = true;
-      WriteRecordStart(expected);
-      platform::Write(RecipeIndent);
-      recipelib::ShowDecodedLine(expected.Title.View());
-      ++state.Cursor;
-      platform::Pause(recipelib::RecipePause);
+      StartRecord(expected, state);
       continue;
     }
     if (plain && state.PendingCount == 0) {
-      WriteBodyLine(line, false, state);
+      WriteBodyLine(line.View(), false, state);
       continue;
     }
     if (state.PendingCount == 0) state.StandInLines = recipelib::StandInLines;

@@ -15,6 +15,7 @@
 #include "bookimpt/book_flow.h"
 #include "recipelib/exit_codes.h"
 #include "recipelib/platform/file_faults.h"
+#include "recipelib/platform/text_file.h"
 #include "recipelib/testing/expected_screens.h"
 #include "recipelib/testing/fault_sweep.h"
 #include "recipelib/testing/labelled_recipes.h"
@@ -376,6 +377,53 @@ TEST_F(BookimptRun, ConvertsListsOfMoreThanFiveHundredEntries) {
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_NE(run.Output.find("Start conversion of 620 recipes?"), std::string::npos);
   EXPECT_TRUE(SameBytes(Output(), DosLines(expected)));
+}
+
+// RECIPE.ECB several read windows long, in each line-end form: the plain
+// lines of a window are read together and those that are not plain (a tab,
+// a line longer than 255 characters) one by one, and a line across the end
+// of a window either way; the records are the same whatever the form.
+TEST_F(BookimptRun, ReadsEveryLineAcrossReadWindowsInEachLineEndForm) {
+  std::vector<std::string> list;
+  std::vector<std::string> recipes;
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 1500; ++i) {
+    const std::string title = "Recipe " + std::to_string(i);
+    const std::string note = "Note " + std::to_string(i);
+    list.push_back(ListLine(title, "", ""));
+    for (const std::string& line :
+         {"  " + title + "  ", note, std::string(), std::string("  2 cups flour  "),
+          std::string("a\tb"), std::string(), std::string(255, 'y'), std::string(256, 'z')}) {
+      recipes.push_back(line);
+    }
+    for (const std::string& line :
+         {std::string(), Start, title, std::string(), std::string("1"), std::string(), note,
+          std::string("<I>"), std::string("2 cups flour"), std::string("a b"), std::string("<P>"),
+          std::string(255, 'y'), std::string(255, 'z')}) {
+      expected.push_back(line);
+    }
+  }
+  const std::string crlf = DosLines(recipes);
+  std::string lf;
+  std::string cr;
+  for (const char c : crlf) {
+    if (c != '\r') lf += c;
+    if (c != '\n') cr += c;
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"CR LF", crlf}, Case{"LF", lf}, Case{"CR", cr}}) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir.File("LIST.ECB"), DosLines(list));
+    WriteFileBytes(dir.File("RECIPE.ECB"), c.bytes);
+    ASSERT_GT(c.bytes.size(), 5 * recipelib::platform::ReadWindowSize);
+    const RunResult run = Run("Y");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_NE(run.Output.find("Start conversion of 1500 recipes?"), std::string::npos);
+    EXPECT_TRUE(SameBytes(Output(), DosLines(expected)));
+  }
 }
 
 TEST(BookimptFailures, AFailedReadOrWriteEndsWithOneLine) {

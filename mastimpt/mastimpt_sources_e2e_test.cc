@@ -148,6 +148,21 @@ TEST(MastimptSources, ExpandWildcardsOnWindowsOnly) {
                         ExpectedBanner(ProgramKind::Master) + "Can find or open file: *.xyz\n"));
 }
 
+// A name with a character outside the Windows ANSI code page is read whole,
+// also after the encoding option was taken out of the arguments before it.
+TEST(MastimptSources, TakeAnyNameAfterTheEncodingOption) {
+  TempDir dir;
+  const std::string name = "\xCE\xA9mega \xE2\x80\x93 soups.mmf";  // "Ωmega – soups.mmf"
+  WriteFileBytes(dir.File(name), Export({"Bean Soup"}));
+  const RunResult plain = RunProgram(Program, {name}, dir.Path(), "Y");
+  ASSERT_EQ(plain.ExitCode, 0);
+  const std::string written = ReadFileBytes(dir.File("RECIPE.TXT"));
+  const RunResult forced = RunProgram(Program, {"--encoding", "cp437", name}, dir.Path(), "Y");
+  EXPECT_EQ(forced.ExitCode, 0);
+  EXPECT_TRUE(SameBytes(forced.Output, plain.Output));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("RECIPE.TXT")), written));
+}
+
 // "-h" is "--help" everywhere, and "/?" on Windows too.
 TEST(MastimptSources, ShowTheHelpForItsShortForms) {
   TempDir dir;

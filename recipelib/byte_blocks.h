@@ -271,6 +271,25 @@ inline bool CopyPlainText(const char* chars, std::size_t length, char* out) {
   return true;
 }
 
+// True when the first `length` characters of `chars` are all space to "~",
+// as CopyPlainText tells, without a copy: for a text that is only looked at.
+inline bool IsPlainText(const char* chars, std::size_t length) {
+  if (length < 8) {
+    for (std::size_t i = 0; i < length; ++i) {
+      if (static_cast<unsigned char>(chars[i] - ' ') > '~' - ' ') return false;
+    }
+    return true;
+  }
+  if (length < BlockSize) {
+    return !HasUnusualByte(LoadWord(chars)) && !HasUnusualByte(LoadWord(chars + length - 8));
+  }
+  std::size_t i = 0;
+  for (; i + BlockSize <= length; i += BlockSize) {
+    if (UnusualBytesMask(LoadBlock(chars + i)) != 0) return false;
+  }
+  return i == length || UnusualBytesMask(LoadBlock(chars + length - BlockSize)) == 0;
+}
+
 }  // namespace recipelib
 
 #endif  // RECIPELIB_BYTE_BLOCKS_H_

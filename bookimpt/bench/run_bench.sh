@@ -2,13 +2,13 @@
 # Speed and memory of bookimpt on a generated Edna's Cook Book collection
 # (the one of bookimpt_bench.cc, 100 000 recipes: 1x) and on collections of
 # 2, 4 and 8 times as many recipes, in a memory-backed folder: median
-# wall-clock time, MB/s over both files, the ratio to `cat F F > out` and
-# to `wc -l F` (F being LIST.ECB and RECIPE.ECB) measured in the same run,
-# and the peak memory.
+# wall-clock time, MB/s over both files, the ratio to the floor program,
+# to `cat F F > out` and to `wc -l F` (F being LIST.ECB and RECIPE.ECB)
+# measured in the same run, on two cores and on one, and the peak memory.
 #
 #   bookimpt/bench/run_bench.sh [recipes] [runs per size]
 #
-# BENCH_DIR, BENCH_BUILD, BENCH_CPU and BENCH_CALLGRIND=1 as for
+# BENCH_DIR, BENCH_BUILD, BENCH_CPUS, BENCH_CPU and BENCH_CALLGRIND=1 as for
 # mastimpt/bench/run_bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -12,16 +12,21 @@
 namespace recipelib::platform {
 namespace {
 
-// True when `argv` holds the arguments the C runtime made of this process's
-// command line (the start-up code hands main a copy, so the test is by
-// content).
-bool IsOwnCommandLine(int argc, char** argv) {
-  if (argc != __argc || __argv == nullptr) return false;
-  for (int i = 0; i < argc; ++i) {
-    if (argv[i] == nullptr || __argv[i] == nullptr) return false;
-    if (std::strcmp(argv[i], __argv[i]) != 0) return false;
+// The place in the C runtime's own argument list of argument `number` of
+// `argv`, or -1 when `argv` is not made of that list's arguments in their
+// order. The start-up code hands main a copy, so the test is by content; an
+// option the program takes out first (the encoding) leaves a gap, and the
+// arguments after it still find their place.
+int OwnArgumentIndex(int argc, char** argv, int number) {
+  if (__argv == nullptr || argc > __argc) return -1;
+  int own = 0;
+  for (int i = 0; i <= number; ++i, ++own) {
+    if (argv[i] == nullptr) return -1;
+    while (own < __argc && (__argv[own] == nullptr || std::strcmp(argv[i], __argv[own]) != 0)) ++own;
+    if (own == __argc) return -1;
+    if (i == number) return own;
   }
-  return true;
+  return -1;
 }
 
 // The files that `pattern` (a name holding "*" or "?" in its last part)
@@ -61,11 +66,12 @@ std::string CommandLineArgument(int argc, char** argv, int number) {
   if (number < 1 || number >= argc || argv[number] == nullptr) return {};
   // The C runtime's argv is in the ANSI code page, which cannot hold every
   // name: the process's own arguments come again from the wide command line.
-  if (!IsOwnCommandLine(argc, argv)) return argv[number];
+  const int own = OwnArgumentIndex(argc, argv, number);
+  if (own < 0) return argv[number];
   int count = 0;
   wchar_t** const wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide == nullptr) return argv[number];
-  const std::string argument = number < count ? Utf8FromWide(wide[number]) : std::string();
+  const std::string argument = own < count ? Utf8FromWide(wide[own]) : std::string(argv[number]);
   ::LocalFree(wide);
   return argument;
 }

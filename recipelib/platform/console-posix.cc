@@ -564,7 +564,13 @@ void EndProgram(int code) {
   CloseOutputFilesAtExit();
   FlushPending();
   RestoreTerminal();
-  if (throw_at_end) throw ProgramEnded{code};
+  if (throw_at_end) {
+    // The next program run in this process (the fuzz targets run one per
+    // input) starts without the copy of a stop message on standard error.
+    console.Mirroring = false;
+    console.MirrorFd = -1;
+    throw ProgramEnded{code};
+  }
   std::exit(code);
 }
 
