@@ -449,7 +449,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
       MakeRoomForLine(n + most);
       bool marked = false;
       const auto got = static_cast<std::int64_t>(recipelib::ReadPlainLines(
-          SourceFile, RoomInStore(recipelib::PlainLineRoom),
+          SourceFile, RoomInStore(static_cast<std::size_t>(most) * recipelib::PlainLineRoom),
           &MasterLines.Places[static_cast<std::size_t>(n)], &NoteOf(n + 1), DashAndTilde,
           static_cast<std::size_t>(most), HeaderAnchor, marked));
       lines_read += got;

@@ -1,7 +1,5 @@
 #include "recipelib/line_filter.h"
 
-#include <algorithm>
-
 #include "recipelib/character_folding.h"
 
 namespace recipelib {
@@ -18,9 +16,9 @@ struct LineTable {
   void Keep(std::size_t read, std::size_t length) const { Lines[read].SetLength(length); }
 };
 
-// The same in PackedLines, whose room it takes from At on, for as many
-// lines as PlainLineRoom fits into; the caller takes At back. Its own copy
-// of At, which the characters it stores cannot change.
+// The same in PackedLines, whose room it takes from At on; the caller
+// takes At back. Its own copy of At, which the characters it stores cannot
+// change.
 struct PackedTable {
   char* At;
   char** Places;
@@ -90,9 +88,8 @@ std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** p
                            unsigned char* notes, NotedCharacters noted, std::size_t most,
                            char mark, bool& last_marked) {
   PackedTable table{room.At, places};
-  const std::size_t fitting = static_cast<std::size_t>(room.End - room.At) / PlainLineRoom;
-  const std::size_t read = ReadPlainLinesNoting<true>(file, table, notes, noted,
-                                                      std::min(most, fitting), mark, last_marked);
+  const std::size_t read =
+      ReadPlainLinesNoting<true>(file, table, notes, noted, most, mark, last_marked);
   room.At = table.At;
   return read;
 }

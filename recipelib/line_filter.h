@@ -119,8 +119,8 @@ inline constexpr std::size_t PlainLineRoom = 1 + LongestPlainLine + 1;
 
 // ReadPlainLines noting the characters `noted`, the lines kept in `room`
 // from room.At on, which moves past them, the place of line i (its length
-// byte) in places[i]: reads at most as many lines as PlainLineRoom fits
-// into the room.
+// byte) in places[i]. The room holds PlainLineRoom bytes for each of the
+// `most` lines.
 std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** places,
                            unsigned char* notes, NotedCharacters noted, std::size_t most,
                            char mark, bool& last_marked);
