@@ -4,13 +4,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
+#include "recipelib/line_store.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/measurement_table.h"
 #include "recipelib/platform/text_input.h"
@@ -43,66 +43,10 @@ constexpr std::array<BuiltInUnitCode, 19> BuiltInUnitCodes = {{
 // that the table rarely grows while converting.
 constexpr std::size_t InitialMasterLines = 512;
 
-// The store of the recipe's lines: pieces of StorePieceSize bytes, filled
-// one after the other with each line's length byte and characters, used
-// again from the first for each recipe. A line lies within one piece, and
-// the last BlockSize bytes of a piece are never given out, so that sixteen
-// characters looked at from within a line stay within its piece. The
-// pieces are kept from recipe to recipe.
-constexpr std::size_t StorePieceSize = std::size_t{1} << 20;
-struct LineStoreType {
-  std::vector<std::unique_ptr<char[]>> Pieces;
-  std::size_t Piece = 0;  // the piece in use
-  // The room left in it, up to its last BlockSize bytes; none before the
-  // first piece is made.
-  recipelib::PackedLines Room{nullptr, nullptr};
-};
-LineStoreType LineStore;
-
-// Where a line of MasterLines stands before it is read: an empty line.
-char NoLine[1] = {0};
-
-// Sets the store's room to the whole of piece `piece`, made when it is the
-// first piece past the last.
-void UseStorePiece(std::size_t piece) {
-  if (piece == LineStore.Pieces.size()) {
-    LineStore.Pieces.push_back(std::make_unique_for_overwrite<char[]>(StorePieceSize));
-  }
-  LineStore.Piece = piece;
-  char* const start = LineStore.Pieces[piece].get();
-  LineStore.Room = {start, start + StorePieceSize - recipelib::BlockSize};
-}
-
-// The store used again from its start, for the next recipe.
-void StartLineStore() {
-  if (!LineStore.Pieces.empty()) UseStorePiece(0);
-}
-
-// The room left in the store, at least `room` bytes: the next piece when
-// the one in use has less.
-inline recipelib::PackedLines& RoomInStore(std::size_t room) {
-  recipelib::PackedLines& left = LineStore.Room;
-  if (static_cast<std::size_t>(left.End - left.At) < room) [[unlikely]] {
-    UseStorePiece(LineStore.Pieces.empty() ? 0 : LineStore.Piece + 1);
-  }
-  return left;
-}
-
-// Room in the store for a line of `length` characters after its length byte.
-char* PlaceInStore(std::size_t length) {
-  recipelib::PackedLines& room = RoomInStore(1 + length);
-  char* const place = room.At;
-  room.At += 1 + length;
-  return place;
-}
-
 // Keeps `text` (at most MasterLine::Capacity characters) as line `number`,
 // for which MasterLines has an entry.
 void KeepLine(std::int64_t number, std::string_view text) {
-  char* const place = PlaceInStore(text.size());
-  place[0] = static_cast<char>(text.size());
-  std::memcpy(place + 1, text.data(), text.size());
-  MasterLines.Places[static_cast<std::size_t>(number - 1)] = place;
+  MasterLines.Places[static_cast<std::size_t>(number - 1)] = recipelib::KeepInStore(text);
 }
 
 // Line `number` read again as `text`: in its place when it is not longer.
@@ -157,7 +101,7 @@ std::int64_t last_header_line = 0;
 // MakeRoomForLine, so that the test of every line stays a few instructions.
 void GrowMasterLines(std::size_t needed) {
   const std::size_t size = std::max(needed, 2 * MasterLines.Places.size());
-  MasterLines.Places.resize(size, NoLine);
+  MasterLines.Places.resize(size, recipelib::NoStoredLine);
   MasterLines.Notes.resize(size, NotNoted);
 }
 
@@ -233,7 +177,7 @@ inline bool ReadNextLine(std::int64_t number, std::string_view& source) {
   MakeRoomForLine(number);
   unsigned char& note = NoteOf(number);
   bool holds_anchor = false;
-  if (recipelib::ReadPlainLines(SourceFile, RoomInStore(recipelib::PlainLineRoom),
+  if (recipelib::ReadPlainLines(SourceFile, recipelib::RoomInStore(recipelib::PlainLineRoom),
                                 &MasterLines.Places[static_cast<std::size_t>(number - 1)], &note,
                                 DashAndTilde, 1, HeaderAnchor, holds_anchor) == 1) [[likely]] {
     ++lines_read;
@@ -333,9 +277,9 @@ void InitMasterConverter() {
     UnitCodeTable.At(k).Name = BuiltInUnitCodes[k - 1].Name;
   }
   IndexUnitCodes();
-  MasterLines.Places.assign(InitialMasterLines, NoLine);
+  MasterLines.Places.assign(InitialMasterLines, recipelib::NoStoredLine);
   MasterLines.Notes.assign(InitialMasterLines, NotNoted);
-  StartLineStore();
+  recipelib::StartLineStore();
   RecipeStartLines = {};
   lines_read = 0;
   headers_read = 0;
@@ -413,7 +357,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   const std::int64_t stand_in_lines = recipelib::StandInLines;
   recipelib::StartRecipeSource();
   recipelib::ForgetLeftOutCharacters();
-  StartLineStore();
+  recipelib::StartLineStore();
   ReadUpToHeader(k);
   const bool last_recipe = k == RecipeStartLines.RecipeCount;
 
@@ -449,7 +393,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
       MakeRoomForLine(n + most);
       bool marked = false;
       const auto got = static_cast<std::int64_t>(recipelib::ReadPlainLines(
-          SourceFile, RoomInStore(static_cast<std::size_t>(most) * recipelib::PlainLineRoom),
+          SourceFile, recipelib::RoomInStore(static_cast<std::size_t>(most) * recipelib::PlainLineRoom),
           &MasterLines.Places[static_cast<std::size_t>(n)], &NoteOf(n + 1), DashAndTilde,
           static_cast<std::size_t>(most), HeaderAnchor, marked));
       lines_read += got;

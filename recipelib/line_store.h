@@ -1,0 +1,68 @@
+// The store of the lines of the recipe in hand: one for the program, since a
+// converter holds one recipe at a time. Each line takes the room of its own
+// characters, so that a recipe takes memory in proportion to its size
+// rather than to its number of lines.
+#ifndef RECIPELIB_LINE_STORE_H_
+#define RECIPELIB_LINE_STORE_H_
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "recipelib/byte_blocks.h"
+#include "recipelib/line_filter.h"
+
+namespace recipelib {
+
+// Pieces of StorePieceSize bytes, filled one after the other with lines as
+// the reader keeps them, used again from the first for each recipe. A line
+// lies within one piece, and the last BlockSize bytes of a piece are never
+// given out, so that sixteen characters looked at from within a line stay
+// within its piece. The pieces are kept from recipe to recipe.
+inline constexpr std::size_t StorePieceSize = std::size_t{1} << 20;
+struct LineStoreType {
+  std::vector<std::unique_ptr<char[]>> Pieces;
+  std::size_t Piece = 0;  // the piece in use
+  // The room left in it, up to its last BlockSize bytes; none before the
+  // first piece is made.
+  PackedLines Room{nullptr, nullptr};
+};
+extern LineStoreType LineStore;
+
+// Where a line stands before it is read: an empty line, its length byte 0.
+extern char NoStoredLine[1];
+
+// Sets the store's room to the whole of piece `piece`, made when it is the
+// first piece past the last.
+void UseStorePiece(std::size_t piece);
+
+// The store used again from its start, for the next recipe: the lines kept
+// so far are given up.
+void StartLineStore();
+
+// The room left in the store, at least `room` bytes (at most StorePieceSize
+// - BlockSize): the next piece when the one in use has less.
+inline PackedLines& RoomInStore(std::size_t room) {
+  PackedLines& left = LineStore.Room;
+  if (static_cast<std::size_t>(left.End - left.At) < room) [[unlikely]] {
+    UseStorePiece(LineStore.Pieces.empty() ? 0 : LineStore.Piece + 1);
+  }
+  return left;
+}
+
+// `size` bytes of the store, given out.
+inline char* PlaceInStore(std::size_t size) {
+  PackedLines& room = RoomInStore(size);
+  char* const place = room.At;
+  room.At += size;
+  return place;
+}
+
+// Keeps `text` (at most 255 characters) in the store as a line as
+// ReadPlainLines keeps it, its length byte first; returns its place.
+char* KeepInStore(std::string_view text);
+
+}  // namespace recipelib
+
+#endif  // RECIPELIB_LINE_STORE_H_
