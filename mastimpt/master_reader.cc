@@ -49,15 +49,10 @@ void KeepLine(std::int64_t number, std::string_view text) {
   MasterLines.Places[static_cast<std::size_t>(number - 1)] = recipelib::KeepInStore(text);
 }
 
-// Line `number` read again as `text`: in its place when it is not longer.
+// Line `number` read again as `text`.
 void KeepLineAgain(std::int64_t number, std::string_view text) {
-  const MasterLineRef line = MasterLines.At(number);
-  if (text.size() > line.Length()) {
-    KeepLine(number, text);
-    return;
-  }
-  std::copy(text.begin(), text.end(), line.Data());
-  line.SetLength(text.size());
+  char*& place = MasterLines.Places[static_cast<std::size_t>(number - 1)];
+  place = recipelib::KeepInStoreAgain(place, text);
 }
 
 // The most lines read at once by ReadPlainLines, straight into the store.

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recipelib/line_store.h"
 #include "recipelib/short_text.h"
 
 namespace mastimpt {
@@ -69,28 +70,8 @@ enum LineNote : unsigned char {
   NotNoted = 128,
 };
 
-// A line of the recipe in hand where MasterLines keeps it: the byte at
-// Place holds its length and its characters follow. The writer edits a
-// line in place and never makes it longer.
-struct MasterLineRef {
-  char* Place;
-
-  static constexpr std::size_t Capacity = MasterLine::Capacity;
-  std::size_t Length() const { return static_cast<unsigned char>(*Place); }
-  bool Empty() const { return *Place == 0; }
-  char* Data() const { return Place + 1; }
-  std::string_view View() const { return {Place + 1, Length()}; }
-  // The character at `position`; requires 1 <= position <= Length().
-  char At(std::size_t position) const { return Place[position]; }
-  // At most the line's length.
-  void SetLength(std::size_t length) const { *Place = static_cast<char>(length); }
-  void Clear() const { *Place = 0; }
-  operator MasterLine() const { return MasterLine(View()); }
-};
-
-inline bool operator==(const MasterLineRef& line, std::string_view text) {
-  return line.View() == text;
-}
+// A line of the recipe in hand where MasterLines keeps it.
+using MasterLineRef = recipelib::StoredLine;
 
 // The lines of the recipe in hand, numbered from 1. Only lines 1 to the n
 // that ReadMasterRecipe returned belong to the recipe. Each line takes the

@@ -94,4 +94,13 @@ std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** p
   return read;
 }
 
+std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** places,
+                           std::size_t most, char mark, bool& last_marked) {
+  PackedTable table{room.At, places};
+  const std::size_t read =
+      ReadPlainLinesNoting<false>(file, table, nullptr, {}, most, mark, last_marked);
+  room.At = table.At;
+  return read;
+}
+
 }  // namespace recipelib

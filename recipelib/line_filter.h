@@ -125,6 +125,10 @@ std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** p
                            unsigned char* notes, NotedCharacters noted, std::size_t most,
                            char mark, bool& last_marked);
 
+// The same without notes.
+std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** places,
+                           std::size_t most, char mark, bool& last_marked);
+
 // Reading the next line of `file` and FilterLine on it at once, in one look
 // at its bytes, for the usual line: one that lies whole in the window, holds
 // only the characters space to "~" (which FilterLine keeps as they are) and

@@ -20,6 +20,14 @@ void StartLineStore() {
   if (!LineStore.Pieces.empty()) UseStorePiece(0);
 }
 
+char* KeepInStoreAgain(char* place, std::string_view text) {
+  const StoredLine line{place};
+  if (text.size() > line.Length()) return KeepInStore(text);
+  std::memcpy(line.Data(), text.data(), text.size());
+  line.SetLength(text.size());
+  return place;
+}
+
 char* KeepInStore(std::string_view text) {
   char* const place = PlaceInStore(1 + text.size());
   place[0] = static_cast<char>(text.size());

@@ -12,6 +12,7 @@
 
 #include "recipelib/byte_blocks.h"
 #include "recipelib/line_filter.h"
+#include "recipelib/short_text.h"
 
 namespace recipelib {
 
@@ -29,6 +30,29 @@ struct LineStoreType {
   PackedLines Room{nullptr, nullptr};
 };
 extern LineStoreType LineStore;
+
+// A line of the recipe in hand where the store keeps it: the byte at Place
+// holds its length and its characters follow. A line is edited in place
+// and never made longer.
+struct StoredLine {
+  char* Place;
+
+  static constexpr std::size_t Capacity = 100;
+  std::size_t Length() const { return static_cast<unsigned char>(*Place); }
+  bool Empty() const { return *Place == 0; }
+  char* Data() const { return Place + 1; }
+  std::string_view View() const { return {Place + 1, Length()}; }
+  // The character at `position`; requires 1 <= position <= Length().
+  char At(std::size_t position) const { return Place[position]; }
+  // At most the line's length.
+  void SetLength(std::size_t length) const { *Place = static_cast<char>(length); }
+  void Clear() const { *Place = 0; }
+  operator ShortText<Capacity>() const { return ShortText<Capacity>(View()); }
+};
+
+inline bool operator==(const StoredLine& line, std::string_view text) {
+  return line.View() == text;
+}
 
 // Where a line stands before it is read: an empty line, its length byte 0.
 extern char NoStoredLine[1];
@@ -62,6 +86,10 @@ inline char* PlaceInStore(std::size_t size) {
 // Keeps `text` (at most 255 characters) in the store as a line as
 // ReadPlainLines keeps it, its length byte first; returns its place.
 char* KeepInStore(std::string_view text);
+
+// The line at `place` read again as `text`: in its place when it is not
+// longer, otherwise kept anew. Returns where it stands.
+char* KeepInStoreAgain(char* place, std::string_view text);
 
 }  // namespace recipelib
 
