@@ -16,10 +16,6 @@ void UseStorePiece(std::size_t piece) {
   LineStore.Room = {start, start + StorePieceSize - BlockSize};
 }
 
-void StartLineStore() {
-  if (!LineStore.Pieces.empty()) UseStorePiece(0);
-}
-
 char* KeepInStoreAgain(char* place, std::string_view text) {
   const StoredLine line{place};
   if (text.size() > line.Length()) return KeepInStore(text);

@@ -63,7 +63,14 @@ void UseStorePiece(std::size_t piece);
 
 // The store used again from its start, for the next recipe: the lines kept
 // so far are given up.
-void StartLineStore();
+inline void StartLineStore() {
+  if (LineStore.Pieces.empty()) return;
+  if (LineStore.Piece != 0) {
+    UseStorePiece(0);
+    return;
+  }
+  LineStore.Room.At = LineStore.Pieces[0].get();
+}
 
 // The room left in the store, at least `room` bytes (at most StorePieceSize
 // - BlockSize): the next piece when the one in use has less.
