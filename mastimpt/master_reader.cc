@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "recipelib/byte_blocks.h"
+#include "recipelib/byte_words.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
 #include "recipelib/line_store.h"
@@ -117,7 +118,6 @@ static_assert(HoldsDash == 1 && HoldsTilde == 2, "the notes of ReadPlainLines");
 
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
-constexpr char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when `line` holds nothing but blanks.
 bool IsBlankLine(std::string_view line) {
@@ -125,8 +125,8 @@ bool IsBlankLine(std::string_view line) {
 }
 
 // False for a line that cannot be a header line, told by its first
-// character: most lines, of which the count asks for every line of the
-// file.
+// character: most lines, of which the reading asks for every line it
+// passes on its way to a recipe.
 inline bool MayBeHeaderLine(std::string_view line) {
   if (line.empty()) return false;
   const char first = line.front();
@@ -140,6 +140,10 @@ void StartAgain() {
   headers_read = 0;
   last_header_line = 0;
 }
+
+// The first characters of a header line that ReadPlainLines reads: a
+// byte-order mark is no plain character.
+constexpr recipelib::NotedCharacters PlainHeaderStarts = {HeaderMarker.front(), HeaderDashes.front()};
 
 // The one character of HeaderName that has no case, which every header
 // line holds: a line without it is no header line.
@@ -174,9 +178,12 @@ inline bool ReadNextLine(std::int64_t number, std::string_view& source) {
   bool holds_anchor = false;
   if (recipelib::ReadPlainLines(SourceFile, recipelib::RoomInStore(recipelib::PlainLineRoom),
                                 &MasterLines.Places[static_cast<std::size_t>(number - 1)], &note,
-                                DashAndTilde, 1, HeaderAnchor, holds_anchor) == 1) [[likely]] {
+                                DashAndTilde, 1, HeaderAnchor, PlainHeaderStarts,
+                                holds_anchor) == 1) [[likely]] {
     ++lines_read;
-    if (holds_anchor && IsHeaderLine(MasterLines.At(number).View())) [[unlikely]] NoteHeaderLine();
+    if (holds_anchor && IsHeaderLine(MasterLines.At(number).View())) [[unlikely]] {
+      NoteHeaderLine();
+    }
     return true;
   }
   note = NotNoted;
@@ -296,6 +303,22 @@ void LookUpUnitCode(ShortText<6>& unit) {
   }
 }
 
+namespace {
+
+// True when the HeaderName.size() characters at `chars`, whose dash is
+// the one found, are HeaderName, its letters in either case: eight of them
+// at a time, each made small by setting the bit that tells the two cases
+// of a letter apart. Only a letter's own two cases become that letter so.
+bool IsHeaderName(const char* chars) {
+  constexpr std::uint64_t Small = recipelib::EveryByte(0x20);
+  static_assert(HeaderName.size() > 8 && HeaderName.size() <= 16);
+  constexpr std::size_t Rest = HeaderName.size() - 8;
+  return (recipelib::LoadWord(chars) | Small) == recipelib::LoadWord(HeaderName.data()) &&
+         (recipelib::LoadWord(chars + Rest) | Small) == recipelib::LoadWord(HeaderName.data() + Rest);
+}
+
+}  // namespace
+
 bool IsHeaderLine(std::string_view line) {
   if (!MayBeHeaderLine(line)) return false;
   // A UTF-8 export may open with a byte-order mark, which the line's
@@ -322,11 +345,7 @@ bool IsHeaderLine(std::string_view line) {
     for (unsigned found = dashes & (ems >> 1); found != 0; found &= found - 1) {
       const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(found));
       if (at < Before || at + HeaderName.size() - Before > size) continue;
-      std::size_t same = 0;
-      while (same < HeaderName.size() && ToLower(line[at - Before + same]) == HeaderName[same]) {
-        ++same;
-      }
-      if (same == HeaderName.size()) return true;
+      if (IsHeaderName(line.data() + at - Before)) return true;
     }
   }
   return false;
@@ -334,18 +353,12 @@ bool IsHeaderLine(std::string_view line) {
 
 std::int64_t CountMasterRecipes() {
   recipelib::RewindChecked(SourceFile);
-  // Every line is looked at by the rule the reader uses: a header line
-  // begins with its marker, which a count of one text cannot tell.
-  RecipeStartLinesType count;
-  while (!recipelib::platform::AtEnd(SourceFile)) {
-    const std::string_view line =
-        recipelib::ReadLineViewChecked(SourceFile, MasterLine::Capacity);
-    ++count.FileLineCount;
-    if (MayBeHeaderLine(line) && IsHeaderLine(line)) ++count.RecipeCount;
-  }
+  // Only the lines that hold the dash of the name are looked at.
+  const recipelib::platform::LineCount count = recipelib::CountLinesChecked(
+      SourceFile, std::string_view(&HeaderAnchor, 1), MasterLine::Capacity, IsHeaderLine);
   StartAgain();
-  RecipeStartLines = count;
-  return count.RecipeCount;
+  RecipeStartLines = {.RecipeCount = count.Holding, .FileLineCount = count.Lines};
+  return count.Holding;
 }
 
 std::int64_t ReadMasterRecipe(std::int64_t k) {
@@ -381,7 +394,8 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   for (;;) {
     // The usual lines, as many as follow one another in the window, before
     // the closing line of the last recipe; a header line can only be the
-    // last of them, the one that holds its bracket.
+    // last of them, the one that holds a dash and begins as a header line
+    // does.
     const std::int64_t most = last_recipe ? std::min(closing_line - 1 - lines_read, PlainLinesAtOnce)
                                           : PlainLinesAtOnce;
     if (most > 0) {
@@ -390,7 +404,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
       const auto got = static_cast<std::int64_t>(recipelib::ReadPlainLines(
           SourceFile, recipelib::RoomInStore(static_cast<std::size_t>(most) * recipelib::PlainLineRoom),
           &MasterLines.Places[static_cast<std::size_t>(n)], &NoteOf(n + 1), DashAndTilde,
-          static_cast<std::size_t>(most), HeaderAnchor, marked));
+          static_cast<std::size_t>(most), HeaderAnchor, PlainHeaderStarts, marked));
       lines_read += got;
       if (marked && IsHeaderLine(MasterLines.At(n + got).View())) {
         NoteHeaderLine();

@@ -94,6 +94,12 @@ TEST_F(MasterReader, TellsHeaderLinesByTheirStartAndName) {
       {"MMMMM-----------------------------SAUCE-----------------------------", false},
       {"MMMM----- Recipe via Meal-Master (tm) v8.05", false},
       {"----- Meal Master", false},
+      // Each letter in either case, and only a letter's own two cases.
+      {"----- mEaL-MaStEr", true},
+      {"----- meal-m@ster", false},
+      {"----- meal-mastez", false},
+      {"----- Meal-Maste", false},  // cut short
+      {"\xEF\xBB\xBFMMMMM----- Recipe via Meal-Master (tm) v8.05", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "recipelib/byte_blocks.h"
+#include "recipelib/byte_words.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/ingredient_columns.h"
 #include "recipelib/platform/console.h"
@@ -39,8 +41,6 @@ constexpr std::size_t UnitStart = 9;
 constexpr std::size_t UnitWidth = 2;
 constexpr std::size_t TextStart = 12;
 constexpr std::size_t NameWidth = 6;
-constexpr std::string_view Blanks = "      ";  // at least NameWidth blanks
-constexpr std::string_view FieldGap = "  ";
 
 // The category list: at most five fields of at most 16 characters.
 constexpr std::size_t CategoryFields = 5;
@@ -359,6 +359,7 @@ ShortText<NameWidth> UnitOfColumn(std::string_view column) {
 struct ColumnUnit {
   std::uint32_t Key = 0;  // as in CachedUnitOfColumn; 0 for a free entry
   recipelib::JoinedUnit Unit;
+  ShortText<8> Name;  // Unit.Text, set as a field's unit at once
 };
 struct ColumnUnitCache {
   UnitCodeTableType Source;  // the table the entries were found with
@@ -382,7 +383,7 @@ void CheckColumnUnits() {
 
 // The unit of a column (UnitOfColumn) read for ReadJoinedIngredientFields,
 // through the cache.
-const recipelib::JoinedUnit& CachedUnitOfColumn(std::string_view column) {
+const ColumnUnit& CachedUnitOfColumn(std::string_view column) {
   const std::string_view code = recipelib::SubText(column, UnitStart, UnitWidth);
   std::uint32_t key = 1u << 24 | static_cast<std::uint32_t>(code.size()) << 16;
   for (std::size_t i = 0; i < code.size(); ++i) {
@@ -391,9 +392,10 @@ const recipelib::JoinedUnit& CachedUnitOfColumn(std::string_view column) {
   ColumnUnit& entry = column_units.Entries[(key * 0x9E3779B1u) >> 26];
   if (entry.Key != key) {
     entry.Unit = recipelib::ReadJoinedUnit(UnitOfColumn(column).View());
+    entry.Name = entry.Unit.Text;
     entry.Key = key;
   }
-  return entry.Unit;
+  return entry;
 }
 
 // Copies `text` to `out` with every run of blanks made one blank and the
@@ -441,6 +443,123 @@ std::size_t ReadTextQuantity(std::string_view text, recipelib::IngredientFields&
   return 0;
 }
 
+// The folded amount and text of the column in hand, for a recipe that holds
+// stand-ins (ReadTakenApartColumn).
+WindowLine folded_amount;
+WindowLine folded_text;
+
+// The columns are read where they stand in a MasterLine, which holds a
+// block of characters from the start of either column on; in the line
+// store, a block read from within a line stays within the store's piece.
+static_assert(RightColumnStart - 1 + recipelib::BlockSize <= MasterLine::Capacity);
+static_assert(AmountWidth < recipelib::BlockSize);
+
+// `amount`, the first characters of `column`, without its leading and
+// trailing blanks. Its blanks are found in one block, which may hold
+// characters of the MasterLine that `column` lies in after them: the
+// amount's blanks come before its figures in most columns.
+std::string_view TrimmedAmount(std::string_view column, std::string_view amount) {
+  const unsigned places = (1u << amount.size()) - 1;
+  const unsigned filled =
+      ~recipelib::BytesEqualMask(recipelib::LoadBlock(column.data()), ' ') & places;
+  if (filled == 0) return amount.substr(amount.size());
+  const auto first = static_cast<std::size_t>(std::countr_zero(filled));
+  return amount.substr(first, static_cast<std::size_t>(std::bit_width(filled)) - first);
+}
+
+// Sets the quantity of `fields` from `amount`, an amount field without its
+// blanks: none when it is empty; true when it does not read wholly as a
+// quantity, and stands in front of the text.
+bool ReadAmountField(std::string_view amount, recipelib::IngredientFields& fields) {
+  if (amount.empty()) {
+    recipelib::SetQuantityText(fields, {});
+    return false;
+  }
+  return !recipelib::ReadQuantityField(amount, fields);
+}
+
+// The amount fields read last, by their characters as they stand: a
+// file's columns repeat a few amounts, and reading one depends on nothing
+// else.
+struct ColumnAmount {
+  std::uint64_t Key = 0;  // as in ReadCachedAmountField; 0 for a free entry
+  decltype(recipelib::IngredientFields::Front) Front{};
+  std::uint8_t QuantityLength = 0;
+  bool InFront = false;     // what ReadAmountField returns
+  std::uint8_t First = 0;   // the amount without its blanks: its place
+  std::uint8_t Length = 0;  // and length in the field
+};
+std::array<ColumnAmount, 64> column_amounts;
+
+// ReadAmountField on the amount field of `column`, which lies in a
+// MasterLine, through column_amounts; sets `amount`, the field, to the
+// amount without its blanks.
+bool ReadCachedAmountField(std::string_view column, std::string_view& amount,
+                           recipelib::IngredientFields& fields) {
+  static_assert(AmountWidth < 8);
+  // The field's characters, the bytes of the word that hold them in either
+  // byte order, with its length + 1 in the byte that none of them is in.
+  const std::size_t bits = 8 * amount.size();
+  constexpr bool little = std::endian::native == std::endian::little;
+  const std::uint64_t places =
+      little ? (std::uint64_t{1} << bits) - 1 : ~(~std::uint64_t{0} >> bits);
+  const std::uint64_t length = std::uint64_t{amount.size() + 1} << (little ? 56 : 0);
+  const std::uint64_t key = (recipelib::LoadWord(column.data()) & places) | length;
+  ColumnAmount& entry = column_amounts[(key * 0x9E3779B97F4A7C15u) >> 58];
+  if (entry.Key != key) {
+    const std::string_view trimmed = TrimmedAmount(column, amount);
+    entry.InFront = ReadAmountField(trimmed, fields);
+    entry.Front = fields.Front;
+    entry.QuantityLength = fields.QuantityLength;
+    entry.First = static_cast<std::uint8_t>(trimmed.data() - amount.data());
+    entry.Length = static_cast<std::uint8_t>(trimmed.size());
+    entry.Key = key;
+  } else {
+    fields.Front = entry.Front;
+    fields.QuantityLength = entry.QuantityLength;
+  }
+  amount = amount.substr(entry.First, entry.Length);
+  return entry.InFront;
+}
+
+// The longest text that TrimmedColumnText looks at in blocks.
+constexpr std::size_t LongestBlockText = 64;
+static_assert(TextStart - 1 + LongestBlockText <= MasterLine::Capacity);
+static_assert(RightColumnStart - 1 + TextStart - 1 + 3 * recipelib::BlockSize <= MasterLine::Capacity);
+
+// `text`, the characters of a column from TextStart on, without its
+// leading and trailing blanks, and whether two blanks stand side by side in
+// what is left. A text of at most LongestBlockText characters is looked at
+// in one pass over its blocks, which may hold characters of the MasterLine
+// that the column lies in after it.
+std::string_view TrimmedColumnText(std::string_view text, bool& double_blank) {
+  if (text.size() > LongestBlockText) {
+    text = recipelib::TrimmedBlanks(text);
+    double_blank = recipelib::HasDoubleBlank(text);
+    return text;
+  }
+  std::uint64_t blanks = 0;
+  for (std::size_t from = 0; from < text.size(); from += recipelib::BlockSize) {
+    blanks |= std::uint64_t{recipelib::BytesEqualMask(recipelib::LoadBlock(text.data() + from), ' ')}
+              << from;
+  }
+  const std::uint64_t places =
+      text.size() == LongestBlockText ? ~std::uint64_t{0} : (std::uint64_t{1} << text.size()) - 1;
+  const std::uint64_t filled = ~blanks & places;
+  if (filled == 0) {
+    double_blank = false;
+    return text.substr(text.size());
+  }
+  const auto first = static_cast<std::size_t>(std::countr_zero(filled));
+  const auto end = static_cast<std::size_t>(std::bit_width(filled));
+  // The blanks between the first and the last character that is none.
+  const std::uint64_t up_to_end =
+      end == LongestBlockText ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
+  const std::uint64_t inner = blanks & up_to_end & (~std::uint64_t{0} << first);
+  double_blank = (inner & (inner >> 1)) != 0;
+  return text.substr(first, end - first);
+}
+
 // Reads a column taken apart (its first character a blank) into `fields`,
 // straight from its fields: the quantity from the amount (characters 1 to
 // 7) alone; the unit from the unit code (characters 9 and 10, made its
@@ -450,30 +569,34 @@ std::size_t ReadTextQuantity(std::string_view text, recipelib::IngredientFields&
 // quantity, and only a blank unit field lets the word after the quantity
 // give the unit. The text is written to `line`, which the fields' text
 // points into. Each field is folded on its own when the recipe holds
-// stand-ins.
+// stand-ins. `column` lies in a MasterLine, from its first character or
+// from RightColumnStart on.
 void ReadTakenApartColumn(std::string_view column, WindowLine& line,
                           recipelib::IngredientFields& fields) {
   std::string_view amount = recipelib::SubText(column, 1, AmountWidth);
   std::string_view text = recipelib::SubText(column, TextStart, column.size());
   const bool fold = MasterLines.HoldsStandIns;
-  WindowLine folded_amount;
-  WindowLine folded_text;
   if (fold) {
     folded_amount = amount;
     recipelib::FoldText(folded_amount);
-    amount = folded_amount.View();
+    amount = recipelib::TrimmedBlanks(folded_amount.View());
     folded_text = text;
     recipelib::FoldText(folded_text);
     text = folded_text.View();
   }
-  amount = recipelib::TrimmedBlanks(amount);
-  text = recipelib::TrimmedBlanks(text);
-  const bool in_front = !amount.empty() && !recipelib::ReadQuantityField(amount, fields);
-  if (amount.empty()) recipelib::SetQuantityText(fields, {});
+  bool double_blank = false;
+  bool in_front = false;
+  if (fold) {
+    text = recipelib::TrimmedBlanks(text);
+    in_front = ReadAmountField(amount, fields);
+  } else {
+    in_front = ReadCachedAmountField(column, amount, fields);
+    text = TrimmedColumnText(text, double_blank);
+  }
   // The text is read where it stands in the recipe's line, which outlives
   // the layout, unless it is to be collapsed, has the amount in front of it
   // or was folded: then it is written to `line`.
-  if (in_front || fold || recipelib::HasDoubleBlank(text)) {
+  if (in_front || fold || double_blank) {
     char* const chars = line.Data();
     std::size_t length = 0;
     if (in_front) {
@@ -488,11 +611,16 @@ void ReadTakenApartColumn(std::string_view column, WindowLine& line,
   }
   if (amount.empty() && !text.empty()) text.remove_prefix(ReadTextQuantity(text, fields));
 
-  const recipelib::JoinedUnit& unit = CachedUnitOfColumn(column);
+  const ColumnUnit& cached = CachedUnitOfColumn(column);
+  const recipelib::JoinedUnit& unit = cached.Unit;
   if (!unit.Blank) {
-    ShortText<NameWidth> name = unit.Text;
-    if (fold) recipelib::FoldText(name);
-    recipelib::SetUnit(fields, name.View());
+    if (fold) {
+      ShortText<NameWidth> name = unit.Text;
+      recipelib::FoldText(name);
+      recipelib::SetUnit(fields, name.View());
+    } else {
+      recipelib::SetUnit(fields, cached.Name);
+    }
   } else {
     const std::string_view word = FirstWord(text);
     const ShortText<8> named =
@@ -536,8 +664,11 @@ void ReadColumn(std::string_view column, bool sub_heading, WindowLine& line,
 }  // namespace
 
 std::string_view IngredientColumn(std::string_view line, bool left) {
-  const std::string_view gap = recipelib::SubText(line, LeftColumnWidth + 1, 2);
-  if (gap.find_first_not_of(' ') != std::string_view::npos) {
+  // The two characters of the gap, those of them that the line has.
+  const std::size_t length = line.size();
+  const char* const chars = line.data();
+  if ((length > LeftColumnWidth && chars[LeftColumnWidth] != ' ') ||
+      (length > LeftColumnWidth + 1 && chars[LeftColumnWidth + 1] != ' ')) {
     return left ? line : std::string_view();
   }
   return left ? recipelib::SubText(line, 1, LeftColumnWidth)
@@ -597,6 +728,23 @@ void PutIngredientLines(std::size_t count, Put& put) {
   }
 }
 
+// The number of blanks at the front of `line`, sixteen places at a time
+// while whole blocks of the line's room lie before its end; the block that
+// reaches past its end stays within the room of the line store.
+std::size_t LeadingBlanks(std::string_view line) {
+  const std::size_t length = line.size();
+  const char* const chars = line.data();
+  std::size_t first = 0;
+  for (; first + recipelib::BlockSize <= MasterLine::Capacity; first += recipelib::BlockSize) {
+    const unsigned others =
+        ~recipelib::BytesEqualMask(recipelib::LoadBlock(chars + first), ' ') & 0xFFFFu;
+    if (others != 0) return std::min(first + static_cast<std::size_t>(std::countr_zero(others)), length);
+    if (first + recipelib::BlockSize >= length) return length;
+  }
+  while (first < length && chars[first] == ' ') ++first;
+  return first;
+}
+
 // The lines of a record besides the ingredient and preparation lines.
 constexpr std::size_t FixedRecordLines = 7;
 
@@ -620,8 +768,7 @@ void PutRecordLines(std::int64_t preparation, std::int64_t n, std::size_t ingred
   const unsigned char* const marks_of = BlockLineMarks();
   for (std::int64_t number = preparation; number <= n; ++number) {
     const MasterLineRef line{block_lines[number - FirstBlockLine]};
-    std::size_t first = 0;
-    while (first < line.Length() && line.Data()[first] == ' ') ++first;
+    const std::size_t first = LeadingBlanks(line.View());
     std::string_view text = line.View().substr(first);
     ClearUniformLine(text);
     if (!text.empty() && (marks_of[number - FirstBlockLine] & HoldsTilde) != 0) {
@@ -633,27 +780,6 @@ void PutRecordLines(std::int64_t preparation, std::int64_t n, std::size_t ingred
 
 }  // namespace
 
-void RebuildIngredientLine(WindowLine& line) {
-  char* const chars = line.Data();
-  const std::size_t length = line.Length();
-  ShortText<NameWidth> unit = UnitOfColumn(line.View());
-  recipelib::PadText(unit, Blanks, NameWidth);
-  // The line is rebuilt where it stands: the text from character 12 moves
-  // right to make room for the unit and the gaps after the amount, which
-  // stays in its place.
-  const std::size_t amount = std::min(length, AmountWidth);
-  const std::size_t text_from = TextStart - 1;
-  const std::size_t text_to = amount + FieldGap.size() + NameWidth + FieldGap.size();
-  const std::size_t text_length =
-      std::min(length > text_from ? length - text_from : 0, WindowLine::Capacity - text_to);
-  std::memmove(chars + text_to, chars + text_from, text_length);
-  char* at = chars + amount;
-  at = std::copy(FieldGap.begin(), FieldGap.end(), at);
-  at = std::copy_n(unit.View().data(), NameWidth, at);
-  std::copy(FieldGap.begin(), FieldGap.end(), at);
-  line.SetLength(text_to + text_length);
-}
-
 void ReadIngredientColumn(std::string_view column, bool sub_heading, WindowLine& line,
                           recipelib::IngredientFields& fields) {
   recipelib::PrepareUnitLookup();
@@ -661,7 +787,10 @@ void ReadIngredientColumn(std::string_view column, bool sub_heading, WindowLine&
   if (column.empty()) {
     recipelib::ClearIngredientFields(fields);
   } else {
-    ReadColumn(column, sub_heading, line, fields);
+    // A column is read where it stands in a MasterLine (TrimmedAmount).
+    static MasterLine column_line;
+    column_line = column;
+    ReadColumn(column_line.View(), sub_heading, line, fields);
   }
 }
 
@@ -681,7 +810,21 @@ namespace {
 // BuildCategoryList for a text that holds a comma: the names between the
 // commas.
 void BuildCommaCategoryList(MasterLine& line) {
-  std::string_view rest = line.View();
+  // The line in small letters, sixteen places at a time; the last block of
+  // its 100 places overlaps the one before.
+  MasterLine small;
+  const std::size_t size = line.Length();
+  const char* const places = line.Data();
+  char* const small_places = small.Data();
+  using recipelib::BlockSize;
+  for (std::size_t at = 0; at < size; at += BlockSize) {
+    const std::size_t from = std::min(at, MasterLine::Capacity - BlockSize);
+    recipelib::StoreBlock(small_places + from,
+                          recipelib::SmallLetters(recipelib::LoadBlock(places + from)));
+  }
+  small.SetLength(size);
+
+  std::string_view rest = small.View();
   MasterLine list;
   std::size_t names = 0;
   while (names < CategoryFields) {
@@ -689,8 +832,7 @@ void BuildCommaCategoryList(MasterLine& line) {
     const std::string_view name =
         recipelib::TrimmedBlanks(rest.substr(0, comma)).substr(0, CategoryField::Capacity);
     if (!name.empty()) {
-      CategoryField field;
-      for (const char c : name) field.Append(ToLower(c));
+      CategoryField field = name;
       TrimTrailingS(field);
       list.Append(field.View());
       list.Append(':');

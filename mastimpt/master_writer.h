@@ -28,14 +28,6 @@ namespace mastimpt {
 // failed write ends the program with the one-line report.
 void WriteMasterRecipe(std::int64_t n);
 
-// Rebuilds one ingredient column (its first character a space) into the
-// line of its fields that the normaliser would read (the writer itself
-// reads the fields straight, ReadIngredientColumn): the amount (characters 1 to 7 as they
-// stand), two blanks, the unit (characters 9 and 10 without their first
-// blank, replaced through UnitCodeTable, filled with blanks to 6), two
-// blanks and the text from character 12 on. At most 65 characters.
-void RebuildIngredientLine(recipelib::WindowLine& line);
-
 // Takes the dashes out of a line that holds a rule of them ("------"), all
 // but the hyphens: a single dash with a letter or a digit A-Z, a-z, 0-9 on
 // each side ("4-quart") stays.

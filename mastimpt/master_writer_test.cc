@@ -20,31 +20,23 @@ class MasterWriter : public ::testing::Test {
   void SetUp() override { InitMasterConverter(); }
 };
 
-TEST_F(MasterWriter, RebuildsIngredientColumns) {
-  struct Case { const char* column; const char* rebuilt; };
-  const Case cases[] = {
-      {"      1 c  Flour", "      1  cup     Flour"},
-      {"    1/2 tb Butter, soft", "    1/2  tbl     Butter, soft"},
-      {"      2 g  Yeast", "      2  gram    Yeast"},      // one letter and a space
-      {"      1 C  Milk", "      1  C       Milk"},        // no code in capitals
-      {"      3 lb Beef", "      3  lb      Beef"},        // not a code: stays
-      {"      4    Eggs", "      4          Eggs"},        // two spaces give one
-      {"  1 1/2 ct Cream", "  1 1/2  carton  Cream"},
-      {"      1 c", "      1  cup     "},                 // nothing after the unit
-      {"      1", "      1  " "      " "  "},             // shorter than the amount
-      {"        sm Onions", "         small   Onions"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.column);
-    recipelib::WindowLine line = c.column;
-    RebuildIngredientLine(line);
-    EXPECT_EQ(line, c.rebuilt);
-  }
+// The line that a column taken apart (its first character a blank) joins
+// into when its fields are put side by side: the amount (characters 1 to 7
+// as they stand), two blanks, `unit` filled with blanks to 6, two blanks
+// and the text from character 12 on.
+std::string JoinedColumn(std::string_view column, std::string_view unit) {
+  std::string line(recipelib::SubText(column, 1, 7));
+  line += "  ";
+  line += unit;
+  line.append(6 - std::min<std::size_t>(unit.size(), 6), ' ');
+  line += "  ";
+  line += recipelib::SubText(column, 12, column.size());
+  return line;
 }
 
-// Every ingredient column of the corpus that the writer reads straight from
-// its amount, unit and text gives the fields that parsing its rebuilt line
-// gives.
+// Every ingredient column of the corpus that ReadJoinedIngredientFields
+// reads straight from its amount, unit and text gives the fields that
+// parsing the line they join into gives.
 TEST_F(MasterWriter, ReadsCorpusColumnsStraightAsTheirRebuiltLines) {
   const std::string corpus = recipelib::testing::CorpusDirectory();
   if (corpus.empty()) GTEST_SKIP() << "the Meal-Master corpus is not there";
@@ -81,8 +73,8 @@ TEST_F(MasterWriter, ReadsCorpusColumnsStraightAsTheirRebuiltLines) {
           continue;
         }
         ++straight;
-        recipelib::WindowLine rebuilt = column;
-        RebuildIngredientLine(rebuilt);
+        const std::string joined = JoinedColumn(column, unit.View());
+        recipelib::WindowLine rebuilt = std::string_view(joined);
         recipelib::IngredientFields parsed;
         recipelib::ReadIngredientFields(rebuilt, parsed);
         const auto same = [](const recipelib::IngredientFields& a,

@@ -14,6 +14,7 @@ struct LineTable {
 
   char* Place(std::size_t read) const { return Lines[read].Data(); }
   void Keep(std::size_t read, std::size_t length) const { Lines[read].SetLength(length); }
+  char FirstOf(std::size_t read) const { return Lines[read].Data()[0]; }
 };
 
 // The same in PackedLines, whose room it takes from At on; the caller
@@ -29,13 +30,14 @@ struct PackedTable {
     Places[read] = At;
     At += 1 + length;
   }
+  char FirstOf(std::size_t read) const { return Places[read][1]; }
 };
 
 // ReadPlainLines, with or without notes, into a LineTable or a PackedTable.
 template <bool Noting, typename Table>
 std::size_t ReadPlainLinesNoting(platform::TextFile& file, Table& lines,
                                  unsigned char* notes, NotedCharacters noted, std::size_t most,
-                                 char mark, bool& last_marked) {
+                                 char mark, const NotedCharacters* mark_starts, bool& last_marked) {
   last_marked = false;
   if (platform::NextLineInWindow(file) == nullptr) return 0;
   const char* const window = file.Buffer.data();
@@ -61,8 +63,11 @@ std::size_t ReadPlainLinesNoting(platform::TextFile& file, Table& lines,
     // The byte after the window is a line end, never a line feed.
     if (pairs && *at == '\n') ++at;
     if (marked) {
-      last_marked = true;
-      break;
+      const char first = lines.FirstOf(read - 1);
+      if (mark_starts == nullptr || first == mark_starts->First || first == mark_starts->Second) {
+        last_marked = true;
+        break;
+      }
     }
   }
   if (read == 0) return 0;
@@ -75,21 +80,29 @@ std::size_t ReadPlainLinesNoting(platform::TextFile& file, Table& lines,
 std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std::size_t most,
                            char mark, bool& last_marked) {
   LineTable table{lines};
-  return ReadPlainLinesNoting<false>(file, table, nullptr, {}, most, mark, last_marked);
+  return ReadPlainLinesNoting<false>(file, table, nullptr, {}, most, mark, nullptr, last_marked);
 }
 
 std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
                            NotedCharacters noted, std::size_t most, char mark, bool& last_marked) {
   LineTable table{lines};
-  return ReadPlainLinesNoting<true>(file, table, notes, noted, most, mark, last_marked);
+  return ReadPlainLinesNoting<true>(file, table, notes, noted, most, mark, nullptr, last_marked);
+}
+
+std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
+                           NotedCharacters noted, std::size_t most, char mark,
+                           NotedCharacters mark_starts, bool& last_marked) {
+  LineTable table{lines};
+  return ReadPlainLinesNoting<true>(file, table, notes, noted, most, mark, &mark_starts,
+                                    last_marked);
 }
 
 std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** places,
                            unsigned char* notes, NotedCharacters noted, std::size_t most,
-                           char mark, bool& last_marked) {
+                           char mark, NotedCharacters mark_starts, bool& last_marked) {
   PackedTable table{room.At, places};
-  const std::size_t read =
-      ReadPlainLinesNoting<true>(file, table, notes, noted, most, mark, last_marked);
+  const std::size_t read = ReadPlainLinesNoting<true>(file, table, notes, noted, most, mark,
+                                                      &mark_starts, last_marked);
   room.At = table.At;
   return read;
 }
@@ -98,7 +111,7 @@ std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** p
                            std::size_t most, char mark, bool& last_marked) {
   PackedTable table{room.At, places};
   const std::size_t read =
-      ReadPlainLinesNoting<false>(file, table, nullptr, {}, most, mark, last_marked);
+      ReadPlainLinesNoting<false>(file, table, nullptr, {}, most, mark, nullptr, last_marked);
   room.At = table.At;
   return read;
 }

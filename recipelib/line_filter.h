@@ -105,6 +105,14 @@ std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std:
 std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
                            NotedCharacters noted, std::size_t most, char mark, bool& last_marked);
 
+// The same, stopping after a line that holds `mark` only when it begins
+// with mark_starts.First or mark_starts.Second, for a caller that looks
+// for lines that both hold the character and begin so: the many others
+// that hold it are read on with the lines around them.
+std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
+                           NotedCharacters noted, std::size_t most, char mark,
+                           NotedCharacters mark_starts, bool& last_marked);
+
 // Room for lines that ReadPlainLines keeps one after the other: from At to
 // End, each line a byte that holds its length followed by its characters.
 struct PackedLines {
@@ -117,15 +125,15 @@ struct PackedLines {
 // length.
 inline constexpr std::size_t PlainLineRoom = 1 + LongestPlainLine + 1;
 
-// ReadPlainLines noting the characters `noted`, the lines kept in `room`
-// from room.At on, which moves past them, the place of line i (its length
-// byte) in places[i]. The room holds PlainLineRoom bytes for each of the
-// `most` lines.
+// ReadPlainLines noting the characters `noted` and stopping as the one
+// with `mark_starts` does, the lines kept in `room` from room.At on, which
+// moves past them, the place of line i (its length byte) in places[i]. The
+// room holds PlainLineRoom bytes for each of the `most` lines.
 std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** places,
                            unsigned char* notes, NotedCharacters noted, std::size_t most,
-                           char mark, bool& last_marked);
+                           char mark, NotedCharacters mark_starts, bool& last_marked);
 
-// The same without notes.
+// The same without notes, stopping after any line that holds `mark`.
 std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** places,
                            std::size_t most, char mark, bool& last_marked);
 

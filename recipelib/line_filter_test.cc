@@ -213,5 +213,39 @@ TEST(ReadPlainLines, ReadLineEndsAtEveryPlaceOfTheWindowsEdge) {
   }
 }
 
+TEST(ReadPlainLines, StopAfterAMarkedLineOnlyWhenItBeginsAsAsked) {
+  // A line that holds the mark stops the reading only when it begins with
+  // one of the two characters; the line that begins so without the mark,
+  // and the one that holds it further in, are read on.
+  testing::TempDir dir;
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(line_end == "\n" ? "LF" : "CR LF");
+    std::string bytes;
+    for (const char* line : {"a-b", "-x", "M-y", "Mz", "q-", "end"}) bytes += line + line_end;
+    testing::WriteFileBytes(dir.File("in"), bytes);
+    platform::TextFile file;
+    ASSERT_EQ(platform::OpenForReading(file, dir.File("in")), platform::FileResult::Ok);
+    struct Call { std::vector<std::string> lines; bool marked; };
+    const Call calls[] = {{{"a-b", "-x"}, true}, {{"M-y"}, true}, {{"Mz", "q-", "end"}, false}};
+    for (const Call& call : calls) {
+      std::vector<ShortText<100>> lines(10);
+      std::vector<unsigned char> notes(10);
+      bool marked = false;
+      // As a reader asks before each read; it fills the window.
+      ASSERT_FALSE(platform::AtEnd(file));
+      const std::size_t got = ReadPlainLines(file, lines.data(), notes.data(), DashAndTilde, 10, '-',
+                                             NotedCharacters{'M', '-'}, marked);
+      ASSERT_EQ(got, call.lines.size());
+      for (std::size_t k = 0; k < got; ++k) {
+        EXPECT_EQ(lines[k].View(), call.lines[k]);
+        EXPECT_EQ(notes[k], NoteOf(call.lines[k]));
+      }
+      EXPECT_EQ(marked, call.marked);
+    }
+    EXPECT_TRUE(platform::AtEnd(file));
+    EXPECT_EQ(platform::Close(file), platform::FileResult::Ok);
+  }
+}
+
 }  // namespace
 }  // namespace recipelib

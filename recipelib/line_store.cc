@@ -9,7 +9,7 @@ char NoStoredLine[1] = {0};
 
 void UseStorePiece(std::size_t piece) {
   if (piece == LineStore.Pieces.size()) {
-    LineStore.Pieces.push_back(std::make_unique_for_overwrite<char[]>(StorePieceSize));
+    LineStore.Pieces.push_back(std::make_unique<char[]>(StorePieceSize));
   }
   LineStore.Piece = piece;
   char* const start = LineStore.Pieces[piece].get();

@@ -543,4 +543,11 @@ platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view
   return count;
 }
 
+platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view pattern,
+                                      std::size_t capacity, platform::LineTest holds) {
+  platform::LineCount count;
+  StopOnFailure(file, platform::CountLines(file, pattern, capacity, holds, count));
+  return count;
+}
+
 }  // namespace recipelib

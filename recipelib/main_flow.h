@@ -187,6 +187,9 @@ inline std::string_view ReadLineViewChecked(platform::TextFile& file, std::size_
 // `pattern` in their first `capacity` characters (see platform::CountLines).
 platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view pattern,
                                       std::size_t capacity);
+// The same, counting only the lines holding `pattern` that pass `holds`.
+platform::LineCount CountLinesChecked(platform::TextFile& file, std::string_view pattern,
+                                      std::size_t capacity, platform::LineTest holds);
 inline void WriteLineChecked(platform::TextFile& file, std::string_view text) {
   const platform::FileResult result = platform::WriteLineFast(file, text);
   if (result != platform::FileResult::Ok) FileFailureStop(file, result);

@@ -330,11 +330,12 @@ FileResult ViewNextLine(TextFile& file, std::size_t capacity, std::string_view& 
 }
 
 // Counts the lines that end in [begin, last], `last` being a line end, and
-// those whose first `capacity` characters hold `pattern`. `begin` is the
-// start of a line. The pattern is looked for only where its anchor
-// character stands.
+// those whose first `capacity` characters hold `pattern` and pass `holds`
+// (when not null). `begin` is the start of a line. The pattern is looked
+// for only where its anchor character stands.
 void CountWholeLines(const char* begin, const char* last, char terminator, bool skip_line_feed,
-                     std::string_view pattern, std::size_t capacity, LineCount& count) {
+                     std::string_view pattern, std::size_t capacity, LineTest holds,
+                     LineCount& count) {
   count.Lines += static_cast<std::int64_t>(CountBytes(begin, last + 1, terminator));
   const std::size_t anchor = AnchorOf(pattern);
   const char* from = begin;  // where the pattern may start
@@ -359,10 +360,18 @@ void CountWholeLines(const char* begin, const char* last, char terminator, bool 
     const char* before = FindLastByte(begin, at, terminator);
     const char* start = before ? before + 1 : begin;
     if (before != nullptr && skip_line_feed && *start == LineFeed) ++start;
-    if (static_cast<std::size_t>(at - start) + pattern.size() <= capacity) ++count.Holding;
-    // One line counts once: go on after its end.
-    from = static_cast<const char*>(
-               std::memchr(at, terminator, static_cast<std::size_t>(last + 1 - at))) + 1;
+    // One line counts once: go on after its end, which is near, at `last`
+    // at the latest: looked for sixteen bytes at a time.
+    const char* end = at;
+    unsigned ends = 0;
+    while ((ends = BytesEqualMask(LoadBlock(end), terminator)) == 0) end += BlockSize;
+    end += std::countr_zero(ends);
+    if (static_cast<std::size_t>(at - start) + pattern.size() <= capacity &&
+        (holds == nullptr ||
+         holds(std::string_view(start, std::min(static_cast<std::size_t>(end - start), capacity))))) {
+      ++count.Holding;
+    }
+    from = end + 1;
     look = from + anchor;
   }
 }
@@ -377,6 +386,11 @@ FileResult ReadLineViewBeyondWindow(TextFile& file, std::size_t capacity, std::s
 
 FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capacity,
                       LineCount& count) {
+  return CountLines(file, pattern, capacity, nullptr, count);
+}
+
+FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capacity,
+                      LineTest holds, LineCount& count) {
   count = {};
   if (FailsNow(file, FileOperation::Read)) return FileResult::ReadFailed;
   const char terminator = file.Terminator;
@@ -392,10 +406,10 @@ FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capa
       const FileResult result = ViewNextLine(file, capacity, line);
       if (result != FileResult::Ok) return result;
       ++count.Lines;
-      if (ContainsText(line, pattern)) ++count.Holding;
+      if (ContainsText(line, pattern) && (holds == nullptr || holds(line))) ++count.Holding;
       continue;
     }
-    CountWholeLines(begin, last_end, terminator, skip_line_feed, pattern, capacity, count);
+    CountWholeLines(begin, last_end, terminator, skip_line_feed, pattern, capacity, holds, count);
     file.Position += static_cast<std::size_t>(last_end - begin) + 1;
     file.SkipLineFeed = skip_line_feed;
   }

@@ -150,6 +150,15 @@ struct LineCount {
 FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capacity,
                       LineCount& count);
 
+// A test of a line's first characters, as ReadLineView shows them.
+using LineTest = bool (*)(std::string_view line);
+
+// CountLines, counting only the lines holding `pattern` whose first
+// `capacity` characters pass `holds` as well: a test that most lines of a
+// file need not be read for, since they do not hold the pattern.
+FileResult CountLines(TextFile& file, std::string_view pattern, std::size_t capacity,
+                      LineTest holds, LineCount& count);
+
 // Skips the next line without keeping any of it.
 FileResult SkipLine(TextFile& file);
 

@@ -111,7 +111,8 @@ TEST(ReadLine, ReadsLinesThatCrossTheReadWindow) {
 }
 
 // The count that reading every line with ReadLineView gives.
-LineCount CountByReading(const std::string& path, std::string_view pattern, std::size_t capacity) {
+LineCount CountByReading(const std::string& path, std::string_view pattern, std::size_t capacity,
+                         LineTest holds = nullptr) {
   TextFile file;
   EXPECT_EQ(OpenForReading(file, path), FileResult::Ok);
   LineCount count;
@@ -119,7 +120,9 @@ LineCount CountByReading(const std::string& path, std::string_view pattern, std:
     std::string_view line;
     EXPECT_EQ(ReadLineView(file, capacity, line), FileResult::Ok);
     ++count.Lines;
-    if (line.find(pattern) != std::string_view::npos) ++count.Holding;
+    if (line.find(pattern) != std::string_view::npos && (holds == nullptr || holds(line))) {
+      ++count.Holding;
+    }
   }
   EXPECT_EQ(Close(file), FileResult::Ok);
   return count;
@@ -254,16 +257,28 @@ TEST(CountLines, CountsAsReadingLineByLineWould) {
     if (round % 7 == 5) bytes.insert(bytes.size() / 2, "\x1A");
     SCOPED_TRACE("round " + std::to_string(round));
     WriteFileBytes(dir.File("in"), bytes);
+    // The count of the lines holding the pattern, and of those among them
+    // that pass a test of the whole line as read: one that begins with the
+    // pattern, one whose line ends where the window cut it or not.
+    const LineTest tests[] = {
+        nullptr,
+        [](std::string_view line) { return line.starts_with("Meal-"); },
+        [](std::string_view line) { return line.size() % 3 == 1; },
+    };
     for (const std::size_t capacity : {std::size_t{100}, std::size_t{20}}) {
-      const LineCount expected = CountByReading(dir.File("in"), pattern, capacity);
-      TextFile file;
-      ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
-      LineCount counted;
-      ASSERT_EQ(CountLines(file, pattern, capacity, counted), FileResult::Ok);
-      EXPECT_TRUE(AtEnd(file));
-      EXPECT_EQ(counted.Lines, expected.Lines);
-      EXPECT_EQ(counted.Holding, expected.Holding);
-      EXPECT_EQ(Close(file), FileResult::Ok);
+      for (const LineTest holds : tests) {
+        const LineCount expected = CountByReading(dir.File("in"), pattern, capacity, holds);
+        TextFile file;
+        ASSERT_EQ(OpenForReading(file, dir.File("in")), FileResult::Ok);
+        LineCount counted;
+        ASSERT_EQ(holds == nullptr ? CountLines(file, pattern, capacity, counted)
+                                   : CountLines(file, pattern, capacity, holds, counted),
+                  FileResult::Ok);
+        EXPECT_TRUE(AtEnd(file));
+        EXPECT_EQ(counted.Lines, expected.Lines);
+        EXPECT_EQ(counted.Holding, expected.Holding);
+        EXPECT_EQ(Close(file), FileResult::Ok);
+      }
     }
   }
 }
