@@ -21,7 +21,7 @@ namespace recipelib {
 // lies within one piece, and the last BlockSize bytes of a piece are never
 // given out, so that sixteen characters looked at from within a line stay
 // within its piece. The pieces are kept from recipe to recipe.
-inline constexpr std::size_t StorePieceSize = std::size_t{1} << 20;
+inline constexpr std::size_t StorePieceSize = std::size_t{1} << 18;
 struct LineStoreType {
   std::vector<std::unique_ptr<char[]>> Pieces;
   std::size_t Piece = 0;  // the piece in use
