@@ -671,8 +671,10 @@ std::string_view IngredientColumn(std::string_view line, bool left) {
       (length > LeftColumnWidth + 1 && chars[LeftColumnWidth + 1] != ' ')) {
     return left ? line : std::string_view();
   }
-  return left ? recipelib::SubText(line, 1, LeftColumnWidth)
-              : recipelib::SubText(line, RightColumnStart, line.size());
+  // Characters 1 to 39, or 42 on (none for a shorter line).
+  if (left) return {chars, std::min(length, LeftColumnWidth)};
+  if (length < RightColumnStart) return {};
+  return {chars + (RightColumnStart - 1), length - (RightColumnStart - 1)};
 }
 
 namespace {
