@@ -11,6 +11,7 @@
 #include "recipelib/byte_blocks.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
+#include "recipelib/line_store.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/measurement_table.h"
 #include "recipelib/platform/text_input.h"
@@ -312,7 +313,10 @@ void MakeColonList(ChefLine& categories) {
 void InitChefConverter() {
   Spaces100.Clear();
   for (std::size_t i = 0; i < ChefLine::Capacity; ++i) Spaces100.Append(' ');
-  if (RecipeLines.Lines.size() < InitialRecipeLines) RecipeLines.Lines.resize(InitialRecipeLines);
+  if (RecipeLines.Places.size() < InitialRecipeLines) {
+    RecipeLines.Places.resize(InitialRecipeLines, recipelib::NoStoredLine);
+    RecipeLines.Widths.resize(InitialRecipeLines);
+  }
   RecipeLines.Count = 0;
   recipelib::NotePadEnabled = false;
   recipelib::ShoppingListEnabled = false;
@@ -335,38 +339,57 @@ int CountChefRecipes() {
 constexpr std::size_t PlainLinesAtOnce = 64;
 constexpr char MarkerAnchor = RecipeMarkerText[recipelib::AnchorOf(RecipeMarkerText)];
 
+namespace {
+
+// A line read through FilterLine, before it is kept; the line in hand of
+// ExtractChefFields.
+ChefLine filtered_line;
+ChefLine line_in_hand;
+
+}  // namespace
+
 void ReadChefBlock() {
   using recipelib::SourceFile;
-  std::vector<ChefLine>& lines = RecipeLines.Lines;
+  std::vector<char*>& places = RecipeLines.Places;
   RecipeLines.Count = 0;
   const std::int64_t stand_in_lines = recipelib::StandInLines;
   recipelib::StartRecipeSource();
   recipelib::ForgetLeftOutCharacters();
+  recipelib::StartLineStore();
   bool marker_read = false;
   while (!marker_read && !recipelib::platform::AtEnd(SourceFile)) {
     // A recipe longer than the table so far makes it grow: no line is lost
     // and the blocks keep matching the count.
     const auto count = static_cast<std::size_t>(RecipeLines.Count);
-    if (count + PlainLinesAtOnce > lines.size()) lines.resize(count + PlainLinesAtOnce);
+    if (count + PlainLinesAtOnce > places.size()) {
+      places.resize(count + PlainLinesAtOnce, recipelib::NoStoredLine);
+      RecipeLines.Widths.resize(places.size());
+    }
     // The usual lines, as many as follow one another in the window; the
     // marker line can only be the last of them, the one that holds the
     // marker's bracket.
     bool marked = false;
-    const std::size_t got = recipelib::ReadPlainLines(SourceFile, lines.data() + count,
-                                                      PlainLinesAtOnce, MarkerAnchor, marked);
+    const std::size_t got = recipelib::ReadPlainLines(
+        SourceFile, recipelib::RoomInStore(PlainLinesAtOnce * recipelib::PlainLineRoom),
+        places.data() + count, PlainLinesAtOnce, MarkerAnchor, marked);
     if (got > 0) {
       RecipeLines.Count += static_cast<int>(got);
-      marker_read = marked && ContainsText(RecipeLineAt(RecipeLines.Count), RecipeMarkerText);
+      marker_read =
+          marked && ContainsText(RecipeLineAt(RecipeLines.Count).View(), RecipeMarkerText);
       continue;
     }
     ++RecipeLines.Count;
-    ChefLine& line = RecipeLineAt(RecipeLines.Count);
+    ChefLine& line = filtered_line;
     recipelib::FilterLine(recipelib::ReadLineViewChecked(
                               SourceFile, ChefLine::Capacity * recipelib::LongestSourceCharacter),
                           line, RecipeLines.Count);
+    places[count] = recipelib::KeepInStore(line.View());
     marker_read = ContainsText(line, RecipeMarkerText);
   }
-  recipelib::ReadRecipeAgain(RecipeLines.Lines.data());
+  recipelib::ReadRecipeAgainInto<ChefLine::Capacity>([](std::int64_t number, std::string_view text) {
+    char*& place = RecipeLines.Places[static_cast<std::size_t>(number - 1)];
+    place = recipelib::KeepInStoreAgain(place, text);
+  });
   RecipeLines.HoldsStandIns = recipelib::StandInLines != stand_in_lines;
   if (!marker_read) recipelib::UnexpectedEndStop();
 }
@@ -384,9 +407,20 @@ void ReadChefBlock() {
   }
   // Only the block's own lines are looked at: the rest of the table would be
   // empty lines after the first three steps and could set nothing.
+  // Each line is worked on as a line of its own, widened, and keeps its
+  // text, which is never longer than the line as read.
+  ChefLine& line = line_in_hand;
   for (int number = 1; number <= RecipeLines.Count; ++number) {
-    ChefLine& line = RecipeLineAt(number);
-    ExamineLine(line, CleanLine(line));
+    const ChefLineRef kept = RecipeLineAt(number);
+    recipelib::CopyShortText(kept.Data(), kept.Length(), line.Data());
+    line.SetLength(kept.Length());
+    const CleanedLine signs = CleanLine(line);
+    ExamineLine(line, signs);
+    const std::size_t text = std::min(signs.TextLength, line.Length());
+    recipelib::CopyShortText(line.Data(), text, kept.Data());
+    kept.SetLength(text);
+    RecipeLines.Widths[static_cast<std::size_t>(number - 1)] =
+        static_cast<unsigned char>(line.Length());
   }
   CutFields();
 }

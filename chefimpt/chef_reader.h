@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recipelib/line_store.h"
 #include "recipelib/short_text.h"
 
 namespace chefimpt {
@@ -22,12 +23,21 @@ inline constexpr std::string_view RecipeMarkerText = "*** Recipe Via Compu-Chef 
 // 100 spaces, built by InitChefConverter; clears and widens lines.
 extern ChefLine Spaces100;
 
+// A line of the block where the reader's store keeps it: the room of its
+// own characters, not of 100.
+using ChefLineRef = recipelib::StoredLine;
+
 // The block of the recipe being converted, its lines numbered from 1 to
-// Count, the marker line last. Lines holds room for at least 255 lines and
-// grows for a longer recipe, never shrinks; the lines after Count are left
-// over from earlier blocks and mean nothing.
+// Count, the marker line last. The tables hold room for at least 255 lines
+// and grow for a longer recipe, never shrink; the entries after Count are
+// left over from earlier blocks and mean nothing.
 struct RecipeLinesType {
-  std::vector<ChefLine> Lines;
+  // Where each line stands (ChefLineRef), entry 0 for line 1.
+  std::vector<char*> Places;
+  // The length of each line widened to 100 characters by ExtractChefFields,
+  // which keeps of the widened line its text, without the spaces that
+  // widen it, in Places; entry 0 for line 1.
+  std::vector<unsigned char> Widths;
   int Count = 0;
   // True when a line of the block holds a character still to be folded (see
   // character_folding.h); the writer folds nothing otherwise.
@@ -36,8 +46,8 @@ struct RecipeLinesType {
 extern RecipeLinesType RecipeLines;
 
 // Line `number` (1 to RecipeLines.Count) of the current block.
-inline ChefLine& RecipeLineAt(int number) {
-  return RecipeLines.Lines[static_cast<std::size_t>(number - 1)];
+inline ChefLineRef RecipeLineAt(int number) {
+  return {RecipeLines.Places[static_cast<std::size_t>(number - 1)]};
 }
 
 // The eight texts of one recipe that the writer puts into its record.
@@ -77,6 +87,8 @@ void ReadChefBlock();
 // the degree sign (248), replaces the ingredient heading (a line that begins
 // with "INGREDIENTS") by "<I>" and the direction heading (one that begins
 // with "DIRECTIONS") by "<P>", and sets ChefFields from the labelled lines.
+// Each line keeps its text without the spaces after it; its width is kept
+// in RecipeLines.Widths.
 // A line holding a heading word elsewhere stays an ordinary line.
 // The fields are emptied first, so a recipe without a labelled line gets an
 // empty field (servings then "1", categories then ":").

@@ -67,6 +67,14 @@ class ChefReader : public ::testing::Test {
 
   std::string Line(int number) { return std::string(RecipeLineAt(number).View()); }
 
+  // Line `number` as ExtractChefFields widened it: its text, then spaces up
+  // to its width.
+  std::string Widened(int number) {
+    std::string line = Line(number);
+    line.resize(RecipeLines.Widths[static_cast<std::size_t>(number - 1)], ' ');
+    return line;
+  }
+
   TempDir dir_;
 };
 
@@ -147,7 +155,7 @@ TEST_F(ChefReader, ReadsARecipeLongerThan255LinesWhole) {
   ReadChefBlock();
   ASSERT_EQ(RecipeLines.Count, 2);
   EXPECT_EQ(Line(1), "after");
-  EXPECT_GE(RecipeLines.Lines.size(), 401u);  // the table keeps its size
+  EXPECT_GE(RecipeLines.Places.size(), 401u);  // the table keeps its size
 }
 
 TEST_F(ChefReader, AcceptsTheEndOfFileRightAfterAMarkerLine) {
@@ -175,15 +183,15 @@ TEST_F(ChefReader, CleansTheLinesOfTheBlock) {
   ReadFirstBlock(
       {"   leading", "      ", "", "trailing   ", "350~F", "  INGREDIENTS", "DIRECTIONS:", Marker});
   // Widened to 100 first, so a line loses its leading spaces from its width.
-  EXPECT_EQ(Line(1), "leading" + std::string(90, ' '));
-  EXPECT_EQ(Line(2), "");
-  EXPECT_EQ(Line(3), "");
-  EXPECT_EQ(Line(4), Padded("trailing"));
-  EXPECT_EQ(Line(5), Padded("350\xF8"
+  EXPECT_EQ(Widened(1), "leading" + std::string(90, ' '));
+  EXPECT_EQ(Widened(2), "");
+  EXPECT_EQ(Widened(3), "");
+  EXPECT_EQ(Widened(4), Padded("trailing"));
+  EXPECT_EQ(Widened(5), Padded("350\xF8"
                             "F"));
-  EXPECT_EQ(Line(6), "<I>");
-  EXPECT_EQ(Line(7), "<P>");
-  EXPECT_EQ(Line(8), "*** Recipe Via Compu-Chef (tm) ***" + std::string(51, ' '));
+  EXPECT_EQ(Widened(6), "<I>");
+  EXPECT_EQ(Widened(7), "<P>");
+  EXPECT_EQ(Widened(8), "*** Recipe Via Compu-Chef (tm) ***" + std::string(51, ' '));
 }
 
 // The text is moved and widened sixteen characters at a time where a block
@@ -215,14 +223,14 @@ TEST_F(ChefReader, TakesOnlyLinesThatBeginWithAHeadingWordAsHeadings) {
   ReadFirstBlock({"   INGREDIENTS", "----MARINADE----", "  ----BASTING INGREDIENTS----",
                   "***** DIRECTIONS for Soup *****", "  DIRECTIONS", "see DIRECTIONS above",
                   "INGREDIENTSDIRECTIONS", "Directions", Marker});
-  EXPECT_EQ(Line(1), "<I>");
-  EXPECT_EQ(Line(2), Padded("----MARINADE----"));
-  EXPECT_EQ(Line(3), "----BASTING INGREDIENTS----" + std::string(71, ' '));
-  EXPECT_EQ(Line(4), Padded("***** DIRECTIONS for Soup *****"));
-  EXPECT_EQ(Line(5), "<P>");
-  EXPECT_EQ(Line(6), Padded("see DIRECTIONS above"));
-  EXPECT_EQ(Line(7), "<I>");  // begins with the ingredient word
-  EXPECT_EQ(Line(8), Padded("Directions"));  // case matters
+  EXPECT_EQ(Widened(1), "<I>");
+  EXPECT_EQ(Widened(2), Padded("----MARINADE----"));
+  EXPECT_EQ(Widened(3), "----BASTING INGREDIENTS----" + std::string(71, ' '));
+  EXPECT_EQ(Widened(4), Padded("***** DIRECTIONS for Soup *****"));
+  EXPECT_EQ(Widened(5), "<P>");
+  EXPECT_EQ(Widened(6), Padded("see DIRECTIONS above"));
+  EXPECT_EQ(Widened(7), "<I>");  // begins with the ingredient word
+  EXPECT_EQ(Widened(8), Padded("Directions"));  // case matters
   EXPECT_EQ(ChefFields.Title, "DIRECTIONS for Soup");
 }
 

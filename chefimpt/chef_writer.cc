@@ -31,9 +31,23 @@ struct SectionBounds {
   int LastPreparationMarker = 0;
 };
 
+// True when `text` holds nothing but spaces.
+bool IsBlankText(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// A line of the ingredient section as LayOutIngredientLine takes it.
+ChefLine line_to_lay_out;
+
 // The work area of the ingredient section on its way through the
-// normaliser: sized for the longest section so far, never shrunk.
+// normaliser, which lays its lines out in groups of the Ingredients
+// window's lines, each group on its own: the section goes through it a
+// group at a time. Sized for the largest group so far, never shrunk.
 std::vector<WindowLine> IngredientSection;
+
+// The most ingredient lines laid out at once when the normaliser lays out
+// none (the Ingredients window has no lines).
+constexpr std::size_t IngredientLinesAtOnce = 64;
 
 // The text of the direction lines not written yet; one for the whole run,
 // emptied for each recipe (a new one would be cleared whole each time).
@@ -43,8 +57,11 @@ SectionBounds FindSectionBounds() {
   SectionBounds bounds;
   // Both markers are three characters long, "<" first and ">" last.
   for (int number = 1; number <= RecipeLines.Count; ++number) {
-    const ChefLine& line = RecipeLineAt(number);
-    if (line.Length() != 3 || line.At(1) != '<' || line.At(3) != '>') continue;
+    const ChefLineRef line = RecipeLineAt(number);
+    if (line.Length() != 3 || RecipeLines.Widths[static_cast<std::size_t>(number - 1)] != 3 ||
+        line.At(1) != '<' || line.At(3) != '>') {
+      continue;
+    }
     if (line.At(2) == 'I') bounds.LastIngredientsMarker = number;
     if (line.At(2) == 'P') bounds.LastPreparationMarker = number;
   }
@@ -167,8 +184,8 @@ struct FoldedLineType {
 FoldedLineType FoldedLine;
 
 // FoldedLine set to `line` folded; returns its text.
-std::string_view FoldWhole(const ChefLine& line) {
-  FoldedLine.Length = recipelib::FoldDecodedText(line.View(), FoldedLine.Chars,
+std::string_view FoldWhole(std::string_view line) {
+  FoldedLine.Length = recipelib::FoldDecodedText(line, FoldedLine.Chars,
                                                  sizeof FoldedLine.Chars);
   return {FoldedLine.Chars, FoldedLine.Length};
 }
@@ -176,8 +193,8 @@ std::string_view FoldWhole(const ChefLine& line) {
 // LayOutIngredientLine for a line that holds stand-ins: it is folded whole
 // first, and laid out from its whole spelling. False, and nothing done, for
 // a line without stand-ins. Seldom needed, so plain.
-bool LayOutFoldedLine(const ChefLine& line, WindowLine& window_line) {
-  if (!recipelib::NeedsFolding(line.View())) return false;
+bool LayOutFoldedLine(std::string_view line, WindowLine& window_line) {
+  if (!recipelib::NeedsFolding(line)) return false;
   const std::string_view folded = FoldWhole(line);
   const std::size_t length = recipelib::LengthWithoutTrailingSpaces(folded);
   window_line.Clear();
@@ -201,15 +218,26 @@ void WriteIngredientSection(const SectionBounds& bounds) {
   if (count == 0) return;
 
   const std::size_t size = static_cast<std::size_t>(count);
-  if (IngredientSection.size() < size) IngredientSection.resize(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    const ChefLine& line = RecipeLineAt(first + static_cast<int>(i));
-    if (!RecipeLines.HoldsStandIns || !LayOutFoldedLine(line, IngredientSection[i])) {
-      LayOutIngredientLine(line, IngredientSection[i]);
-    }
+  const std::size_t group_size = recipelib::IngredientsWindow.LineCount != 0
+                                     ? recipelib::IngredientsWindow.LineCount
+                                     : IngredientLinesAtOnce;
+  if (IngredientSection.size() < std::min(size, group_size)) {
+    IngredientSection.resize(std::min(size, group_size));
   }
-  recipelib::NormaliseIngredientLines(std::span<WindowLine>(IngredientSection.data(), size));
-  for (std::size_t i = 0; i < size; ++i) WriteRecordLine(IngredientSection[i].View());
+  for (std::size_t from = 0; from < size; from += group_size) {
+    const std::size_t in_group = std::min(group_size, size - from);
+    for (std::size_t i = 0; i < in_group; ++i) {
+      const std::string_view text = RecipeLineAt(first + static_cast<int>(from + i)).View();
+      if (!RecipeLines.HoldsStandIns || !LayOutFoldedLine(text, IngredientSection[i])) {
+        ChefLine& line = line_to_lay_out;
+        recipelib::CopyShortText(text.data(), text.size(), line.Data());
+        line.SetLength(text.size());
+        LayOutIngredientLine(line, IngredientSection[i]);
+      }
+    }
+    recipelib::NormaliseIngredientLines(std::span<WindowLine>(IngredientSection.data(), in_group));
+    for (std::size_t i = 0; i < in_group; ++i) WriteRecordLine(IngredientSection[i].View());
+  }
 }
 
 // WriteChefPreparation with the section bounds of the block found already.
@@ -218,8 +246,8 @@ void WritePreparationSection(const SectionBounds& bounds) {
   int first = bounds.LastPreparationMarker + 1;
   int last = MarkerLineNumber() - 1;
   // At most one blank line is skipped at each end.
-  if (first <= last && IsBlankLine(RecipeLineAt(first))) ++first;
-  if (first <= last && IsBlankLine(RecipeLineAt(last))) --last;
+  if (first <= last && IsBlankText(RecipeLineAt(first).View())) ++first;
+  if (first <= last && IsBlankText(RecipeLineAt(last).View())) --last;
 
   // The lines are cut at 47 characters of their written text, so a line
   // that holds stand-ins is folded whole first.
@@ -227,9 +255,8 @@ void WritePreparationSection(const SectionBounds& bounds) {
   recipelib::ShortText<255>& pending = PendingPreparation;
   pending.Clear();
   for (int number = first; number <= last; ++number) {
-    const ChefLine& line = RecipeLineAt(number);
-    std::string_view text = line.View();
-    if (folding && recipelib::NeedsFolding(text)) text = FoldWhole(line);
+    std::string_view text = RecipeLineAt(number).View();
+    if (folding && recipelib::NeedsFolding(text)) text = FoldWhole(text);
     if (text.find_first_not_of(' ') == std::string_view::npos) {
       if (!pending.Empty()) WriteRecordLine(pending.View());
       pending.Clear();
@@ -262,9 +289,7 @@ void WritePreparationSection(const SectionBounds& bounds) {
 
 }  // namespace
 
-bool IsBlankLine(const ChefLine& line) {
-  return line.View().find_first_not_of(' ') == std::string_view::npos;
-}
+bool IsBlankLine(const ChefLine& line) { return IsBlankText(line.View()); }
 
 void WriteChefIngredients() { WriteIngredientSection(FindSectionBounds()); }
 

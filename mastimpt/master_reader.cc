@@ -11,6 +11,7 @@
 #include "recipelib/byte_words.h"
 #include "recipelib/character_folding.h"
 #include "recipelib/line_filter.h"
+#include "recipelib/line_store.h"
 #include "recipelib/main_flow.h"
 #include "recipelib/measurement_table.h"
 #include "recipelib/platform/text_input.h"
@@ -43,6 +44,24 @@ constexpr std::array<BuiltInUnitCode, 19> BuiltInUnitCodes = {{
 // that the table rarely grows while converting.
 constexpr std::size_t InitialMasterLines = 512;
 
+// Keeps `text` (at most MasterLine::Capacity characters) as line `number`,
+// for which MasterLines has an entry.
+void KeepLine(std::int64_t number, std::string_view text) {
+  MasterLines.Places[static_cast<std::size_t>(number - 1)] = recipelib::KeepInStore(text);
+}
+
+// Line `number` read again as `text`.
+void KeepLineAgain(std::int64_t number, std::string_view text) {
+  char*& place = MasterLines.Places[static_cast<std::size_t>(number - 1)];
+  place = recipelib::KeepInStoreAgain(place, text);
+}
+
+// The most lines read at once by ReadPlainLines, straight into the store.
+constexpr std::int64_t PlainLinesAtOnce = 64;
+
+// A line read through FilterLine, before it is kept.
+MasterLine filtered_line;
+
 // The entries of UnitCodeTable by the first character of their code, in
 // table order: UnitCodeOrder[UnitCodesFrom[c]] to
 // UnitCodeOrder[UnitCodesFrom[c + 1] - 1] are the numbers of the entries
@@ -74,25 +93,21 @@ std::int64_t lines_read = 0;
 std::int64_t headers_read = 0;
 std::int64_t last_header_line = 0;
 
-// The most lines read at once by ReadPlainLines.
-constexpr std::int64_t PlainLinesAtOnce = 64;
-
 // Grows MasterLines by doubling to at least `needed` lines. Apart from
-// StoredLine, so that the test of every line stays a few instructions.
+// MakeRoomForLine, so that the test of every line stays a few instructions.
 void GrowMasterLines(std::size_t needed) {
-  const std::size_t size = std::max(needed, 2 * MasterLines.Lines.size());
-  MasterLines.Lines.resize(size);
+  const std::size_t size = std::max(needed, 2 * MasterLines.Places.size());
+  MasterLines.Places.resize(size, recipelib::NoStoredLine);
   MasterLines.Notes.resize(size, NotNoted);
 }
 
-// Makes sure MasterLines has a line `number`.
-inline MasterLine& StoredLine(std::int64_t number) {
+// Makes sure MasterLines has an entry for line `number`.
+inline void MakeRoomForLine(std::int64_t number) {
   const auto needed = static_cast<std::size_t>(number);
-  if (needed > MasterLines.Lines.size()) [[unlikely]] GrowMasterLines(needed);
-  return MasterLines.At(number);
+  if (needed > MasterLines.Places.size()) [[unlikely]] GrowMasterLines(needed);
 }
 
-// The note of line `number`, which StoredLine made room for.
+// The note of line `number`, which MakeRoomForLine made room for.
 inline unsigned char& NoteOf(std::int64_t number) {
   return MasterLines.Notes[static_cast<std::size_t>(number - 1)];
 }
@@ -105,8 +120,8 @@ constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 
 // True when `line` holds nothing but blanks.
-bool IsBlankLine(const MasterLine& line) {
-  return line.View().find_first_not_of(' ') == std::string_view::npos;
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(' ') == std::string_view::npos;
 }
 
 // False for a line that cannot be a header line, told by its first
@@ -151,20 +166,22 @@ std::string_view ReadNextLine() {
   return line;
 }
 
-// Reads the next file line into line `number` and notes a header line. The
-// usual line, plain text of a few dozen characters, is stored at once as
+// Reads the next file line as line `number` and notes a header line. The
+// usual line, plain text of a few dozen characters, is kept at once as
 // FilterLine makes it, which is the line as it stands, with its LineNote,
 // and the result is true. Any other line is left NotNoted to the caller,
 // which gets its bytes as they stand in `source` (as ReadNextLine gives
-// them) and the result false.
+// them) and the result false, and keeps it itself.
 inline bool ReadNextLine(std::int64_t number, std::string_view& source) {
-  MasterLine& line = StoredLine(number);
+  MakeRoomForLine(number);
   unsigned char& note = NoteOf(number);
   bool holds_anchor = false;
-  if (recipelib::ReadPlainLine(SourceFile, line, note, DashAndTilde, HeaderAnchor, holds_anchor))
-      [[likely]] {
+  if (recipelib::ReadPlainLines(SourceFile, recipelib::RoomInStore(recipelib::PlainLineRoom),
+                                &MasterLines.Places[static_cast<std::size_t>(number - 1)], &note,
+                                DashAndTilde, 1, HeaderAnchor, PlainHeaderStarts,
+                                holds_anchor) == 1) [[likely]] {
     ++lines_read;
-    if (holds_anchor && MayBeHeaderLine(line.View()) && IsHeaderLine(line.View())) [[unlikely]] {
+    if (holds_anchor && IsHeaderLine(MasterLines.At(number).View())) [[unlikely]] {
       NoteHeaderLine();
     }
     return true;
@@ -174,11 +191,14 @@ inline bool ReadNextLine(std::int64_t number, std::string_view& source) {
   return false;
 }
 
-// Reads the next file line into line `number` through FilterLine; notes a
-// header line.
+// Reads the next file line through FilterLine and keeps it as line
+// `number`; notes a header line.
 void ReadFilteredLine(std::int64_t number) {
   std::string_view source;
-  if (!ReadNextLine(number, source)) recipelib::FilterLine(source, MasterLines.At(number), number);
+  if (!ReadNextLine(number, source)) {
+    recipelib::FilterLine(source, filtered_line, number);
+    KeepLine(number, filtered_line.View());
+  }
 }
 
 // True when the line read last is a header line.
@@ -216,7 +236,7 @@ std::int64_t KeepLinesOfCutOffEnd(std::int64_t n) {
   std::int64_t last = n + 1;
   while (!recipelib::platform::AtEnd(SourceFile)) {
     const std::string_view source = ReadNextLine();
-    StoredLine(++last).Assign(source);
+    MakeRoomForLine(++last);
     NoteOf(last) = NotNoted;
     // The file ends two lines after the closing line, unless it has grown
     // since it was counted.
@@ -230,8 +250,9 @@ std::int64_t KeepLinesOfCutOffEnd(std::int64_t n) {
   }
   if (!cut_off) return n;
   for (std::int64_t number = n + 1; number <= last; ++number) {
-    recipelib::FilterLine(end_sources[static_cast<std::size_t>(number - n - 1)],
-                          MasterLines.At(number), number);
+    recipelib::FilterLine(end_sources[static_cast<std::size_t>(number - n - 1)], filtered_line,
+                          number);
+    KeepLine(number, filtered_line.View());
   }
   return last;
 }
@@ -258,8 +279,9 @@ void InitMasterConverter() {
     UnitCodeTable.At(k).Name = BuiltInUnitCodes[k - 1].Name;
   }
   IndexUnitCodes();
-  MasterLines.Lines.assign(InitialMasterLines, MasterLine{});
+  MasterLines.Places.assign(InitialMasterLines, recipelib::NoStoredLine);
   MasterLines.Notes.assign(InitialMasterLines, NotNoted);
+  recipelib::StartLineStore();
   RecipeStartLines = {};
   lines_read = 0;
   headers_read = 0;
@@ -343,6 +365,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   const std::int64_t stand_in_lines = recipelib::StandInLines;
   recipelib::StartRecipeSource();
   recipelib::ForgetLeftOutCharacters();
+  recipelib::StartLineStore();
   ReadUpToHeader(k);
   const bool last_recipe = k == RecipeStartLines.RecipeCount;
 
@@ -354,7 +377,7 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
   if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
   ReadFilteredLine(1);
   bool closed_too_early = LastReadIsHeader();
-  if (IsBlankLine(MasterLines.At(1))) {
+  if (IsBlankLine(MasterLines.At(1).View())) {
     if (recipelib::platform::AtEnd(SourceFile)) ReadToEndAndStop();
     ReadFilteredLine(1);
     closed_too_early |= LastReadIsHeader();
@@ -376,10 +399,11 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
     const std::int64_t most = last_recipe ? std::min(closing_line - 1 - lines_read, PlainLinesAtOnce)
                                           : PlainLinesAtOnce;
     if (most > 0) {
-      StoredLine(n + most);
+      MakeRoomForLine(n + most);
       bool marked = false;
       const auto got = static_cast<std::int64_t>(recipelib::ReadPlainLines(
-          SourceFile, &MasterLines.At(n + 1), &NoteOf(n + 1), DashAndTilde,
+          SourceFile, recipelib::RoomInStore(static_cast<std::size_t>(most) * recipelib::PlainLineRoom),
+          &MasterLines.Places[static_cast<std::size_t>(n)], &NoteOf(n + 1), DashAndTilde,
           static_cast<std::size_t>(most), HeaderAnchor, PlainHeaderStarts, marked));
       lines_read += got;
       if (marked && IsHeaderLine(MasterLines.At(n + got).View())) {
@@ -397,19 +421,20 @@ std::int64_t ReadMasterRecipe(std::int64_t k) {
     }
     std::string_view source;
     const bool stored = ReadNextLine(n + 1, source);
-    MasterLine& line = MasterLines.At(n + 1);
     if (last_recipe ? lines_read == closing_line : LastReadIsHeader()) {
-      if (!stored) line.Assign(source);
-      if (last_recipe) end_sources[0].assign(stored ? line.View() : source);
+      if (last_recipe) end_sources[0].assign(stored ? MasterLines.At(n + 1).View() : source);
       break;
     }
-    if (!stored) recipelib::FilterLine(source, line, n + 1);
+    if (!stored) {
+      recipelib::FilterLine(source, filtered_line, n + 1);
+      KeepLine(n + 1, filtered_line.View());
+    }
     ++n;
     if (recipelib::platform::AtEnd(SourceFile)) break;
   }
   if (recipelib::platform::AtEnd(SourceFile)) recipelib::UnexpectedEndStop();
   if (last_recipe) n = KeepLinesOfCutOffEnd(n);
-  recipelib::ReadRecipeAgain(MasterLines.Lines.data());
+  recipelib::ReadRecipeAgainInto<MasterLine::Capacity>(KeepLineAgain);
   MasterLines.HoldsStandIns = recipelib::StandInLines != stand_in_lines;
   return n;
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recipelib/line_store.h"
 #include "recipelib/short_text.h"
 
 namespace mastimpt {
@@ -69,21 +70,26 @@ enum LineNote : unsigned char {
   NotNoted = 128,
 };
 
+// A line of the recipe in hand where MasterLines keeps it.
+using MasterLineRef = recipelib::StoredLine;
+
 // The lines of the recipe in hand, numbered from 1. Only lines 1 to the n
-// that ReadMasterRecipe returned belong to the recipe; the table grows when a
-// recipe is longer than every one before it and never shrinks.
+// that ReadMasterRecipe returned belong to the recipe. Each line takes the
+// room of its own characters in the reader's store, which is used again
+// for each recipe; the tables grow when a recipe is longer than every one
+// before it and never shrink.
 struct MasterLinesType {
-  std::vector<MasterLine> Lines;
+  // Where each line stands (MasterLineRef), entry 0 for line 1.
+  std::vector<char*> Places;
   // What the reader noted of each line as it read it (LineNote), entry 0
-  // for line 1; as long as Lines.
+  // for line 1; as long as Places.
   std::vector<unsigned char> Notes;
   // True when a line of the recipe in hand holds a character still to be
   // folded (see character_folding.h); the writer folds nothing otherwise.
   bool HoldsStandIns = false;
 
-  MasterLine& At(std::int64_t number) { return Lines[static_cast<std::size_t>(number - 1)]; }
-  const MasterLine& At(std::int64_t number) const {
-    return Lines[static_cast<std::size_t>(number - 1)];
+  MasterLineRef At(std::int64_t number) const {
+    return {Places[static_cast<std::size_t>(number - 1)]};
   }
 };
 extern MasterLinesType MasterLines;

@@ -193,6 +193,39 @@ TEST_F(MasterReader, GrowsForLongRecipes) {
   EXPECT_EQ(MasterLines.At(2000), "line 2000");
 }
 
+// A recipe larger than a piece of the reader's line store, its lines plain,
+// longer than the usual line, or decoded: every line is kept whole, also
+// when the recipe after it is read into the same store and when the file is
+// read again from its start.
+TEST_F(MasterReader, KeepsEveryLineOfARecipeOfManyMegabytes) {
+  std::vector<std::string> big;
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 60000; ++i) {
+    std::string line = "Stir the batter, step " + std::to_string(i) + " - until smooth.";
+    std::string decoded = line;
+    if (i % 1000 == 0) {
+      line += std::string(120, 'x');  // longer than a usual line: the first 100 characters
+      decoded = line.substr(0, 100);
+    } else if (i % 777 == 0) {
+      line += " at 180\xF8" "F";  // the degree sign of code page 437
+      decoded += " at 180\xF8" "F";
+    }
+    big.push_back(line);
+    expected.push_back(decoded);
+  }
+  std::vector<std::string> lines = {Header, " "};
+  lines.insert(lines.end(), big.begin(), big.end());
+  lines.insert(lines.end(), {Header, " ", "small", "one", "MMMMM", " ", ""});
+  Open(DosLines(lines));
+  ASSERT_EQ(CountMasterRecipes(), 2);
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(ReadMasterRecipe(1), 60000);
+    EXPECT_EQ(Lines(60000), expected);
+    ASSERT_EQ(ReadMasterRecipe(2), 2);
+    EXPECT_EQ(Lines(2), (std::vector<std::string>{"small", "one"}));
+  }
+}
+
 TEST_F(MasterReader, TheLastRecipeOfACutOffFileRunsToItsLastLine) {
   struct Case {
     const char* name;

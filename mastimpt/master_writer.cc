@@ -46,16 +46,24 @@ constexpr std::size_t NameWidth = 6;
 constexpr std::size_t CategoryFields = 5;
 using CategoryField = ShortText<16>;
 
-// The ingredient columns of the recipe in hand, two per block line: the
-// fields each is read as, and a line that holds the column's text where
-// the fields need it. They grow with the longest ingredient block and never
-// shrink.
+// Lines 1 to 3, the title, categories and servings lines, which the writer
+// takes apart and rebuilds, longer too: copies of their own, entry 0 for
+// line 1.
+std::array<MasterLine, ServingsLine> fixed_lines;
+MasterLine& FixedLine(std::int64_t number) {
+  return fixed_lines[static_cast<std::size_t>(number - 1)];
+}
+
+// The ingredient columns of the recipe in hand, two per block line, are
+// laid out in groups of the 50 lines of the Ingredients window, each group
+// on its own, and are read and written a group at a time. The columns of
+// the group in hand, entry 0 for its first: the fields each is read as,
+// and a line that holds the column's text where the fields need it. They
+// grow with the largest group and never shrink.
 std::vector<recipelib::IngredientFields> ingredient_fields;
 std::vector<WindowLine> ingredient_lines;
-// The columns are laid out in groups of the 50 lines of the Ingredients
-// window, each group on its own; the layout of each group of the recipe in
-// hand.
-std::vector<recipelib::IngredientGroupLayout> group_layouts;
+// The layout of the group in hand.
+recipelib::IngredientGroupLayout group_layout;
 
 // What a recipe line from 5 on holds, so that the searches for a rule of
 // dashes, a degree sign and a tilde are made only on the lines that hold
@@ -70,9 +78,9 @@ static_assert((IsSubHeading & (HoldsDash | HoldsTilde | HoldsDegreeSign | NotNot
 // as one, the places after it filled with blanks, which are none of the
 // characters the marks look for.
 template <typename LookAt>
-void ForEachBlock(const MasterLine& line, LookAt look_at) {
-  const char* chars = line.View().data();
-  const std::size_t length = line.Length();
+void ForEachBlock(std::string_view line, LookAt look_at) {
+  const char* chars = line.data();
+  const std::size_t length = line.size();
   if (length >= recipelib::BlockSize) {
     for (std::size_t at = 0; at + recipelib::BlockSize < length; at += recipelib::BlockSize) {
       look_at(recipelib::LoadBlock(chars + at));
@@ -84,7 +92,7 @@ void ForEachBlock(const MasterLine& line, LookAt look_at) {
 }
 
 // The marks of `line` for a dash, a degree sign and a tilde.
-unsigned char MarksOf(const MasterLine& line) {
+unsigned char MarksOf(std::string_view line) {
   // Most lines hold none of the three: one look at each block tells, and
   // only a line that holds one is looked at again for each.
   unsigned any = 0;
@@ -105,11 +113,11 @@ unsigned char MarksOf(const MasterLine& line) {
                                     (tilde != 0 ? HoldsTilde : 0));
 }
 
-// Lines 5 on and their marks, entry 0 for line 5, for the loops over them,
-// which reach them through pointers of their own: the characters they
-// change could otherwise be taken to change where the tables stand, to be
-// looked up again at every line.
-MasterLine* BlockLines() { return MasterLines.Lines.data() + (FirstBlockLine - 1); }
+// Where lines 5 on stand and their marks, entry 0 for line 5, for the
+// loops over them, which reach them through pointers of their own: the
+// characters they change could otherwise be taken to change where the
+// tables stand, to be looked up again at every line.
+char* const* BlockLines() { return MasterLines.Places.data() + (FirstBlockLine - 1); }
 unsigned char* BlockLineMarks() { return MasterLines.Notes.data() + (FirstBlockLine - 1); }
 
 bool HasMark(std::int64_t number, unsigned char mark) {
@@ -144,9 +152,11 @@ constexpr bool IsLetterOrDigit(char c) {
 
 }  // namespace
 
-void RemoveRuleDashes(MasterLine& line) {
-  char* chars = line.Data();
-  const std::size_t length = line.Length();
+namespace {
+
+// RemoveRuleDashes on the `length` characters from `chars` on; returns the
+// number kept.
+std::size_t RuleDashesRemoved(char* chars, std::size_t length) {
   std::size_t kept = 0;
   // Each character is judged by its neighbours as they stood: a dash that
   // is kept has letters or digits around it, which are kept too.
@@ -158,7 +168,17 @@ void RemoveRuleDashes(MasterLine& line) {
     }
     chars[kept++] = c;
   }
-  line.SetLength(kept);
+  return kept;
+}
+
+}  // namespace
+
+void RemoveRuleDashes(MasterLine& line) {
+  line.SetLength(RuleDashesRemoved(line.Data(), line.Length()));
+}
+
+void RemoveRuleDashes(MasterLineRef line) {
+  line.SetLength(RuleDashesRemoved(line.Data(), line.Length()));
 }
 
 void TurnTildesIntoDegreeSigns(char* chars, std::size_t length) {
@@ -203,8 +223,7 @@ std::size_t FirstWordCharacter(std::string_view text) {
   return at;
 }
 
-bool IsSubHeadingLine(const MasterLine& line) {
-  std::string_view text = line.View();
+bool IsSubHeadingLine(std::string_view text) {
   if (text.starts_with(GroupMarker) && text.size() > GroupMarker.size() &&
       text[GroupMarker.size()] == '-') {
     text.remove_prefix(GroupMarker.size());
@@ -219,13 +238,15 @@ bool IsSubHeadingLine(const MasterLine& line) {
 // A sub-heading line of the ingredient block becomes its text: without the
 // leading "MMMMM" and the runs of dashes and blanks before and after the
 // words, which keep the dashes inside them ("THE STIR-FRY").
-void TakeSubHeadingText(MasterLine& line) {
+void TakeSubHeadingText(MasterLineRef line) {
   std::string_view text = line.View();
   if (text.starts_with(GroupMarker)) text.remove_prefix(GroupMarker.size());
   std::size_t end = text.size();
   while (end > 0 && IsDashOrBlank(text[end - 1])) --end;
   const std::size_t first = FirstWordCharacter(text);
-  line = text.substr(first, end - first);
+  const std::string_view kept = text.substr(first, end - first);
+  std::memmove(line.Data(), kept.data(), kept.size());
+  line.SetLength(kept.size());
 }
 
 // The first guess of where the preparation begins, from 5 to n + 1: the line
@@ -250,10 +271,10 @@ std::int64_t IngredientBlockEnd(std::int64_t n) {
 void SettleSubHeadings(std::int64_t preparation, std::int64_t n) {
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
     if (!HasMark(number, IsSubHeading)) continue;
-    MasterLine& line = MasterLines.At(number);
+    const MasterLineRef line = MasterLines.At(number);
     if (number < preparation) {
       TakeSubHeadingText(line);
-    } else if (recipelib::ContainsText(line, DashRule)) {
+    } else if (recipelib::ContainsText(line.View(), DashRule)) {
       RemoveRuleDashes(line);
     }
   }
@@ -261,7 +282,7 @@ void SettleSubHeadings(std::int64_t preparation, std::int64_t n) {
 
 }  // namespace
 
-bool IsIngredientShaped(const MasterLine& line) {
+bool IsIngredientShaped(std::string_view line) {
   const std::string_view amount = recipelib::SubText(line, 1, AmountWidth);
   if (amount.empty() || amount.front() != ' ') return false;
   bool digit = false;
@@ -285,7 +306,7 @@ std::int64_t PreparationStart(std::int64_t n) {
   const std::int64_t start = IngredientBlockEnd(n);
   const std::int64_t last_looked_at = std::min(start, n);
   for (std::int64_t number = last_looked_at; number >= FirstBlockLine; --number) {
-    if (HasMark(number, HoldsDegreeSign) && !IsIngredientShaped(MasterLines.At(number))) {
+    if (HasMark(number, HoldsDegreeSign) && !IsIngredientShaped(MasterLines.At(number).View())) {
       return number;
     }
   }
@@ -305,10 +326,8 @@ void FoldColumn(WindowLine& line) { recipelib::FoldText(line); }
 // the category list and the first letter of the title are those of the
 // folded text. The ingredient block is folded column by column, and the
 // preparation as it is written.
-void FoldFixedLines(std::int64_t n) {
-  for (std::int64_t number = TitleLine; number <= std::min(n, ServingsLine); ++number) {
-    recipelib::FoldText(MasterLines.At(number));
-  }
+void FoldFixedLines() {
+  for (MasterLine& line : fixed_lines) recipelib::FoldText(line);
 }
 
 // Doubles the room for ingredient columns, until there is room for `count`.
@@ -430,7 +449,8 @@ WindowLine folded_amount;
 WindowLine folded_text;
 
 // The columns are read where they stand in a MasterLine, which holds a
-// block of characters from the start of either column on.
+// block of characters from the start of either column on; in the line
+// store, a block read from within a line stays within the store's piece.
 static_assert(RightColumnStart - 1 + recipelib::BlockSize <= MasterLine::Capacity);
 static_assert(AmountWidth < recipelib::BlockSize);
 
@@ -643,79 +663,79 @@ void ReadColumn(std::string_view column, bool sub_heading, WindowLine& line,
 
 }  // namespace
 
-std::string_view IngredientColumn(const MasterLine& line, bool left) {
+std::string_view IngredientColumn(std::string_view line, bool left) {
   // The two characters of the gap, those of them that the line has.
-  const std::size_t length = line.Length();
-  const char* const chars = line.View().data();
+  const std::size_t length = line.size();
+  const char* const chars = line.data();
   if ((length > LeftColumnWidth && chars[LeftColumnWidth] != ' ') ||
       (length > LeftColumnWidth + 1 && chars[LeftColumnWidth + 1] != ' ')) {
-    return left ? line.View() : std::string_view();
+    return left ? line : std::string_view();
   }
-  return left ? recipelib::SubText(line, 1, LeftColumnWidth)
-              : recipelib::SubText(line, RightColumnStart, line.Length());
+  // Characters 1 to 39, or 42 on (none for a shorter line).
+  if (left) return {chars, std::min(length, LeftColumnWidth)};
+  if (length < RightColumnStart) return {};
+  return {chars + (RightColumnStart - 1), length - (RightColumnStart - 1)};
 }
 
 namespace {
 
-// Splits lines 5 to last into their two columns and reads them, and finds
-// the layout of each group of them; returns the number of columns, which
-// become as many ingredient lines (PutIngredientLines).
-std::size_t BuildIngredientLines(std::int64_t last) {
-  const std::size_t group_size = recipelib::IngredientsWindow.LineCount;
-  if (group_size == 0 || last < FirstBlockLine) return 0;
-  const std::size_t count = 2 * static_cast<std::size_t>(last - FirstBlockLine + 1);
-  GrowIngredientLines(count);
-  // More than the 50 lines of the Ingredients window are laid out 50 at a
-  // time, each group on its own. An empty column is read as a line of no
-  // quantity, no unit and no text, which comes out of the layout as a line
-  // of 79 blanks and, being blank in every column, keeps no column of the
-  // other lines from being squeezed out.
-  recipelib::PrepareUnitLookup();
-  CheckColumnUnits();
-  group_layouts.clear();
-  const MasterLine* const block_lines = BlockLines();
+// The number of ingredient columns of lines 5 to last, which become as
+// many ingredient lines (PutIngredientLines): two per line, none when the
+// Ingredients window has no lines.
+std::size_t IngredientLineCount(std::int64_t last) {
+  if (recipelib::IngredientsWindow.LineCount == 0 || last < FirstBlockLine) return 0;
+  return 2 * static_cast<std::size_t>(last - FirstBlockLine + 1);
+}
+
+// Splits lines 5 on into their two columns and reads columns first to
+// end - 1 into the group's tables and finds the group's layout. An empty
+// column is read as a line of no quantity, no unit and no text, which comes
+// out of the layout as a line of 79 blanks and, being blank in every
+// column, keeps no column of the other lines from being squeezed out.
+void ReadIngredientGroup(std::size_t first, std::size_t end) {
+  GrowIngredientLines(end - first);
+  char* const* const block_lines = BlockLines();
   const unsigned char* const marks_of = BlockLineMarks();
   WindowLine* const columns = ingredient_lines.data();
   recipelib::IngredientFields* const fields = ingredient_fields.data();
-  for (std::size_t first = 0; first < count; first += group_size) {
-    const std::size_t end = std::min(count, first + group_size);
-    for (std::size_t i = first; i < end; ++i) {
-      // Column i is the left (even i) or right column of block line i / 2.
-      const MasterLine& source = block_lines[i / 2];
-      const std::string_view column = IngredientColumn(source, i % 2 == 0);
-      if (column.empty()) {
-        recipelib::ClearIngredientFields(fields[i]);
-      } else {
-        ReadColumn(column, (marks_of[i / 2] & IsSubHeading) != 0, columns[i], fields[i]);
-      }
+  for (std::size_t i = first; i < end; ++i) {
+    // Column i is the left (even i) or right column of block line i / 2.
+    const MasterLineRef source{block_lines[i / 2]};
+    const std::string_view column = IngredientColumn(source.View(), i % 2 == 0);
+    if (column.empty()) {
+      recipelib::ClearIngredientFields(fields[i - first]);
+    } else {
+      ReadColumn(column, (marks_of[i / 2] & IsSubHeading) != 0, columns[i - first],
+                 fields[i - first]);
     }
-    group_layouts.push_back(recipelib::GroupLayoutOf(
-        std::span<const recipelib::IngredientFields>(fields + first, end - first)));
   }
-  return count;
+  group_layout = recipelib::GroupLayoutOf(
+      std::span<const recipelib::IngredientFields>(ingredient_fields.data(), end - first));
 }
 
-// Puts the `count` ingredient lines that BuildIngredientLines read, each
-// laid out as its group is.
+// Reads and puts the `count` ingredient lines, each laid out as its group
+// of the 50 lines of the Ingredients window is.
+// After PrepareUnitLookup and CheckColumnUnits.
 template <typename Put>
 void PutIngredientLines(std::size_t count, Put& put) {
   const std::size_t group_size = recipelib::IngredientsWindow.LineCount;
-  const recipelib::IngredientFields* const fields = ingredient_fields.data();
-  for (std::size_t first = 0, group = 0; first < count; first += group_size, ++group) {
-    const recipelib::IngredientGroupLayout& layout = group_layouts[group];
+  for (std::size_t first = 0; first < count; first += group_size) {
     const std::size_t end = std::min(count, first + group_size);
-    for (std::size_t i = first; i < end; ++i) {
+    ReadIngredientGroup(first, end);
+    const recipelib::IngredientFields* const fields = ingredient_fields.data();
+    for (std::size_t i = 0; i < end - first; ++i) {
       put(recipelib::IngredientLineWidth,
-          [&](char* out) { recipelib::WriteLaidOutLine(fields[i], layout, out); });
+          [&](char* out) { recipelib::WriteLaidOutLine(fields[i], group_layout, out); });
     }
   }
 }
 
 // The number of blanks at the front of `line`, sixteen places at a time
-// while whole blocks of the line's room lie before its end.
-std::size_t LeadingBlanks(const MasterLine& line) {
-  const std::size_t length = line.Length();
-  const char* const chars = line.View().data();
+// while whole blocks of the line's room lie before its end; the block that
+// reaches past its end stays within the room of the line store.
+std::size_t LeadingBlanks(std::string_view line) {
+  const std::size_t length = line.size();
+  const char* const chars = line.data();
   std::size_t first = 0;
   for (; first + recipelib::BlockSize <= MasterLine::Capacity; first += recipelib::BlockSize) {
     const unsigned others =
@@ -736,21 +756,21 @@ template <typename Put, typename PutPreparation>
 void PutRecordLines(std::int64_t preparation, std::int64_t n, std::size_t ingredient_count,
                     Put& put, PutPreparation& put_preparation) {
   put(recipelib::RecordStartLine);
-  put(MasterLines.At(TitleLine).View());
+  put(FixedLine(TitleLine).View());
   put("");
-  put(MasterLines.At(ServingsLine).View());
-  put(MasterLines.At(CategoriesLine).View());
+  put(FixedLine(ServingsLine).View());
+  put(FixedLine(CategoriesLine).View());
   put(recipelib::IngredientsMarker);
   PutIngredientLines(ingredient_count, put);
   put(recipelib::PreparationMarker);
   // A preparation line is written without its leading spaces, empty when
   // it is one character repeated, its tildes turned into degree signs. What
   // is written is taken from where it stands in the line.
-  MasterLine* const block_lines = BlockLines();
+  char* const* const block_lines = BlockLines();
   const unsigned char* const marks_of = BlockLineMarks();
   for (std::int64_t number = preparation; number <= n; ++number) {
-    MasterLine& line = block_lines[number - FirstBlockLine];
-    const std::size_t first = LeadingBlanks(line);
+    const MasterLineRef line{block_lines[number - FirstBlockLine]};
+    const std::size_t first = LeadingBlanks(line.View());
     std::string_view text = line.View().substr(first);
     ClearUniformLine(text);
     if (!text.empty() && (marks_of[number - FirstBlockLine] & HoldsTilde) != 0) {
@@ -885,43 +905,52 @@ void BuildCategoryList(MasterLine& line) {
 }
 
 void WriteMasterRecipe(std::int64_t n) {
-  for (std::int64_t number = n + 1; number <= ServingsLine; ++number) MasterLines.At(number).Clear();
-
-  if (MasterLines.HoldsStandIns) FoldFixedLines(n);
-  for (std::int64_t number = 1; number <= std::min(n, FirstBlockLine - 1); ++number) {
-    recipelib::TrimTrailingSpaces(MasterLines.At(number));
+  // Lines 1 to 3 that the recipe has are taken as they stand; the others
+  // are empty.
+  for (std::int64_t number = TitleLine; number <= ServingsLine; ++number) {
+    const std::string_view text = number <= n ? MasterLines.At(number).View() : std::string_view();
+    MasterLine& line = FixedLine(number);
+    recipelib::CopyShortText(text.data(), text.size(), line.Data());
+    line.SetLength(text.size());
   }
-  MasterLine* const block_lines = BlockLines();
+
+  if (MasterLines.HoldsStandIns) FoldFixedLines();
+  for (MasterLine& line : fixed_lines) recipelib::TrimTrailingSpaces(line);
+  char* const* const block_lines = BlockLines();
   unsigned char* const marks_of = BlockLineMarks();
   bool sub_headings = false;  // whether any line is a sub-heading line
   for (std::int64_t number = FirstBlockLine; number <= n; ++number) {
-    MasterLine& line = block_lines[number - FirstBlockLine];
-    recipelib::TrimTrailingSpaces(line);
+    const MasterLineRef line{block_lines[number - FirstBlockLine]};
+    line.SetLength(recipelib::LengthWithoutTrailingSpaces(line.View()));
     unsigned char marks = marks_of[number - FirstBlockLine];
-    if (marks == NotNoted) marks = MarksOf(line);
+    if (marks == NotNoted) marks = MarksOf(line.View());
     // A sub-heading keeps its dashes until it is known whether it lies in
     // the ingredient block (SettleSubHeadings).
-    if ((marks & HoldsDash) != 0 && IsSubHeadingLine(line)) {
+    if ((marks & HoldsDash) != 0 && IsSubHeadingLine(line.View())) {
       marks |= IsSubHeading;
       sub_headings = true;
     }
     marks_of[number - FirstBlockLine] = marks;
     // Taking the dashes out leaves the degree signs and tildes as they are.
     if ((marks & (HoldsDash | IsSubHeading)) == HoldsDash &&
-        recipelib::ContainsText(line, DashRule)) {
+        recipelib::ContainsText(line.View(), DashRule)) {
       RemoveRuleDashes(line);
     }
   }
-  RemoveLabel(MasterLines.At(TitleLine));
-  RemoveLabel(MasterLines.At(CategoriesLine));
-  RemoveLabel(MasterLines.At(ServingsLine));
-  BuildCategoryList(MasterLines.At(CategoriesLine));
-  MasterLine& title = MasterLines.At(TitleLine);
+  RemoveLabel(FixedLine(TitleLine));
+  RemoveLabel(FixedLine(CategoriesLine));
+  RemoveLabel(FixedLine(ServingsLine));
+  BuildCategoryList(FixedLine(CategoriesLine));
+  MasterLine& title = FixedLine(TitleLine);
   if (!title.Empty()) title.Set(1, ToUpper(title.At(1)));
 
   const std::int64_t preparation = PreparationStart(n);
   if (sub_headings) SettleSubHeadings(preparation, n);
-  const std::size_t ingredient_count = BuildIngredientLines(preparation - 1);
+  const std::size_t ingredient_count = IngredientLineCount(preparation - 1);
+  if (ingredient_count != 0) {
+    recipelib::PrepareUnitLookup();
+    CheckColumnUnits();
+  }
 
   const std::int64_t preparation_lines = n - preparation + 1;
   if (MasterLines.HoldsStandIns) {

@@ -32,6 +32,7 @@ void WriteMasterRecipe(std::int64_t n);
 // but the hyphens: a single dash with a letter or a digit A-Z, a-z, 0-9 on
 // each side ("4-quart") stays.
 void RemoveRuleDashes(MasterLine& line);
+void RemoveRuleDashes(MasterLineRef line);
 
 // Turns each tilde of the `length` characters from `chars` on that stands
 // right after a digit ("350~F", "375~ oven") into the degree sign 0xF8;
@@ -43,13 +44,17 @@ void TurnTildesIntoDegreeSigns(char* chars, std::size_t length);
 // "." and "-", at least one of them a digit. A degree sign in such a line
 // ("    3/4 c  Warm milk (110\xF8 to 115\xF8F)") does not start the
 // preparation.
-bool IsIngredientShaped(const MasterLine& line);
+bool IsIngredientShaped(std::string_view line);
+inline bool IsIngredientShaped(const MasterLine& line) { return IsIngredientShaped(line.View()); }
 
 // The left (`left`) or right ingredient column of a block line: characters
 // 1 to 39 and 42 on when each of characters 40 and 41 that the line has is
 // a blank; otherwise the whole line is the left column and the right one
 // is empty.
-std::string_view IngredientColumn(const MasterLine& line, bool left);
+std::string_view IngredientColumn(std::string_view line, bool left);
+inline std::string_view IngredientColumn(const MasterLine& line, bool left) {
+  return IngredientColumn(line.View(), left);
+}
 
 // Reads one ingredient column for the layout into `fields`; `line` receives
 // the text that the fields' text points into. A sub-heading's text is text

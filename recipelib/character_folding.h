@@ -216,20 +216,30 @@ void DecodeLineAlone(std::string_view source, ShortText<N>& line) {
 }
 
 // Decides the reading of the recipe in hand from RecipeSource's evidence
-// and, when it is not Mixed, reads each kept line again in it into
-// `lines[Number - 1]`. For a reader whose lines are a table numbered from 1.
-// Returns true when it read lines again.
-template <typename Line>
-bool ReadRecipeAgain(Line* lines) {
+// and, when it is not Mixed, reads each kept line again in it, its first
+// `Capacity` characters: `keep(number, text)` is given each line's number
+// and new text. Returns true when it read lines again.
+template <std::size_t Capacity, typename Keep>
+bool ReadRecipeAgainInto(Keep keep) {
   if (RecipeSource.Count == 0) return false;  // every line plain, or UTF-8
   const ByteReading reading = DecidedReading(RecipeSource.Evidence);
   if (reading == ByteReading::Mixed) return false;
   for (std::size_t i = 0; i < RecipeSource.Count; ++i) {
     const KeptSourceLine& kept = RecipeSource.Lines[i];
-    Line& line = lines[kept.Number - 1];
-    line.SetLength(DecodeSingleByteLine(kept.Bytes, reading, line.Data(), Line::Capacity));
+    char chars[Capacity];
+    const std::size_t length = DecodeSingleByteLine(kept.Bytes, reading, chars, Capacity);
+    keep(kept.Number, std::string_view(chars, length));
   }
-  return RecipeSource.Count > 0;
+  return true;
+}
+
+// The same for a reader whose lines are a table numbered from 1: each kept
+// line is read again into `lines[Number - 1]`.
+template <typename Line>
+bool ReadRecipeAgain(Line* lines) {
+  return ReadRecipeAgainInto<Line::Capacity>([lines](std::int64_t number, std::string_view text) {
+    lines[number - 1].Assign(text);
+  });
 }
 
 // True when `decoded` holds a stand-in code, so that folding changes it.

@@ -519,14 +519,6 @@ ShortText<79> FormatIngredientLine(const ParsedIngredient& p) {
   return line;
 }
 
-std::string_view TrimmedBlanks(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t end = text.size();
-  while (first < end && text[first] == ' ') ++first;
-  while (end > first && text[end - 1] == ' ') --end;
-  return text.substr(first, end - first);
-}
-
 // Sixteen characters at a time, each block starting at the last character of the
 // one before so that no pair falls between two blocks; a shorter text eight
 // at a time likewise, and one of fewer than eight character by character.

@@ -101,7 +101,13 @@ void SetQuantity(IngredientFields& fields, double quantity, const ExactQuantity&
 bool ReadQuantityField(std::string_view text, IngredientFields& fields);
 
 // `text` without its leading and trailing blanks.
-std::string_view TrimmedBlanks(std::string_view text);
+inline std::string_view TrimmedBlanks(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && text[first] == ' ') ++first;
+  while (end > first && text[end - 1] == ' ') --end;
+  return text.substr(first, end - first);
+}
 
 // True when two blanks stand side by side somewhere in `text`.
 bool HasDoubleBlank(std::string_view text);

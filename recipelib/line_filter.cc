@@ -8,9 +8,34 @@ void FilterLine(ShortText<100>& line) { DecodeSourceLine(line.View(), line); }
 
 namespace {
 
-// ReadPlainLines, with or without notes.
-template <bool Noting>
-std::size_t ReadPlainLinesNoting(platform::TextFile& file, ShortText<100>* lines,
+// Where ReadPlainLines keeps the lines it reads: a table of lines.
+struct LineTable {
+  ShortText<100>* Lines;
+
+  char* Place(std::size_t read) const { return Lines[read].Data(); }
+  void Keep(std::size_t read, std::size_t length) const { Lines[read].SetLength(length); }
+  char FirstOf(std::size_t read) const { return Lines[read].Data()[0]; }
+};
+
+// The same in PackedLines, whose room it takes from At on; the caller
+// takes At back. Its own copy of At, which the characters it stores cannot
+// change.
+struct PackedTable {
+  char* At;
+  char** Places;
+
+  char* Place(std::size_t) const { return At + 1; }
+  void Keep(std::size_t read, std::size_t length) {
+    At[0] = static_cast<char>(length);
+    Places[read] = At;
+    At += 1 + length;
+  }
+  char FirstOf(std::size_t read) const { return Places[read][1]; }
+};
+
+// ReadPlainLines, with or without notes, into a LineTable or a PackedTable.
+template <bool Noting, typename Table>
+std::size_t ReadPlainLinesNoting(platform::TextFile& file, Table& lines,
                                  unsigned char* notes, NotedCharacters noted, std::size_t most,
                                  char mark, const NotedCharacters* mark_starts, bool& last_marked) {
   last_marked = false;
@@ -26,11 +51,11 @@ std::size_t ReadPlainLinesNoting(platform::TextFile& file, ShortText<100>* lines
     bool marked = false;
     unsigned char note = 0;
     const std::size_t length = line_filter_internal::CopyPlainLine<Noting>(
-        at, terminator, lines[read].Data(), mark, marked, noted, note);
+        at, terminator, lines.Place(read), mark, marked, noted, note);
     // A line end at the end of the window or at its Ctrl-Z is the one put
     // after its bytes: the line goes on in the next window, or ends there.
     if (length > LongestPlainLine || at + length >= stop) break;
-    lines[read].SetLength(length);
+    lines.Keep(read, length);
     if constexpr (Noting) notes[read] = note;
     ++read;
     last_end = at + length;
@@ -38,7 +63,7 @@ std::size_t ReadPlainLinesNoting(platform::TextFile& file, ShortText<100>* lines
     // The byte after the window is a line end, never a line feed.
     if (pairs && *at == '\n') ++at;
     if (marked) {
-      const char first = lines[read - 1].Data()[0];
+      const char first = lines.FirstOf(read - 1);
       if (mark_starts == nullptr || first == mark_starts->First || first == mark_starts->Second) {
         last_marked = true;
         break;
@@ -54,19 +79,41 @@ std::size_t ReadPlainLinesNoting(platform::TextFile& file, ShortText<100>* lines
 
 std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, std::size_t most,
                            char mark, bool& last_marked) {
-  return ReadPlainLinesNoting<false>(file, lines, nullptr, {}, most, mark, nullptr, last_marked);
+  LineTable table{lines};
+  return ReadPlainLinesNoting<false>(file, table, nullptr, {}, most, mark, nullptr, last_marked);
 }
 
 std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
                            NotedCharacters noted, std::size_t most, char mark, bool& last_marked) {
-  return ReadPlainLinesNoting<true>(file, lines, notes, noted, most, mark, nullptr, last_marked);
+  LineTable table{lines};
+  return ReadPlainLinesNoting<true>(file, table, notes, noted, most, mark, nullptr, last_marked);
 }
 
 std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsigned char* notes,
                            NotedCharacters noted, std::size_t most, char mark,
                            NotedCharacters mark_starts, bool& last_marked) {
-  return ReadPlainLinesNoting<true>(file, lines, notes, noted, most, mark, &mark_starts,
+  LineTable table{lines};
+  return ReadPlainLinesNoting<true>(file, table, notes, noted, most, mark, &mark_starts,
                                     last_marked);
+}
+
+std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** places,
+                           unsigned char* notes, NotedCharacters noted, std::size_t most,
+                           char mark, NotedCharacters mark_starts, bool& last_marked) {
+  PackedTable table{room.At, places};
+  const std::size_t read = ReadPlainLinesNoting<true>(file, table, notes, noted, most, mark,
+                                                      &mark_starts, last_marked);
+  room.At = table.At;
+  return read;
+}
+
+std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** places,
+                           std::size_t most, char mark, bool& last_marked) {
+  PackedTable table{room.At, places};
+  const std::size_t read =
+      ReadPlainLinesNoting<false>(file, table, nullptr, {}, most, mark, nullptr, last_marked);
+  room.At = table.At;
+  return read;
 }
 
 }  // namespace recipelib

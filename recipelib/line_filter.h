@@ -113,6 +113,30 @@ std::size_t ReadPlainLines(platform::TextFile& file, ShortText<100>* lines, unsi
                            NotedCharacters noted, std::size_t most, char mark,
                            NotedCharacters mark_starts, bool& last_marked);
 
+// Room for lines that ReadPlainLines keeps one after the other: from At to
+// End, each line a byte that holds its length followed by its characters.
+struct PackedLines {
+  char* At;
+  char* End;
+};
+
+// The room a line takes in PackedLines while it is read: its length byte
+// and the characters copied with it (see CopyPlainLine), whatever its
+// length.
+inline constexpr std::size_t PlainLineRoom = 1 + LongestPlainLine + 1;
+
+// ReadPlainLines noting the characters `noted` and stopping as the one
+// with `mark_starts` does, the lines kept in `room` from room.At on, which
+// moves past them, the place of line i (its length byte) in places[i]. The
+// room holds PlainLineRoom bytes for each of the `most` lines.
+std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** places,
+                           unsigned char* notes, NotedCharacters noted, std::size_t most,
+                           char mark, NotedCharacters mark_starts, bool& last_marked);
+
+// The same without notes, stopping after any line that holds `mark`.
+std::size_t ReadPlainLines(platform::TextFile& file, PackedLines& room, char** places,
+                           std::size_t most, char mark, bool& last_marked);
+
 // Reading the next line of `file` and FilterLine on it at once, in one look
 // at its bytes, for the usual line: one that lies whole in the window, holds
 // only the characters space to "~" (which FilterLine keeps as they are) and
