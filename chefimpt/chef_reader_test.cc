@@ -215,7 +215,7 @@ TEST_F(ChefReader, CleansLinesOfEveryLengthAfterLeadingSpaces) {
   lines.push_back(Marker);
   ReadFirstBlock(lines);
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(Line(static_cast<int>(i) + 1), expected[i]) << "line " << i + 1 << ": " << lines[i];
+    EXPECT_EQ(Widened(static_cast<int>(i) + 1), expected[i]) << "line " << i + 1 << ": " << lines[i];
   }
 }
 
