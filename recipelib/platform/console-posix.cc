@@ -553,7 +553,9 @@ void EndQuestion() {
 void FlushConsole() { FlushPending(); }
 
 void MirrorToStandardError() {
-  if (console.OutputTerminal || ErrorIsOutput()) return;
+  // A program run inside another process (the fuzz targets run one per
+  // input) leaves standard error to that process: it is libFuzzer's log.
+  if (console.OutputTerminal || ErrorIsOutput() || throw_at_end) return;
   // What was written before the stop goes to standard output alone.
   FlushPending();
   console.MirrorFd = STDERR_FILENO;
@@ -564,13 +566,7 @@ void EndProgram(int code) {
   CloseOutputFilesAtExit();
   FlushPending();
   RestoreTerminal();
-  if (throw_at_end) {
-    // The next program run in this process (the fuzz targets run one per
-    // input) starts without the copy of a stop message on standard error.
-    console.Mirroring = false;
-    console.MirrorFd = -1;
-    throw ProgramEnded{code};
-  }
+  if (throw_at_end) throw ProgramEnded{code};
   std::exit(code);
 }
 
