@@ -32,9 +32,11 @@ void RunMastimpt(int argc, char** argv) {
   CheckSources(MasterFlow, names);
   CreateOutput(MasterFlow);
   std::int64_t count = 0;
+  std::vector<RecipeStartLinesType> counted;  // what the count found in each source
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (names.size() > 1) UseSource(MasterFlow, names, i);
     const std::int64_t found = CountMasterRecipes();
+    counted.push_back(RecipeStartLines);
     ReportNothingFound(MasterFlow, names[i], found);
     count += found;
   }
@@ -43,9 +45,12 @@ void RunMastimpt(int argc, char** argv) {
   EmptyOutput();
   for (std::size_t i = 0; i < names.size(); ++i) {
     // A single source was counted last and stands ready; each of several is
-    // counted again as it is opened, which sets the reader up for it.
-    const std::int64_t recipes =
-        names.size() == 1 ? count : (UseSource(MasterFlow, names, i), CountMasterRecipes());
+    // set up again, as it is opened, from what its count found.
+    if (names.size() > 1) {
+      UseSource(MasterFlow, names, i);
+      UseRecipeStartLines(counted[i]);
+    }
+    const std::int64_t recipes = counted[i].RecipeCount;
     for (std::int64_t k = 1; k <= recipes; ++k) {
       const std::int64_t n = ReadMasterRecipe(k);
       ShowDecodedLine(ShownTitle());

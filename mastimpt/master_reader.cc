@@ -361,6 +361,11 @@ std::int64_t CountMasterRecipes() {
   return count.Holding;
 }
 
+void UseRecipeStartLines(const RecipeStartLinesType& counted) {
+  StartAgain();
+  RecipeStartLines = counted;
+}
+
 std::int64_t ReadMasterRecipe(std::int64_t k) {
   const std::int64_t stand_in_lines = recipelib::StandInLines;
   recipelib::StartRecipeSource();

@@ -118,6 +118,10 @@ bool IsHeaderLine(std::string_view line);
 // with the one-line report.
 std::int64_t CountMasterRecipes();
 
+// Sets the reader up for the source just opened from what an earlier
+// CountMasterRecipes found in it, without counting it again.
+void UseRecipeStartLines(const RecipeStartLinesType& counted);
+
 // Reads recipe k (1 to the count) into MasterLines 1 to n, each line passed
 // through FilterLine, and returns n (at least 1). Line 1 is the line after
 // the header line, unless that one is empty or blank (after FilterLine):
