@@ -369,7 +369,8 @@ void UseSource(const MainFlowVariant& flow, const std::vector<std::string>& name
     return;
   }
   if (source_in_use < names.size() && kept_for[source_in_use] != nullptr) {
-    StopOnFailure(SourceFile, platform::MoveInput(*kept_for[source_in_use], SourceFile));
+    platform::TextFile& kept = *kept_for[source_in_use];
+    StopOnFailure(kept, platform::MoveInput(kept, SourceFile));
   } else {
     CloseChecked(SourceFile);
   }
